@@ -1,0 +1,77 @@
+// The display: histogram plot with its axes, molecule view, speed histogram and
+// numeric readouts, all drawn on one GraphicsSurface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "display/graphics_surface.h"
+#include "run/molecule_set.h"
+#include "run/physical_model.h"
+#include "run/run_parameters.h"
+
+namespace quendra {
+
+struct GlyphFont {
+  std::array<SurfaceImage, 16> glyphs;  // glyph k at index k (1..15)
+};
+
+struct HistogramAxes {
+  double mostProbableSpeed = 0;  // m/s
+  double speedFullScale = 0;     // R, m/s
+  double countFullScale = 0;     // Y, molecules per bin
+  double curveCoefficient = 0;   // K1 of the theory curve
+  int speedSpacing[3] = {0, 0, 0};  // small, medium, label
+  int countSpacing[3] = {0, 0, 0};
+  SurfaceImage savedPlot;
+};
+
+// Arrays indexed 1..40 (index 0 unused).
+struct SpeedHistogram {
+  std::array<double, 41> edgeSpeed{};
+  std::array<double, 41> binCount{};
+  std::array<double, 41> binAverage{};
+  std::array<std::int16_t, 302> curveHeight{};  // 1..301
+};
+
+struct MoleculeView {
+  std::array<std::int16_t, kMoleculeCapacity + 1> screenX{};
+  std::array<std::int16_t, kMoleculeCapacity + 1> screenY{};
+  std::int16_t discRadius = 0;
+  SurfaceImage discSprite;
+  SurfaceImage eraseSprite;
+};
+
+struct Display {
+  GraphicsSurface surface;
+  GlyphFont font;
+  HistogramAxes axes;
+  SpeedHistogram histogram;
+  MoleculeView view;
+  // When false nothing is drawn on the surface; every number (axes, curve, bins,
+  // averages) is still computed, so the run's results do not change.
+  bool drawing = true;
+};
+
+// Fills the fifteen glyph images; called once when a Display is made.
+void makeGlyphFont(GlyphFont& font);
+int glyphIndex(char ch);  // 1..15, 0 when not in the set
+void drawGlyphText(Display& display, const char* text, int length, int left, int top,
+                   bool skipBlanks);
+void drawReadout(Display& display, double value, int left, int top);
+
+void makeDiscSprites(Display& display, const RunParameters& parameters,
+                     const PhysicalModel& model);
+void drawMolecules(Display& display, const RunParameters& parameters, const PhysicalModel& model,
+                   const MoleculeSet& molecules);
+void redrawMolecules(Display& display, const RunParameters& parameters,
+                     const PhysicalModel& model, const MoleculeSet& molecules);
+
+// Axis scales, theory curve, frame, ticks, labels, saved plot, outline set-up.
+void setUpDisplay(Display& display, const RunParameters& parameters, const PhysicalModel& model);
+void restorePlot(Display& display, const PhysicalModel& model);
+void binSpeeds(Display& display, const RunParameters& parameters, const MoleculeSet& molecules);
+void drawHistogram(Display& display, const PhysicalModel& model,
+                   const std::array<double, 41>& values);
+
+}  // namespace quendra

@@ -1,0 +1,96 @@
+#include "run/physical_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quendra {
+
+void setConstants(PhysicalModel& model) {
+  model.pi = 3.141592653589793;
+  model.boltzmann = 1.380662e-23;
+  model.avogadroScaled = 6.022045e27;
+  model.epsilon = 2.220446049250313e-16;
+}
+
+void convertUnits(const RunParameters& parameters, PhysicalModel& model) {
+  model.diameter = 1e-9 * parameters.diameter;
+  model.moleculeMass = parameters.molarMass / model.avogadroScaled;
+  model.volume = 1e-27 * parameters.volume;
+}
+
+void derivePhysicalModel(const RunParameters& parameters, PhysicalModel& model) {
+  const double pi = model.pi;
+  const double kB = model.boltzmann;
+  const double T = parameters.temperature;
+  const double m = model.moleculeMass;
+  const double d = model.diameter;
+  const double V = model.volume;
+  constexpr double third = 0.3333333333333333;
+
+  if (parameters.container == ContainerCube) {
+    const double L = std::pow(V, third);
+    model.halfSize = L * 0.5;
+    model.wallArea = model.halfSize * model.halfSize * 24;
+  } else {
+    const double R = std::pow(V * 0.75 / pi, third);
+    model.halfSize = R;
+    model.wallArea = R * pi * R * 4;
+  }
+  const double h = model.halfSize;
+  model.pressureFactor = m * 2 / model.wallArea;
+  model.moleculeCountReal = parameters.moleculeCount;
+  model.diameterSquared = d * d;
+  const double N = model.moleculeCountReal;
+  model.idealPressure = N * kB * T / V;
+  const double kT = kB * T;
+  model.meanSquareSpeed = kT * 3 / m;
+  model.meanSpeed = std::sqrt(kT * 8 / (pi * m));
+  model.rmsSpeed = std::sqrt(model.meanSquareSpeed);
+  model.pairCollisionRate = std::sqrt(kT * 4 / (pi * m)) * pi * model.diameterSquared * N * N / V;
+  model.wallCollisionRate = model.idealPressure * model.wallArea / std::sqrt(pi * m * kB * T * 2);
+  model.lengthTolerance = model.epsilon * h;
+  model.speedTolerance = model.epsilon * model.rmsSpeed;
+  model.squaredSpeedTolerance = model.epsilon * model.meanSquareSpeed;
+  model.timeTolerance = model.lengthTolerance / model.rmsSpeed;
+  model.isoFactorX = 1 / std::sqrt(2.0);
+  model.isoFactorY = 1 / std::sqrt(6.0);
+  model.viewCentreX = 489;
+  model.viewCentreY = 293;
+  // Discs are drawn to scale, so their radius joins the extent of the view.
+  const double r = parameters.moleculeStyle == MoleculesAsDiscs ? d * 0.5 + h : h;
+  if (parameters.container == ContainerCube) {
+    model.displayScale = std::sqrt(6.0) * 324 / (r * 8);
+  } else if (parameters.container == ContainerSphere) {
+    model.displayScale = 140 / r;
+  } else {
+    model.displayScale = 0;
+  }
+  model.histogramOriginX = 35;
+  model.histogramOriginY = 444;
+}
+
+void deriveStepping(const RunParameters& parameters, const MoleculeSet& molecules,
+                    PhysicalModel& model) {
+  const double d = model.diameter;
+  const double h = model.halfSize;
+  const double b = model.pi * model.diameterSquared * d * 2 / 3;
+  const double y = b * model.moleculeCountReal / model.volume;
+  model.reducedDensity = y;
+  // Hard-sphere virial series in Horner form; one coefficient is single precision.
+  constexpr double c2 = static_cast<double>(0.2869f);
+  model.contactFactor = ((((y * 0.0138 + 0.0386) * y + 0.11) * y + c2) * y + 0.625) * y + 1;
+  model.stepDistance = h * 0.2;
+  if (y > 0.01) {
+    model.stepDistance = model.rmsSpeed * 5 /
+                         (model.wallCollisionRate * model.contactFactor + model.pairCollisionRate);
+    if (h * 0.2 < model.stepDistance) model.stepDistance = h * 0.2;
+  }
+  double vmax = 0;
+  for (int i = 1; i <= parameters.moleculeCount; ++i) {
+    vmax = std::max(std::max(std::max(vmax, std::fabs(molecules.vx[i])), std::fabs(molecules.vy[i])),
+                    std::fabs(molecules.vz[i]));
+  }
+  model.maxComponentSpeed = vmax;
+}
+
+}  // namespace quendra

@@ -1,0 +1,24 @@
+// The run's random sequence: a 32-bit linear congruential generator.
+#pragma once
+
+#include <cstdint>
+
+namespace quendra {
+
+struct RandomGenerator {
+  std::uint32_t state = 1;  // 1 before any seeding
+};
+
+// Restarts the sequence from s taken as an unsigned 16-bit value.
+inline void seedRandom(RandomGenerator& generator, std::int16_t s) {
+  generator.state = static_cast<std::uint16_t>(s);
+}
+
+// Next number of the sequence, single precision, in [0, 1); exact multiples of 2^-15.
+inline float randomUniform(RandomGenerator& generator) {
+  generator.state = generator.state * 214013u + 2531011u;
+  const std::uint32_t k = (generator.state >> 16) & 32767u;
+  return static_cast<float>(k) * (1.0f / 32768.0f);
+}
+
+}  // namespace quendra

@@ -19,3 +19,14 @@ struct Measurements {
 };
 
 }  // namespace quendra
+
+#include "run/physical_model.h"
+
+namespace quendra {
+
+// Zeroes every accumulator and sets the virial factor, before the loop.
+void startMeasurements(Measurements& measurements, const PhysicalModel& model);
+// Wall and virial pressures from the sums so far, after every counted cycle.
+void updatePressures(Measurements& measurements, const PhysicalModel& model);
+
+}  // namespace quendra

@@ -1,0 +1,209 @@
+#include "run/simulation.h"
+
+#include <cmath>
+
+#include "engine/collision_engine.h"
+#include "run/readouts.h"
+#include "start/initial_velocities.h"
+#include "start/placement.h"
+
+namespace quendra {
+
+namespace {
+
+constexpr int kEscape = 27;
+
+// Seeds from the parameter, or from the clock's minutes, seconds and
+// hundredths when the seed is 0; the parameter itself keeps its 0.
+void startGenerator(const RunParameters& parameters, const HostServices& host,
+                    RandomGenerator& random) {
+  std::int16_t s = parameters.seed;
+  if (s == 0) {
+    const ClockReading clock = host.readClock ? host.readClock() : readLocalClock();
+    s = static_cast<std::int16_t>(400 * clock.minute + 100 * clock.second + clock.hundredths);
+  }
+  seedRandom(random, s);
+}
+
+CollisionEngine engineOf(RunState& state) {
+  return CollisionEngine{state.parameters, state.model,        state.molecules,
+                         state.events,     state.measurements, state.loop.cycleInterval};
+}
+
+void flyAndRedraw(RunState& state, double dt) {
+  moveAllMolecules(state.molecules, state.parameters.moleculeCount, dt);
+  redrawMolecules(state.display, state.parameters, state.model, state.molecules);
+}
+
+}  // namespace
+
+std::int16_t readoutPeriodFor(int moleculeCount) {
+  if (moleculeCount <= 16) return 256;
+  if (moleculeCount <= 32) return 128;
+  if (moleculeCount <= 64) return 64;
+  if (moleculeCount <= 128) return 32;
+  if (moleculeCount <= 256) return 8;
+  return 2;
+}
+
+std::string prepareRun(RunState& state, const RunParameters& parameters,
+                       const HostServices& host) {
+  // The surface is the front end's prepared screen; everything else starts afresh.
+  state.parameters = parameters;
+  state.model = PhysicalModel{};
+  state.random = RandomGenerator{};
+  state.molecules = MoleculeSet{};
+  state.measurements = Measurements{};
+  state.loop = LoopState{};
+  state.display.axes = HistogramAxes{};
+  state.display.histogram = SpeedHistogram{};
+  state.display.view = MoleculeView{};
+  if (state.display.font.glyphs[1].pixels.empty()) makeGlyphFont(state.display.font);
+  reserveEvents(state.events);
+  clearEvents(state.events);
+
+  const RunParameters& p = state.parameters;
+  PhysicalModel& model = state.model;
+  setConstants(model);
+  startGenerator(p, host, state.random);
+  convertUnits(p, model);
+  derivePhysicalModel(p, model);
+  if (p.moleculeStyle == MoleculesAsDiscs) makeDiscSprites(state.display, p, model);
+  state.loop.fellBackToLattice = !placeMolecules(p, model, state.molecules, state.random);
+  drawMolecules(state.display, p, model, state.molecules);
+  drawInitialVelocities(p, model, state.molecules, state.random);
+  deriveStepping(p, state.molecules, model);
+
+  // A gas at rest, or one whose sizes overflow, has no finite display cycle and
+  // would never get past its first cycle.
+  const double cycle = model.stepDistance / model.maxComponentSpeed;
+  if (!(model.maxComponentSpeed > 0) || !std::isfinite(cycle) || !(cycle > 0)) {
+    return "the molecules' speeds give no usable display cycle (largest velocity component " +
+           std::to_string(model.maxComponentSpeed) + " m/s, step " +
+           std::to_string(model.stepDistance) + " m)";
+  }
+
+  state.loop.readoutPeriod = readoutPeriodFor(p.moleculeCount);
+  startMeasurements(state.measurements, model);
+  state.loop.cyclesSinceReadout = 0;
+  state.loop.histogramUpdates = 0;
+  setUpDisplay(state.display, p, model);
+  binSpeeds(state.display, p, state.molecules);
+  if (p.histogramStyle == HistogramCurrent) {
+    drawHistogram(state.display, model, state.display.histogram.binCount);
+  } else if (p.histogramStyle == HistogramAverage) {
+    drawHistogram(state.display, model, state.display.histogram.binAverage);
+  }
+  return {};
+}
+
+CycleOutcome runCycle(RunState& state, const HostServices& host) {
+  const RunParameters& p = state.parameters;
+  const PhysicalModel& model = state.model;
+  Measurements& m = state.measurements;
+  LoopState& loop = state.loop;
+  const int n = p.moleculeCount;
+  ++loop.cycles;
+
+  // Predict every event of the cycle.
+  clearEvents(state.events);
+  loop.cycleInterval = model.stepDistance / model.maxComponentSpeed;
+  CollisionEngine engine = engineOf(state);
+  predictWallEvents(engine);
+  if (p.pairCollisions == PairCollisionsOn) {
+    if (p.boundary == BoundaryReflecting) {
+      searchPairEvents(engine);
+    } else if (p.boundary == BoundaryPeriodic) {
+      searchPeriodicPairEvents(engine);
+    }
+  }
+
+  // A cycle without events is a free flight and is not counted.
+  if (state.events.count == 0) {
+    moveAllMolecules(state.molecules, n, engine.cycleInterval);
+    m.simulatedTime = engine.cycleInterval + m.simulatedTime;
+    redrawMolecules(state.display, p, model, state.molecules);
+    loop.cycleInterval = engine.cycleInterval;
+    if (host.afterCycle) host.afterCycle(state);
+    return CycleOutcome::Continue;
+  }
+
+  // Consume the events in time order, flying the whole gas to each.
+  while (state.events.count > 0) {
+    if (state.events.count > 1) dropStaleEvents(state.events);
+    const double dt = advanceEvents(state.events);
+    flyAndRedraw(state, dt);
+    m.simulatedTime = dt + m.simulatedTime;
+    engine.cycleInterval = engine.cycleInterval - dt;
+    if (p.boundary == BoundaryReflecting) {
+      respondToEvent(engine);
+    } else {
+      respondPeriodic(engine);
+    }
+    removeFirstEvent(state.events);
+    ++loop.events;
+  }
+  loop.cycleInterval = engine.cycleInterval;
+
+  // The rest of the cycle.
+  flyAndRedraw(state, loop.cycleInterval);
+  m.simulatedTime = loop.cycleInterval + m.simulatedTime;
+  if (host.afterCycle) host.afterCycle(state);
+
+  const int key = host.pollKey ? host.pollKey() : 0;
+  if (key == kEscape) return CycleOutcome::Escape;
+
+  ++loop.countedCycles;
+  loop.cyclesSinceReadout = static_cast<std::int16_t>(loop.cyclesSinceReadout + 1);
+  updatePressures(m, model);
+  if (loop.cyclesSinceReadout % loop.readoutPeriod != 0) return CycleOutcome::Continue;
+
+  loop.cyclesSinceReadout = 0;
+  showReadouts(m, p, model, state.molecules, state.display);
+  if (host.afterReadout) host.afterReadout(state);
+  if (p.pairCollisions == PairCollisionsOff) return CycleOutcome::Continue;
+
+  binSpeeds(state.display, p, state.molecules);
+  restorePlot(state.display, model);
+  if (p.histogramStyle == HistogramCurrent) {
+    drawHistogram(state.display, model, state.display.histogram.binCount);
+  }
+  updateAverages(m, p, model, state.display);
+
+  if (p.cycleLimit > 0) {
+    loop.histogramUpdates = static_cast<std::int16_t>(loop.histogramUpdates + 1);
+    if (loop.histogramUpdates == p.cycleLimit) return CycleOutcome::CycleLimit;
+  }
+  return CycleOutcome::Continue;
+}
+
+RunOutcome runSimulation(RunState& state, std::span<const std::string> words,
+                         const HostServices& host, const std::string& directory) {
+  RunOutcome outcome;
+  const ReadResult read = readRunParameters(words);
+  if (read.status == ReadStatus::BadWordCount) {
+    outcome.standardOutput = "BAD COMMAND LINE\r\n";
+    return outcome;
+  }
+  if (read.status != ReadStatus::Ok) {
+    outcome.exitStatus = 1;
+    outcome.errorLine = read.message;
+    return outcome;
+  }
+  const std::string refusal = prepareRun(state, read.parameters, host);
+  if (!refusal.empty()) {
+    outcome.exitStatus = 1;
+    outcome.errorLine = "quendra-sim: cannot run: " + refusal;
+    return outcome;
+  }
+  while (runCycle(state, host) == CycleOutcome::Continue) {
+  }
+  const std::string failure = writeResultFile(state, directory);
+  if (!failure.empty()) {
+    outcome.exitStatus = 1;
+    outcome.errorLine = "quendra-sim: " + failure;
+  }
+  return outcome;
+}
+
+}  // namespace quendra

@@ -1,0 +1,71 @@
+// Keys for a run without a window: the terminal on standard input, read without
+// waiting, and Ctrl-C turned into Escape so that an interrupted run still ends
+// the ordinary way and writes its result file.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <array>
+#include <functional>
+
+namespace quendra {
+
+inline constexpr int kEscapeKey = 27;
+// Keys that arrive as an escape sequence (arrows, function keys) are reported
+// as one code at or above this, so that they never read as a bare Escape.
+inline constexpr int kTerminalSequenceKey = 256;
+
+// While one lives, an interrupt or terminate signal makes `interruptReceived`
+// true. The first signal only raises the flag; a second one has its default
+// effect, so a run that no longer polls can still be stopped.
+class InterruptAsEscape {
+ public:
+  InterruptAsEscape();
+  ~InterruptAsEscape();
+  InterruptAsEscape(const InterruptAsEscape&) = delete;
+  InterruptAsEscape& operator=(const InterruptAsEscape&) = delete;
+
+ private:
+  struct sigaction savedInterrupt_ {};
+  struct sigaction savedTerminate_ {};
+};
+
+// True once an interrupt or terminate signal arrived under the live guard.
+bool interruptReceived();
+
+// The terminal on a file descriptor, in non-canonical no-echo mode while the
+// object lives; the old mode comes back when it goes, on every way out of the
+// run (return, exception, or an interrupt turned into Escape).
+class TerminalKeyboard {
+ public:
+  explicit TerminalKeyboard(int fd = 0);
+  ~TerminalKeyboard();
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+
+  // False when the descriptor is not a terminal, or is one that belongs to
+  // another foreground job (changing its mode would stop this process).
+  bool isTerminal() const { return terminal_; }
+
+  // Never waits: Escape after an interrupt, otherwise the next key typed, or 0.
+  int pollKey();
+
+ private:
+  bool refill();
+
+  int fd_;
+  bool terminal_ = false;
+  termios savedMode_{};
+  InterruptAsEscape interrupts_;
+  std::array<unsigned char, 64> pending_{};
+  int pendingStart_ = 0;
+  int pendingEnd_ = 0;
+};
+
+// A key source that answers Escape at its `escapeAtPoll`-th call (counted
+// from 1) and every call after; before that it asks `keys`. With the poll
+// made once per counted cycle, this stops a run after that many cycles.
+std::function<int()> escapeAtPoll(long escapeAtPoll, std::function<int()> keys);
+
+}  // namespace quendra

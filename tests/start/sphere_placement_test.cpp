@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "start/placement.h"
+#include "start/start_table.h"
+#include "start_fixture.h"
+
+namespace quendra {
+namespace {
+
+using testing::deriveModel;
+using testing::distanceFromCentre;
+using testing::seededGenerator;
+using testing::squaredDistance;
+using testing::startParameters;
+
+// Squared distance from the centre in tenths, from the whole coordinates.
+long tenthsShell(const StartPoint& p) {
+  const long a = std::lround(p.x * 10), b = std::lround(p.y * 10), c = std::lround(p.z * 10);
+  return a * a + b * b + c * c;
+}
+
+struct ShellRow {
+  int shell, points, runningTotal;
+};
+constexpr ShellRow kShells[] = {
+    {1, 6, 6},     {3, 8, 14},    {5, 24, 38},   {9, 30, 68},   {11, 24, 92},  {13, 24, 116},
+    {17, 48, 164}, {19, 24, 188}, {21, 48, 236}, {25, 30, 266}, {27, 32, 298}, {29, 72, 370},
+    {33, 48, 418}, {35, 48, 466}, {41, 48, 514}, {43, 24, 538}, {45, 48, 586}, {51, 24, 610},
+    {57, 24, 634}, {59, 24, 658}, {75, 8, 666},
+};
+
+struct Placed {
+  RunParameters parameters;
+  PhysicalModel model;
+  MoleculeSet molecules;
+};
+
+Placed latticeInSphere(int n, std::int16_t boundary) {
+  Placed p{startParameters(n, ContainerSphere, boundary), {}, {}};
+  p.model = deriveModel(p.parameters);
+  placeLatticeInSphere(p.parameters, p.model, p.molecules);
+  return p;
+}
+
+// Grid entries of shell at most k, in table order.
+std::vector<int> selectedEntries(long k) {
+  std::vector<int> entries;
+  for (int e = 1; e <= kGridPointCount; ++e)
+    if (tenthsShell(startTable().gridPoints[e]) <= k) entries.push_back(e);
+  return entries;
+}
+
+TEST(SphereShells, GridHoldsTheTwentyOneShells) {
+  std::map<long, int> counts;
+  for (int e = 1; e <= kGridPointCount; ++e) {
+    const StartPoint& p = startTable().gridPoints[e];
+    // The computed shell number agrees with the whole-tenths one for every point.
+    const int computed = static_cast<int>((p.x * p.x + p.y * p.y + p.z * p.z) * 100 + 0.000001);
+    EXPECT_EQ(computed, tenthsShell(p)) << "entry " << e;
+    ++counts[tenthsShell(p)];
+  }
+  ASSERT_EQ(counts.size(), std::size(kShells));
+  int total = 0;
+  for (const ShellRow& row : kShells) {
+    EXPECT_EQ(counts[row.shell], row.points) << "shell " << row.shell;
+    total += counts[row.shell];
+    EXPECT_EQ(total, row.runningTotal) << "shell " << row.shell;
+  }
+  // Without the addend this point would fall into shell 42.
+  EXPECT_EQ(static_cast<int>((0.3 * 0.3 + 0.5 * 0.5 + 0.3 * 0.3) * 100), 42);
+}
+
+TEST(SphereLattice, SixMoleculesSitOnTheAxesAtTheOuterRadius) {
+  const Placed p = latticeInSphere(6, BoundaryReflecting);
+  const double bound = 0.99 * p.model.halfSize;
+  std::map<std::tuple<int, int, int>, int> directions;
+  for (int i = 1; i <= 6; ++i) {
+    const double c[3] = {p.molecules.x[i], p.molecules.y[i], p.molecules.z[i]};
+    int signs[3];
+    int onAxis = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      signs[axis] = c[axis] > 0 ? 1 : (c[axis] < 0 ? -1 : 0);
+      if (c[axis] != 0) {
+        ++onAxis;
+        EXPECT_NEAR(std::fabs(c[axis]), bound, 1e-15 * bound) << i;
+      }
+    }
+    EXPECT_EQ(onAxis, 1) << "molecule " << i;
+    ++directions[{signs[0], signs[1], signs[2]}];
+  }
+  EXPECT_EQ(directions.size(), 6u);
+}
+
+// Molecules take the first selected points in table order, not the innermost.
+TEST(SphereLattice, MoleculesTakeTheSelectedPointsInTableOrder) {
+  struct Case {
+    int n;
+    long shellLimit;
+  };
+  for (const Case c : {Case{7, 3}, Case{666, 75}}) {
+    SCOPED_TRACE(c.n);
+    const Placed p = latticeInSphere(c.n, BoundaryReflecting);
+    const double scale = p.model.halfSize * 9.9 / std::sqrt(double(c.shellLimit));
+    const std::vector<int> entries = selectedEntries(c.shellLimit);
+    ASSERT_GE(entries.size(), static_cast<std::size_t>(c.n));
+    double farthest = 0;
+    for (int i = 1; i <= c.n; ++i) {
+      const StartPoint& g = startTable().gridPoints[entries[i - 1]];
+      EXPECT_EQ(p.molecules.x[i], g.x * scale) << i;
+      EXPECT_EQ(p.molecules.y[i], g.y * scale) << i;
+      EXPECT_EQ(p.molecules.z[i], g.z * scale) << i;
+      farthest = std::max(farthest, distanceFromCentre(p.molecules, i));
+    }
+    if (c.n == 666) {
+      EXPECT_NEAR(farthest, 0.99 * p.model.halfSize, 1e-14 * p.model.halfSize);
+    }
+  }
+}
+
+// The shell limit shows in the scale; read it back from molecule 1 at both ends
+// of every row of the count table.
+TEST(SphereLattice, ShellLimitIsTheSmallestShellHoldingTheCount) {
+  int previousTotal = 0;
+  for (const ShellRow& row : kShells) {
+    for (int n : {previousTotal + 1, row.runningTotal}) {
+      SCOPED_TRACE(n);
+      const Placed p = latticeInSphere(n, BoundaryReflecting);
+      const int first = selectedEntries(row.shell).front();
+      const StartPoint& g = startTable().gridPoints[first];
+      const double scale =
+          distanceFromCentre(p.molecules, 1) / std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
+      const double impliedShell = std::pow(p.model.halfSize * 9.9 / scale, 2);
+      EXPECT_NEAR(impliedShell, row.shell, 1e-9 * row.shell);
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_LE(distanceFromCentre(p.molecules, i), 0.99 * p.model.halfSize * (1 + 1e-15)) << i;
+      }
+    }
+    previousTotal = row.runningTotal;
+  }
+}
+
+TEST(SphereLattice, PeriodicBoundariesShrinkTheSameArrangement) {
+  for (int n : {6, 7, 100, 666}) {
+    SCOPED_TRACE(n);
+    const Placed reflecting = latticeInSphere(n, BoundaryReflecting);
+    const Placed periodic = latticeInSphere(n, BoundaryPeriodic);
+    const double r = reflecting.model.halfSize;
+    const double factor = (r - reflecting.model.diameter / 2) / r;
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_NEAR(periodic.molecules.x[i], reflecting.molecules.x[i] * factor, 1e-15 * r) << i;
+      EXPECT_NEAR(periodic.molecules.y[i], reflecting.molecules.y[i] * factor, 1e-15 * r) << i;
+      EXPECT_NEAR(periodic.molecules.z[i], reflecting.molecules.z[i] * factor, 1e-15 * r) << i;
+    }
+  }
+}
+
+// Replays the draws of one position: the next triple inside the sphere of radius a.
+struct Draw {
+  double x, y, z;
+  int triples;  // triples drawn, the outside ones included
+};
+Draw nextInside(RandomGenerator& replay, double a) {
+  const double w = a + a;
+  for (int triples = 1;; ++triples) {
+    const double x = double(randomUniform(replay)) * w - a;
+    const double y = double(randomUniform(replay)) * w - a;
+    const double z = double(randomUniform(replay)) * w - a;
+    if (std::sqrt(x * x + y * y + z * z) <= a) return {x, y, z, triples};
+  }
+}
+
+TEST(SphereRandom, CentresLieWithinTheBoundAndKeepClearOfEachOther) {
+  struct Case {
+    int n;
+    double volume;  // nm^3
+    std::int16_t seed;
+  };
+  for (const Case c : {Case{2, 1.0, 1}, Case{100, 40.0, 17}, Case{666, 1.0e4, 0}}) {
+    SCOPED_TRACE(c.n);
+    const RunParameters parameters =
+        startParameters(c.n, ContainerSphere, BoundaryReflecting, c.volume);
+    const PhysicalModel model = deriveModel(parameters);
+    MoleculeSet m;
+    RandomGenerator random = seededGenerator(c.seed);
+    ASSERT_TRUE(placeRandomInSphere(parameters, model, m, random));
+    const double a = model.halfSize - model.diameter * 0.505;
+    const double limit = model.diameterSquared * 1.0201;
+    for (int i = 1; i <= c.n; ++i) {
+      EXPECT_LE(distanceFromCentre(m, i), a) << i;
+      for (int j = 1; j < i; ++j) ASSERT_GT(squaredDistance(m, i, j), limit) << i << " " << j;
+    }
+  }
+}
+
+TEST(SphereRandom, OneMoleculeTakesTheFirstDrawInsideTheSphere) {
+  const RunParameters parameters = startParameters(1, ContainerSphere, BoundaryReflecting);
+  const PhysicalModel model = deriveModel(parameters);
+  const double a = model.halfSize - model.diameter * 0.505;
+  // A seed whose first triple falls in a corner of the drawing cube, outside the sphere.
+  for (std::int16_t seed = 1; seed < 100; ++seed) {
+    RandomGenerator replay = seededGenerator(seed);
+    const Draw first = nextInside(replay, a);
+    if (first.triples == 1) continue;
+    MoleculeSet m;
+    RandomGenerator random = seededGenerator(seed);
+    ASSERT_TRUE(placeRandomInSphere(parameters, model, m, random));
+    EXPECT_EQ(m.x[1], first.x);
+    EXPECT_EQ(m.y[1], first.y);
+    EXPECT_EQ(m.z[1], first.z);
+    EXPECT_EQ(random.state, replay.state);
+    return;
+  }
+  FAIL() << "no seed started outside the sphere";
+}
+
+TEST(SphereRandom, SquaredDistanceEqualToTheLimitIsRejected) {
+  const RunParameters parameters = startParameters(2, ContainerSphere, BoundaryReflecting);
+  PhysicalModel model = deriveModel(parameters);
+  const double a = model.halfSize - model.diameter * 0.505;
+  for (std::int16_t seed = 1; seed < 50; ++seed) {
+    RandomGenerator replay = seededGenerator(seed);
+    MoleculeSet draws;
+    for (int i = 1; i <= 2; ++i) {
+      const Draw d = nextInside(replay, a);
+      draws.x[i] = d.x;
+      draws.y[i] = d.y;
+      draws.z[i] = d.z;
+    }
+    const double exactLimit = testing::diameterSquaredForLimit(squaredDistance(draws, 1, 2));
+    if (exactLimit == 0) continue;
+
+    model.diameterSquared = exactLimit;
+    MoleculeSet atLimit;
+    RandomGenerator random = seededGenerator(seed);
+    ASSERT_TRUE(placeRandomInSphere(parameters, model, atLimit, random));
+    EXPECT_EQ(atLimit.x[1], draws.x[1]);
+    EXPECT_FALSE(atLimit.x[2] == draws.x[2] && atLimit.y[2] == draws.y[2] &&
+                 atLimit.z[2] == draws.z[2]);
+
+    model.diameterSquared = std::nextafter(exactLimit, 0.0);
+    MoleculeSet belowLimit;
+    random = seededGenerator(seed);
+    ASSERT_TRUE(placeRandomInSphere(parameters, model, belowLimit, random));
+    EXPECT_EQ(belowLimit.x[2], draws.x[2]);
+    EXPECT_EQ(belowLimit.y[2], draws.y[2]);
+    EXPECT_EQ(belowLimit.z[2], draws.z[2]);
+    EXPECT_EQ(random.state, replay.state);
+    return;
+  }
+  FAIL() << "no seed gave a limit reachable exactly";
+}
+
+// With a radius of one diameter every two centres overlap; draws outside the
+// sphere do not count towards the 1000 rejections.
+TEST(SphereRandom, GivesUpAtTheThousandthOverlapAndFallsBackToTheLattice) {
+  RunParameters parameters = startParameters(2, ContainerSphere, BoundaryReflecting);
+  parameters.placement = PlacementRandom;
+  PhysicalModel model = deriveModel(parameters);
+  model.halfSize = model.diameter;
+  const double a = model.halfSize - model.diameter * 0.505;
+
+  RandomGenerator afterFailure = seededGenerator(8);
+  for (int inside = 0; inside < 1 + 1000; ++inside) nextInside(afterFailure, a);
+
+  MoleculeSet m;
+  RandomGenerator random = seededGenerator(8);
+  EXPECT_FALSE(placeRandomInSphere(parameters, model, m, random));
+  EXPECT_EQ(random.state, afterFailure.state);
+
+  MoleculeSet lattice, fallBack;
+  placeLatticeInSphere(parameters, model, lattice);
+  random = seededGenerator(8);
+  EXPECT_FALSE(placeMolecules(parameters, model, fallBack, random));
+  EXPECT_EQ(random.state, afterFailure.state);
+  EXPECT_EQ(fallBack.x, lattice.x);
+  EXPECT_EQ(fallBack.y, lattice.y);
+  EXPECT_EQ(fallBack.z, lattice.z);
+}
+
+TEST(SphereRandom, NegativeBoundFailsWithoutDrawingAndTheLatticeRuns) {
+  RunParameters parameters = startParameters(3, ContainerSphere, BoundaryReflecting);
+  parameters.placement = PlacementRandom;
+  PhysicalModel model = deriveModel(parameters);
+  model.halfSize = 0.5 * model.diameter;
+
+  MoleculeSet m, lattice, fallBack;
+  RandomGenerator random = seededGenerator(4);
+  EXPECT_FALSE(placeRandomInSphere(parameters, model, m, random));
+  EXPECT_EQ(random.state, seededGenerator(4).state);
+
+  placeLatticeInSphere(parameters, model, lattice);
+  EXPECT_FALSE(placeMolecules(parameters, model, fallBack, random));
+  EXPECT_EQ(random.state, seededGenerator(4).state);
+  EXPECT_EQ(fallBack.x, lattice.x);
+  EXPECT_EQ(fallBack.y, lattice.y);
+  EXPECT_EQ(fallBack.z, lattice.z);
+}
+
+}  // namespace
+}  // namespace quendra

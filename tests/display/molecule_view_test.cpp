@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "display/display.h"
+#include "display/display_test_support.h"
+
+namespace quendra {
+namespace {
+
+using testing::gasParameters;
+using testing::modelFor;
+
+struct ViewFixture : ::testing::Test {
+  void make(std::int16_t style, std::int16_t container = ContainerCube) {
+    parameters = gasParameters();
+    parameters.moleculeStyle = style;
+    parameters.container = container;
+    model = modelFor(parameters);
+  }
+  void place(int i, double x, double y, double z) {
+    molecules.x[i] = x;
+    molecules.y[i] = y;
+    molecules.z[i] = z;
+  }
+  int pixel(int x, int y) const { return getPixel(display.surface, x, y); }
+
+  RunParameters parameters;
+  PhysicalModel model;
+  MoleculeSet molecules;
+  Display display;
+};
+
+TEST_F(ViewFixture, CubeCornersProjectOntoTheViewAtTheDotScale) {
+  make(MoleculesAsDots);
+  const double h = model.halfSize;
+  struct Corner {
+    int x, y, z;  // signs
+    int sx, sy;
+  };
+  const std::vector<Corner> corners = {
+      {1, 1, 1, 489, 293},  {-1, -1, -1, 489, 293}, {-1, -1, 1, 489, 131}, {1, 1, -1, 489, 455},
+      {-1, 1, 1, 629, 212}, {-1, 1, -1, 629, 374},  {1, -1, 1, 349, 212},  {1, -1, -1, 349, 374},
+  };
+  parameters.moleculeCount = static_cast<std::int16_t>(corners.size());
+  for (int i = 1; i <= parameters.moleculeCount; ++i) {
+    const Corner& c = corners[i - 1];
+    place(i, c.x * h, c.y * h, c.z * h);
+  }
+  drawMolecules(display, parameters, model, molecules);
+  for (int i = 1; i <= parameters.moleculeCount; ++i) {
+    EXPECT_EQ(display.view.screenX[i], corners[i - 1].sx) << "corner " << i;
+    EXPECT_EQ(display.view.screenY[i], corners[i - 1].sy) << "corner " << i;
+    EXPECT_EQ(pixel(corners[i - 1].sx, corners[i - 1].sy), 1) << "corner " << i;
+  }
+}
+
+TEST_F(ViewFixture, SphereOutlineHasRadius140) {
+  make(MoleculesAsDots, ContainerSphere);
+  const double h = model.halfSize;
+  const double a = h / std::sqrt(2.0);
+  const double b = h / std::sqrt(6.0);
+  parameters.moleculeCount = 4;
+  place(1, -a, a, 0);       // to the right
+  place(2, a, -a, 0);       // to the left
+  place(3, -b, -b, 2 * b);  // straight up
+  place(4, b, b, -2 * b);   // straight down
+  drawMolecules(display, parameters, model, molecules);
+  const int expected[4][2] = {{629, 293}, {349, 293}, {489, 153}, {489, 433}};
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(display.view.screenX[i], expected[i - 1][0]) << i;
+    EXPECT_EQ(display.view.screenY[i], expected[i - 1][1]) << i;
+  }
+}
+
+TEST_F(ViewFixture, PointStylesMoveTheirPixelAndLeaveWhiteOrAYellowTrace) {
+  for (const std::int16_t style : {MoleculesAsDots, MoleculesAsTraces}) {
+    make(style);
+    display = Display{};
+    parameters.moleculeCount = 1;
+    place(1, 0, 0, 0);
+    drawMolecules(display, parameters, model, molecules);
+    EXPECT_EQ(pixel(489, 293), 1);
+    place(1, -model.halfSize, model.halfSize, 0);
+    redrawMolecules(display, parameters, model, molecules);
+    EXPECT_EQ(pixel(489, 293), style == MoleculesAsDots ? 15 : 14) << style;
+    EXPECT_EQ(pixel(629, 293), 1) << style;
+  }
+}
+
+TEST_F(ViewFixture, PointStylesNeverPaintALightRedPixel) {
+  for (const std::int16_t style : {MoleculesAsDots, MoleculesAsTraces}) {
+    make(style);
+    display = Display{};
+    parameters.moleculeCount = 2;
+    place(1, 0, 0, 0);
+    place(2, 0, 0, 0);
+    setColor(display.surface, 12);
+    setPixel(display.surface, 489, 293);
+    setPixel(display.surface, 629, 293);
+    drawMolecules(display, parameters, model, molecules);
+    EXPECT_EQ(pixel(489, 293), 12);
+    place(1, -model.halfSize, model.halfSize, 0);  // onto the other red pixel
+    redrawMolecules(display, parameters, model, molecules);
+    redrawMolecules(display, parameters, model, molecules);
+    EXPECT_EQ(pixel(489, 293), 12) << style;
+    EXPECT_EQ(pixel(629, 293), 12) << style;
+  }
+}
+
+TEST_F(ViewFixture, DiscRadiusFollowsTheDiameterWithinOneToFifty) {
+  make(MoleculesAsDiscs);
+  struct Case {
+    double diameterNm;
+    int radius;
+  };
+  for (const Case c : {Case{1e-6, 1}, Case{0.37, 3}, Case{30.0, 50}}) {
+    parameters.diameter = c.diameterNm;
+    model = modelFor(parameters);
+    display = Display{};
+    makeDiscSprites(display, parameters, model);
+    EXPECT_EQ(display.view.discRadius, c.radius) << c.diameterNm;
+    EXPECT_EQ(display.view.discSprite.width, 2 * c.radius + 1);
+    EXPECT_EQ(display.view.eraseSprite.height, 2 * c.radius + 1);
+    // The scratch square is left white.
+    EXPECT_EQ(display.surface.pixels, GraphicsSurface{}.pixels);
+  }
+}
+
+TEST_F(ViewFixture, SpritesAreADiscOnASquareInTheirColours) {
+  make(MoleculesAsDiscs);
+  parameters.diameter = 2.0;
+  model = modelFor(parameters);
+  makeDiscSprites(display, parameters, model);
+  const int r = display.view.discRadius;
+  ASSERT_GT(r, 3);
+  const int side = 2 * r + 1;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const bool inside = (x - r) * (x - r) + (y - r) * (y - r) <= r * r;
+      EXPECT_EQ(display.view.discSprite.pixels[y * side + x], inside ? 3 : 15);
+      EXPECT_EQ(display.view.eraseSprite.pixels[y * side + x], inside ? 12 : 0);
+    }
+  }
+}
+
+TEST_F(ViewFixture, DiscPassingOverTheScreenRestoresColoursTwelveToFifteen) {
+  make(MoleculesAsDiscs);
+  parameters.diameter = 2.0;
+  model = modelFor(parameters);
+  makeDiscSprites(display, parameters, model);
+  const int r = display.view.discRadius;
+  // Every colour under the disc's first place.
+  GraphicsSurface& s = display.surface;
+  for (int y = 293 - r; y <= 293 + r; ++y) {
+    for (int x = 489 - r; x <= 489 + r; ++x) s.pixels[y * kScreenWidth + x] = (x + 3 * y) % 16;
+  }
+  const std::vector<std::uint8_t> before = s.pixels;
+  parameters.moleculeCount = 1;
+  place(1, 0, 0, 0);
+  drawMolecules(display, parameters, model, molecules);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool inside = (x - 489) * (x - 489) + (y - 293) * (y - 293) <= r * r;
+      const int c = before[y * kScreenWidth + x];
+      ASSERT_EQ(pixel(x, y), inside ? (c & 3) : c) << x << "," << y;
+    }
+  }
+  place(1, -model.halfSize, model.halfSize, 0);
+  redrawMolecules(display, parameters, model, molecules);
+  const int nx = display.view.screenX[1];
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool oldDisc = (x - 489) * (x - 489) + (y - 293) * (y - 293) <= r * r;
+      const bool newDisc = (x - nx) * (x - nx) + (y - 293) * (y - 293) <= r * r;
+      const int c = before[y * kScreenWidth + x];
+      const int expected = newDisc ? 3 : oldDisc ? ((c & 3) | 12) : c;
+      ASSERT_EQ(pixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(ViewFixture, StyleAboveThreeShowsDotsThenNeverChanges) {
+  make(4);
+  parameters.moleculeCount = 1;
+  place(1, 0, 0, 0);
+  drawMolecules(display, parameters, model, molecules);
+  EXPECT_EQ(pixel(489, 293), 1);
+  const std::vector<std::uint8_t> first = display.surface.pixels;
+  place(1, -model.halfSize, model.halfSize, 0);
+  redrawMolecules(display, parameters, model, molecules);
+  EXPECT_EQ(display.surface.pixels, first);
+  EXPECT_EQ(display.view.screenX[1], 629);
+}
+
+}  // namespace
+}  // namespace quendra

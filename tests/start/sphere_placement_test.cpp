@@ -95,52 +95,44 @@ TEST(SphereLattice, SixMoleculesSitOnTheAxesAtTheOuterRadius) {
   EXPECT_EQ(directions.size(), 6u);
 }
 
-// Molecules take the first selected points in table order, not the innermost.
+// Molecules take the first points of shell at most K in table order (not the
+// innermost ones), with K the smallest shell holding the count; checked at both
+// ends of every row of the count table.
 TEST(SphereLattice, MoleculesTakeTheSelectedPointsInTableOrder) {
-  struct Case {
-    int n;
-    long shellLimit;
-  };
-  for (const Case c : {Case{7, 3}, Case{666, 75}}) {
-    SCOPED_TRACE(c.n);
-    const Placed p = latticeInSphere(c.n, BoundaryReflecting);
-    const double scale = p.model.halfSize * 9.9 / std::sqrt(double(c.shellLimit));
-    const std::vector<int> entries = selectedEntries(c.shellLimit);
-    ASSERT_GE(entries.size(), static_cast<std::size_t>(c.n));
-    double farthest = 0;
-    for (int i = 1; i <= c.n; ++i) {
-      const StartPoint& g = startTable().gridPoints[entries[i - 1]];
-      EXPECT_EQ(p.molecules.x[i], g.x * scale) << i;
-      EXPECT_EQ(p.molecules.y[i], g.y * scale) << i;
-      EXPECT_EQ(p.molecules.z[i], g.z * scale) << i;
-      farthest = std::max(farthest, distanceFromCentre(p.molecules, i));
-    }
-    if (c.n == 666) {
-      EXPECT_NEAR(farthest, 0.99 * p.model.halfSize, 1e-14 * p.model.halfSize);
-    }
-  }
-}
-
-// The shell limit shows in the scale; read it back from molecule 1 at both ends
-// of every row of the count table.
-TEST(SphereLattice, ShellLimitIsTheSmallestShellHoldingTheCount) {
   int previousTotal = 0;
   for (const ShellRow& row : kShells) {
+    const std::vector<int> entries = selectedEntries(row.shell);
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(row.runningTotal));
     for (int n : {previousTotal + 1, row.runningTotal}) {
       SCOPED_TRACE(n);
       const Placed p = latticeInSphere(n, BoundaryReflecting);
-      const int first = selectedEntries(row.shell).front();
-      const StartPoint& g = startTable().gridPoints[first];
-      const double scale =
-          distanceFromCentre(p.molecules, 1) / std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
-      const double impliedShell = std::pow(p.model.halfSize * 9.9 / scale, 2);
-      EXPECT_NEAR(impliedShell, row.shell, 1e-9 * row.shell);
+      const double r = p.model.halfSize;
+      const double scale = r * 9.9 / std::sqrt(double(row.shell));
       for (int i = 1; i <= n; ++i) {
-        ASSERT_LE(distanceFromCentre(p.molecules, i), 0.99 * p.model.halfSize * (1 + 1e-15)) << i;
+        const StartPoint& g = startTable().gridPoints[entries[i - 1]];
+        ASSERT_NEAR(p.molecules.x[i], g.x * scale, 1e-15 * r) << i;
+        ASSERT_NEAR(p.molecules.y[i], g.y * scale, 1e-15 * r) << i;
+        ASSERT_NEAR(p.molecules.z[i], g.z * scale, 1e-15 * r) << i;
+        ASSERT_LE(distanceFromCentre(p.molecules, i), 0.99 * r * (1 + 1e-15)) << i;
       }
     }
     previousTotal = row.runningTotal;
   }
+}
+
+TEST(SphereLattice, AllMoleculesPutTheEightCornersAtTheOuterRadius) {
+  const Placed p = latticeInSphere(666, BoundaryReflecting);
+  const double bound = 0.99 * p.model.halfSize;
+  int outermost = 0;
+  for (int i = 1; i <= 666; ++i) {
+    const double distance = distanceFromCentre(p.molecules, i);
+    ASSERT_LE(distance, bound * (1 + 1e-15)) << i;
+    if (distance < bound * (1 - 1e-12)) continue;
+    ++outermost;
+    EXPECT_EQ(std::fabs(p.molecules.x[i]), std::fabs(p.molecules.y[i])) << i;
+    EXPECT_EQ(std::fabs(p.molecules.y[i]), std::fabs(p.molecules.z[i])) << i;
+  }
+  EXPECT_EQ(outermost, 8);
 }
 
 TEST(SphereLattice, PeriodicBoundariesShrinkTheSameArrangement) {

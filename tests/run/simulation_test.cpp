@@ -22,7 +22,7 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-struct Run {
+struct GasRun {
   RunState state;
   RunOutcome outcome;
   long polls = 0;
@@ -30,7 +30,7 @@ struct Run {
 };
 
 // Runs the gas to its end in a scratch directory; Escape at poll `escape` (0: never).
-void runGas(const Gas& gas, Run& run, long escape = 0, bool drawing = true) {
+void runGas(const Gas& gas, GasRun& run, long escape = 0, bool drawing = true) {
   ScratchDirectory dir;
   run.state.display.drawing = drawing;
   const HostServices host = escapeAtPoll(escape, &run.polls);
@@ -49,7 +49,7 @@ TEST(SimulationLoop, CycleLimitEndsAfterTheLastHistogramUpdate) {
   gas.molecules = 10;
   gas.cycleLimit = 3;
   gas.packingFraction = 0.2;
-  Run run;
+  GasRun run;
   runGas(gas, run);
   EXPECT_EQ(run.outcome.exitStatus, 0);
   EXPECT_EQ(run.state.loop.countedCycles, 768);
@@ -62,7 +62,7 @@ TEST(SimulationLoop, OnlyEscapeEndsARunWithoutPairCollisions) {
   Gas gas;
   gas.pairCollisions = 1;
   gas.cycleLimit = 1;
-  Run run;
+  GasRun run;
   runGas(gas, run, 500);
   EXPECT_EQ(run.outcome.exitStatus, 0);
   EXPECT_EQ(run.polls, 500);
@@ -76,7 +76,7 @@ TEST(SimulationLoop, OnlyEscapeEndsARunWithoutPairCollisions) {
 
 TEST(SimulationLoop, EscapeBeforeTheFirstCountedCycleLeavesPressuresAtZero) {
   Gas gas;
-  Run run;
+  GasRun run;
   runGas(gas, run, 1);
   ASSERT_EQ(run.outcome.exitStatus, 0);
   const std::string line4 = run.resultFile.substr(63 + 2 * 81, 81);
@@ -91,7 +91,7 @@ TEST(SimulationLoop, ACycleWithoutEventsIsNotCounted) {
   gas.placement = 1;
   gas.velocities = 1;
   gas.volumeNm3 = 1e6;
-  Run run;
+  GasRun run;
   runGas(gas, run, 3);
   EXPECT_EQ(run.polls, 3);
   EXPECT_GT(run.state.loop.cycles, run.state.loop.countedCycles + 1);
@@ -106,7 +106,7 @@ TEST(SimulationLoop, AFixedSeedGivesTheSameResultFileWithAndWithoutDrawing) {
       gas.style = 3;
       gas.histogram = 2;
       gas.packingFraction = 0.2;
-      Run first, second, undrawn;
+      GasRun first, second, undrawn;
       runGas(gas, first);
       runGas(gas, second);
       runGas(gas, undrawn, 0, false);

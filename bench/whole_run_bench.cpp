@@ -75,7 +75,7 @@ double yardstickSeconds(RunState& state, long cycles, long events, long* sink) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int updates = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int updates = argc > 1 ? std::atoi(argv[1]) : 200;
   std::printf("molecules,packing_fraction,counted_cycles,events,seconds,cycles_per_second,"
               "events_per_second,yardstick_seconds,ratio\n");
   long sink = 0;

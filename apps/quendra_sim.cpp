@@ -1,10 +1,24 @@
-// quendra-sim: the simulator itself, started with exactly fourteen words.
+// quendra-sim: the simulator itself, started with exactly fourteen words. It
+// runs in a window when a display is there and headless otherwise, on the
+// same surface and with the same numbers; the result file is QUENDRA.TMP.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/run_host.h"
+#include "run/run_parameters.h"
+#include "run/simulation.h"
+
 int main(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
-  std::fputs("not yet\n", stderr);
-  return words.empty() ? 1 : 1;
+  using namespace quendra;
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  // Words the simulator refuses end before anything is drawn: no window for them.
+  const bool runnable = readRunParameters(words).status == ReadStatus::Ok;
+  RunHost host(runnable, "quendra-sim");
+  auto state = std::make_unique<RunState>();
+  const RunOutcome outcome = runSimulation(*state, words, host.services());
+  std::fputs(outcome.standardOutput.c_str(), stdout);
+  if (!outcome.errorLine.empty()) std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
+  return outcome.exitStatus;
 }

@@ -1,0 +1,36 @@
+#include "platform/run_host.h"
+
+namespace quendra {
+
+RunHost::RunHost(bool tryWindow, const std::string& caption) : keyboard_(0) {
+  if (tryWindow) {
+    window_ = openGasWindow(caption, headlessReason_);
+  } else {
+    headlessReason_ = "a headless run was asked for";
+  }
+}
+
+int RunHost::pollKey() {
+  // The terminal first: it answers Escape once an interrupt has arrived.
+  const int terminalKey = keyboard_.pollKey();
+  if (terminalKey == kEscapeKey) return kEscapeKey;
+  if (window_ != nullptr) {
+    const int windowKey = window_->pollKey();
+    if (windowKey != 0) return windowKey;
+  }
+  return terminalKey;
+}
+
+HostServices RunHost::services() {
+  HostServices host;
+  host.readClock = readLocalClock;
+  host.pollKey = [this] { return pollKey(); };
+  if (window_ != nullptr) {
+    host.afterCycle = [window = window_.get()](const RunState& state) {
+      window->afterCycle(state);
+    };
+  }
+  return host;
+}
+
+}  // namespace quendra

@@ -9,6 +9,16 @@ namespace {
 
 constexpr int kLightRed = 12;
 
+// The nearest integer, halves away from zero, as std::round gives it, without a
+// library call on the path run after every event. Exact for the screen range:
+// v minus its truncation has no rounding error.
+int nearestPixel(double v) {
+  const int t = static_cast<int>(v);
+  const double fraction = v - t;
+  // Comparisons as values, not branches: the halves fall at random.
+  return t + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
+}
+
 struct ScreenPoint {
   int x;
   int y;
@@ -21,10 +31,8 @@ ScreenPoint project(const PhysicalModel& model, const MoleculeSet& molecules, in
   const double x = molecules.x[i];
   const double y = molecules.y[i];
   const double z = molecules.z[i];
-  const int sx =
-      static_cast<int>(std::round(((-x) + y) * s * model.isoFactorX)) + model.viewCentreX;
-  const int sy =
-      model.viewCentreY - static_cast<int>(std::round((((-x) + 2 * z) - y) * s * model.isoFactorY));
+  const int sx = nearestPixel(((-x) + y) * s * model.isoFactorX) + model.viewCentreX;
+  const int sy = model.viewCentreY - nearestPixel((((-x) + 2 * z) - y) * s * model.isoFactorY);
   return {sx, sy};
 }
 

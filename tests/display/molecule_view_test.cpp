@@ -74,6 +74,36 @@ TEST_F(ViewFixture, SphereOutlineHasRadius140) {
   }
 }
 
+TEST_F(ViewFixture, ProjectionRoundsHalvesAwayFromZero) {
+  make(MoleculesAsDots);
+  model.displayScale = 1;  // one pixel per metre and no isometric factors
+  model.isoFactorX = 1;
+  model.isoFactorY = 1;
+  struct Case {
+    double value;
+    int rounded;
+  };
+  const std::vector<Case> cases = {{0.5, 1},
+                                   {-0.5, -1},
+                                   {1.5, 2},
+                                   {-1.5, -2},
+                                   {2.5, 3},
+                                   {-2.5, -3},
+                                   {100.5, 101},
+                                   {0.49999999999999994, 0},
+                                   {-0.49999999999999994, 0},
+                                   {-7.25, -7}};
+  parameters.moleculeCount = static_cast<std::int16_t>(cases.size());
+  for (int i = 1; i <= parameters.moleculeCount; ++i) {
+    place(i, -cases[i - 1].value, 0, 0);
+  }
+  drawMolecules(display, parameters, model, molecules);
+  for (int i = 1; i <= parameters.moleculeCount; ++i) {
+    EXPECT_EQ(display.view.screenX[i], 489 + cases[i - 1].rounded) << cases[i - 1].value;
+    EXPECT_EQ(display.view.screenY[i], 293 - cases[i - 1].rounded) << cases[i - 1].value;
+  }
+}
+
 TEST_F(ViewFixture, PointStylesMoveTheirPixelAndLeaveWhiteOrAYellowTrace) {
   for (const std::int16_t style : {MoleculesAsDots, MoleculesAsTraces}) {
     make(style);

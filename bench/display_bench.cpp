@@ -1,0 +1,108 @@
+// One redraw of all 666 molecules in each style, on a gas that moves between
+// redraws as it does between events. MoveGas is the baseline: the same flights
+// without the redraw, so the redraw's own cost is the difference.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "display/display.h"
+#include "run/molecule_set.h"
+#include "run/physical_model.h"
+#include "run/random_generator.h"
+#include "start/initial_velocities.h"
+#include "start/placement.h"
+
+namespace {
+
+using namespace quendra;
+
+struct Gas {
+  RunParameters parameters;
+  PhysicalModel model;
+  MoleculeSet molecules;
+  double flight = 0;  // seconds between two redraws
+};
+
+Gas makeGas(std::int16_t style) {
+  Gas gas;
+  RunParameters& p = gas.parameters;
+  p.moleculeCount = 666;
+  p.temperature = 300.0;
+  p.diameter = 0.37;
+  p.molarMass = 280.0;
+  p.volume = 30000.0;
+  p.placement = PlacementRandom;
+  p.velocityDistribution = VelocitiesGaussian;
+  p.container = ContainerCube;
+  p.pairCollisions = PairCollisionsOn;
+  p.seed = 11;
+  p.moleculeStyle = style;
+  p.histogramStyle = HistogramCurrent;
+  p.boundary = BoundaryReflecting;
+  setConstants(gas.model);
+  RandomGenerator random;
+  seedRandom(random, p.seed);
+  convertUnits(p, gas.model);
+  derivePhysicalModel(p, gas.model);
+  placeMolecules(p, gas.model, gas.molecules, random);
+  drawInitialVelocities(p, gas.model, gas.molecules, random);
+  deriveStepping(p, gas.molecules, gas.model);
+  // A display cycle at this density holds a few tens of events.
+  gas.flight = gas.model.stepDistance / gas.model.maxComponentSpeed / 30;
+  return gas;
+}
+
+// Free flight with the walls folded back, so the gas stays in the view for as
+// many iterations as the benchmark runs.
+void fly(Gas& gas) {
+  MoleculeSet& m = gas.molecules;
+  const int n = gas.parameters.moleculeCount;
+  const double h = gas.model.halfSize;
+  moveAllMolecules(m, n, gas.flight);
+  for (int i = 1; i <= n; ++i) {
+    for (auto [position, velocity] : {std::pair{&m.x[i], &m.vx[i]}, std::pair{&m.y[i], &m.vy[i]},
+                                      std::pair{&m.z[i], &m.vz[i]}}) {
+      if (*position > h) {
+        *position = 2 * h - *position;
+        *velocity = -*velocity;
+      } else if (*position < -h) {
+        *position = -2 * h - *position;
+        *velocity = -*velocity;
+      }
+    }
+  }
+}
+
+void MoveGas(benchmark::State& state) {
+  Gas gas = makeGas(MoleculesAsDots);
+  for (auto _ : state) {
+    fly(gas);
+    benchmark::DoNotOptimize(gas.molecules.x.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * gas.parameters.moleculeCount);
+}
+
+void RedrawMolecules(benchmark::State& state) {
+  const auto style = static_cast<std::int16_t>(state.range(0));
+  Gas gas = makeGas(style);
+  Display display;
+  if (style == MoleculesAsDiscs) makeDiscSprites(display, gas.parameters, gas.model);
+  drawMolecules(display, gas.parameters, gas.model, gas.molecules);
+  for (auto _ : state) {
+    fly(gas);
+    redrawMolecules(display, gas.parameters, gas.model, gas.molecules);
+    benchmark::DoNotOptimize(display.surface.pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["discRadius"] = display.view.discRadius;
+  state.SetItemsProcessed(state.iterations() * gas.parameters.moleculeCount);
+}
+
+BENCHMARK(MoveGas);
+BENCHMARK(RedrawMolecules)->ArgName("style")->Arg(1)->Arg(2)->Arg(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

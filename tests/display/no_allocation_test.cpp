@@ -1,0 +1,64 @@
+// The operations run while the gas runs must not allocate; a counting global
+// operator new shows any allocation made between two readings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "display/display.h"
+#include "display/display_test_support.h"
+
+namespace {
+long allocationCount = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocationCount;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace quendra {
+namespace {
+
+using testing::gasParameters;
+using testing::modelFor;
+
+TEST(RunningGas, RedrawRefreshAndReadoutsAllocateNothing) {
+  for (const std::int16_t style : {MoleculesAsDots, MoleculesAsTraces, MoleculesAsDiscs}) {
+    RunParameters parameters = gasParameters();
+    parameters.moleculeStyle = style;
+    const PhysicalModel model = modelFor(parameters);
+    MoleculeSet molecules;
+    for (int i = 1; i <= parameters.moleculeCount; ++i) {
+      molecules.x[i] = model.halfSize * (i % 7 - 3) / 4;
+      molecules.vy[i] = 300.0 * i;
+      molecules.speedSquared[i] = molecules.vy[i] * molecules.vy[i];
+    }
+    Display display;
+    makeGlyphFont(display.font);
+    if (style == MoleculesAsDiscs) makeDiscSprites(display, parameters, model);
+    drawMolecules(display, parameters, model, molecules);
+    setUpDisplay(display, parameters, model);
+
+    const long before = allocationCount;
+    moveAllMolecules(molecules, parameters.moleculeCount, 1e-12);
+    redrawMolecules(display, parameters, model, molecules);
+    binSpeeds(display, parameters, molecules);
+    restorePlot(display, model);
+    drawHistogram(display, model, display.histogram.binCount);
+    drawHistogram(display, model, display.histogram.binAverage);
+    drawReadout(display, -1234.5, 465, 43);
+    drawReadout(display, 6.02e23, 185, 103);
+    EXPECT_EQ(allocationCount, before) << "style " << style;
+  }
+}
+
+}  // namespace
+}  // namespace quendra

@@ -1,4 +1,4 @@
-// Shared helpers of the display tests: a gas model and reading glyph text back
+// What the display tests share: a gas model and reading glyph text back
 // off the surface.
 #pragma once
 

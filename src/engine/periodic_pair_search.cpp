@@ -1,0 +1,126 @@
+#include <cmath>
+
+#include "engine/collision_engine.h"
+#include "engine/contact_time.h"
+#include "engine/periodic_image.h"
+
+namespace quendra {
+
+namespace {
+
+using detail::choicesOf;
+using detail::CoordinateChoices;
+using detail::flagIf;
+
+struct PeriodicGeometry {
+  double imageThreshold;
+  double cellEdge;
+};
+
+PeriodicGeometry periodicGeometry(const PhysicalModel& model) {
+  return PeriodicGeometry{model.halfSize - 0.5 * model.diameter, model.halfSize + model.halfSize};
+}
+
+struct Choices3 {
+  CoordinateChoices x, y, z;
+};
+
+Choices3 choicesOfMolecule(const MoleculeSet& s, int i, const PeriodicGeometry& g) {
+  return Choices3{choicesOf(s.x[i], g.imageThreshold, g.cellEdge),
+                  choicesOf(s.y[i], g.imageThreshold, g.cellEdge),
+                  choicesOf(s.z[i], g.imageThreshold, g.cellEdge)};
+}
+
+// Runs through the molecule's choices against one fixed choice of the partner's
+// coordinates (px, py, pz) and inserts every combination that meets in time.
+// The relative velocity (molecule minus partner) has passed the speed filter.
+void tryMoleculeChoices(CollisionEngine& engine, const detail::PairLimits& limits,
+                        const Choices3& molecule, double px, double py, double pz, double dvx,
+                        double dvy, double dvz, double vv, double q, std::int16_t moleculeNumber,
+                        std::int16_t partnerNumber, std::int16_t partnerFlags) {
+  for (int a = 0; a < molecule.x.count; ++a) {
+    const double dx = molecule.x.value[a] - px;
+    if (std::fabs(dx) > limits.searchRadius) continue;
+    for (int b = 0; b < molecule.y.count; ++b) {
+      const double dy = molecule.y.value[b] - py;
+      if (std::fabs(dy) > limits.searchRadius) continue;
+      for (int c = 0; c < molecule.z.count; ++c) {
+        const double dz = molecule.z.value[c] - pz;
+        if (std::fabs(dz) > limits.searchRadius) continue;
+        double t = 0;
+        if (detail::approachTime(dx, dy, dz, dvx, dvy, dvz, vv, q, limits, t)) {
+          const auto flags =
+              static_cast<std::int16_t>(partnerFlags | flagIf(a, moleculeImageX) |
+                                        flagIf(b, moleculeImageY) | flagIf(c, moleculeImageZ));
+          insertEvent(engine.events, t, moleculeNumber, partnerNumber, flags);
+        }
+      }
+    }
+  }
+}
+
+std::int16_t partnerFlagsOf(int a, int b, int c) {
+  return static_cast<std::int16_t>(flagIf(a, partnerImageX) | flagIf(b, partnerImageY) |
+                                   flagIf(c, partnerImageZ));
+}
+
+}  // namespace
+
+void searchPeriodicPairEvents(CollisionEngine& engine) {
+  const detail::PairLimits limits = detail::pairLimits(engine);
+  const PeriodicGeometry geometry = periodicGeometry(engine.model);
+  const MoleculeSet& s = engine.molecules;
+  const int n = engine.parameters.moleculeCount;
+  for (int i = 2; i <= n; ++i) {
+    const Choices3 partner = choicesOfMolecule(s, i, geometry);
+    for (int a = 0; a < partner.x.count; ++a) {
+      for (int b = 0; b < partner.y.count; ++b) {
+        for (int c = 0; c < partner.z.count; ++c) {
+          const std::int16_t partnerFlags = partnerFlagsOf(a, b, c);
+          for (int j = 1; j < i; ++j) {
+            const double dvx = s.vx[j] - s.vx[i];
+            const double dvy = s.vy[j] - s.vy[i];
+            const double dvz = s.vz[j] - s.vz[i];
+            const double vv = dvx * dvx + dvy * dvy + dvz * dvz;
+            if (vv < limits.squaredSpeedTolerance) continue;
+            const double q = -(1 / vv);
+            tryMoleculeChoices(engine, limits, choicesOfMolecule(s, j, geometry),
+                               partner.x.value[a], partner.y.value[b], partner.z.value[c], dvx, dvy,
+                               dvz, vv, q, static_cast<std::int16_t>(j),
+                               static_cast<std::int16_t>(i), partnerFlags);
+          }
+        }
+      }
+    }
+  }
+}
+
+void repredictPeriodicPairEvents(CollisionEngine& engine, int m) {
+  const detail::PairLimits limits = detail::pairLimits(engine);
+  const PeriodicGeometry geometry = periodicGeometry(engine.model);
+  const MoleculeSet& s = engine.molecules;
+  const int n = engine.parameters.moleculeCount;
+  const Choices3 molecule = choicesOfMolecule(s, m, geometry);
+  for (int j = 1; j <= n; ++j) {
+    if (j == m) continue;
+    // The relative velocity is the same under every choice of coordinates.
+    const double dvx = s.vx[m] - s.vx[j];
+    const double dvy = s.vy[m] - s.vy[j];
+    const double dvz = s.vz[m] - s.vz[j];
+    const double vv = dvx * dvx + dvy * dvy + dvz * dvz;
+    if (vv < limits.squaredSpeedTolerance) continue;
+    const double q = -(1 / vv);
+    const Choices3 partner = choicesOfMolecule(s, j, geometry);
+    for (int a = 0; a < partner.x.count; ++a) {
+      for (int b = 0; b < partner.y.count; ++b) {
+        for (int c = 0; c < partner.z.count; ++c) {
+          tryMoleculeChoices(engine, limits, molecule, partner.x.value[a], partner.y.value[b],
+                             partner.z.value[c], dvx, dvy, dvz, vv, q, static_cast<std::int16_t>(m),
+                             static_cast<std::int16_t>(j), partnerFlagsOf(a, b, c));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace quendra

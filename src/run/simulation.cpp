@@ -48,6 +48,11 @@ std::int16_t readoutPeriodFor(int moleculeCount) {
 
 std::string prepareRun(RunState& state, const RunParameters& parameters,
                        const HostServices& host) {
+  // The molecule and view arrays hold kMoleculeCapacity molecules.
+  if (parameters.moleculeCount < 1 || parameters.moleculeCount > kMoleculeCapacity) {
+    return "moleculeCount " + std::to_string(parameters.moleculeCount) + " is outside 1.." +
+           std::to_string(kMoleculeCapacity);
+  }
   // The surface is the front end's prepared screen; everything else starts afresh.
   state.parameters = parameters;
   state.model = PhysicalModel{};

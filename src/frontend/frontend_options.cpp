@@ -1,0 +1,325 @@
+#include "frontend/frontend_options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include "frontend/gas_presets.h"
+
+namespace quendra {
+
+namespace {
+
+// A value that fails a check: the one line that names the option and what it accepts.
+struct BadOption {
+  std::string line;
+};
+
+[[noreturn]] void refuse(const std::string& option, const std::string& accepts,
+                         const std::string& got) {
+  throw BadOption{option + " accepts " + accepts + "; got '" + got + "'"};
+}
+
+long wholeNumber(const std::string& option, const std::string& text, long low, long high,
+                 const std::string& accepts) {
+  long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end || value < low || value > high) {
+    refuse(option, accepts, text);
+  }
+  return value;
+}
+
+double positiveReal(const std::string& option, const std::string& text,
+                    const std::string& accepts) {
+  char* stop = nullptr;
+  const double value = std::strtod(text.c_str(), &stop);
+  if (text.empty() || stop != text.c_str() + text.size() || !std::isfinite(value) || !(value > 0)) {
+    refuse(option, accepts, text);
+  }
+  return value;
+}
+
+// The code of a named choice: the first name is code 1, the next 2, ...
+std::int16_t choice(const std::string& option, const std::string& text,
+                    std::initializer_list<std::string_view> names) {
+  std::int16_t code = 1;
+  for (std::string_view name : names) {
+    if (text == name) return code;
+    ++code;
+  }
+  std::string accepts;
+  int k = 0;
+  for (std::string_view name : names) {
+    ++k;
+    if (k > 1) accepts += k == static_cast<int>(names.size()) ? " or " : ", ";
+    accepts += name;
+  }
+  refuse(option, accepts, text);
+}
+
+std::string gasNames() {
+  std::string names;
+  for (const GasPreset& gas : kGasPresets) {
+    if (!names.empty()) names += ", ";
+    names += gas.name;
+  }
+  return names;
+}
+
+// The text of a word, which must fit the simulator's sixteen characters.
+void checkWord(const std::string& option, double value, int shift, const std::string& text) {
+  if (!decimalWord(value, shift)) {
+    refuse(option, "a number that can be written in 16 characters", text);
+  }
+}
+
+std::vector<std::string> splitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream stream(text);
+  std::string word;
+  while (stream >> word) words.push_back(word);
+  return words;
+}
+
+std::string oneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+struct OptionTexts {
+  std::string gas = "argon";
+  std::string molecules = "200";
+  std::string temperature = "300";
+  std::string diameter;
+  std::string molarMass;
+  std::string volume;
+  std::string packingFraction;
+  std::string start = "random";
+  std::string velocities = "rms";
+  std::string container = "cube";
+  std::string collisions = "on";
+  std::string boundary = "walls";
+  std::string seed = "1";
+  std::string updates = "200";
+  std::string moleculesAs = "discs";
+  std::string histogram = "current";
+  std::string stopAfter;
+  std::string words;
+};
+
+FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndRequest request) {
+  if (!t.words.empty() || app.count("--words") > 0) {
+    request.words = splitWords(t.words);
+    request.wordsGiven = true;
+    request.gasName = "from --words";
+    return request;
+  }
+  RunSettings& s = request.settings;
+  const GasPreset* gas = findGas(t.gas);
+  if (gas == nullptr) refuse("--gas", gasNames(), t.gas);
+  request.gasName = std::string(gas->name);
+  s.molecules = static_cast<int>(
+      wholeNumber("--molecules", t.molecules, 1, 666, "a whole number from 1 to 666"));
+  s.temperature = positiveReal("--temperature", t.temperature, "a temperature in kelvin above 0");
+  s.diameterNm = gas->diameterNm;
+  s.molarMassGPerMol = gas->molarMassGPerMol;
+  if (!t.diameter.empty()) {
+    s.diameterNm = positiveReal("--diameter", t.diameter, "a diameter in nanometres above 0");
+  }
+  if (!t.molarMass.empty()) {
+    s.molarMassGPerMol = positiveReal("--molar-mass", t.molarMass, "a molar mass in g/mol above 0");
+  }
+  if (!t.diameter.empty() || !t.molarMass.empty()) request.gasName += " (changed)";
+  checkWord("--temperature", s.temperature, 0, t.temperature);
+  checkWord("--diameter", s.diameterNm, 0, t.diameter);
+  checkWord("--molar-mass", s.molarMassGPerMol, 1, t.molarMass);
+
+  const double moleculeVolume =
+      std::acos(-1.0) / 6 * s.diameterNm * s.diameterNm * s.diameterNm * s.molecules;
+  if (!t.volume.empty()) {
+    s.volumeNm3 = positiveReal("--volume", t.volume, "a volume in cubic nanometres above 0");
+    checkWord("--volume", s.volumeNm3, 0, t.volume);
+    if (packingFraction(s.molecules, s.diameterNm, s.volumeNm3) > kMaxPackingFraction) {
+      char least[32];
+      std::snprintf(least, sizeof least, "%.4g", moleculeVolume / kMaxPackingFraction);
+      refuse("--volume",
+             std::string("at least ") + least + " nm^3 for these molecules (packing fraction 0.3)",
+             t.volume);
+    }
+  } else {
+    double fraction = kDefaultPackingFraction;
+    if (!t.packingFraction.empty()) {
+      fraction = positiveReal("--packing-fraction", t.packingFraction,
+                              "a packing fraction above 0 and at most 0.3");
+      if (fraction > kMaxPackingFraction) {
+        refuse("--packing-fraction", "a packing fraction above 0 and at most 0.3",
+               t.packingFraction);
+      }
+    }
+    s.volumeNm3 = fitToWord(moleculeVolume / fraction);
+  }
+  s.placement = choice("--start", t.start, {"lattice", "random"});
+  s.velocities = choice("--velocities", t.velocities, {"rms", "single", "gaussian"});
+  s.container = choice("--container", t.container, {"cube", "sphere"});
+  s.collisions = choice("--collisions", t.collisions, {"off", "on"});
+  s.boundary = choice("--boundary", t.boundary, {"walls", "periodic"});
+  s.seed = static_cast<std::int16_t>(wholeNumber(
+      "--seed", t.seed, -32768, 32767, "a whole number from -32768 to 32767 (0 takes the clock)"));
+  s.updates = static_cast<std::int16_t>(
+      wholeNumber("--updates", t.updates, 0, 32767,
+                  "a whole number of histogram updates from 0 (until Escape) to 32767"));
+  s.moleculeStyle = choice("--molecules-as", t.moleculesAs, {"dots", "traces", "discs"});
+  s.histogramStyle = choice("--histogram", t.histogram, {"current", "average"});
+  const auto words = fourteenWords(s);
+  request.words.assign(words.begin(), words.end());
+  return request;
+}
+
+}  // namespace
+
+double packingFraction(int molecules, double diameterNm, double volumeNm3) {
+  return std::acos(-1.0) / 6 * diameterNm * diameterNm * diameterNm * molecules / volumeNm3;
+}
+
+OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
+  OptionTexts t;
+  FrontEndRequest request;
+  CLI::App app{
+      "quendra: a gas of hard spheres, simulated molecule by molecule and compared with\n"
+      "kinetic theory. Without a display the run is headless and its final screen is\n"
+      "saved as a PNG. After the run a table compares the measurements with theory.",
+      "quendra"};
+  app.get_formatter()->column_width(34);
+
+  const std::string gasGroup = "The gas (a preset gives diameter and molar mass)";
+  app.add_option("--gas", t.gas, "preset: " + gasNames())
+      ->type_name("NAME")
+      ->default_str(t.gas)
+      ->group(gasGroup);
+  app.add_option("--molecules", t.molecules, "number of molecules, 1 to 666")
+      ->type_name("N")
+      ->default_str(t.molecules)
+      ->group(gasGroup);
+  app.add_option("--temperature", t.temperature, "temperature in kelvin")
+      ->type_name("K")
+      ->default_str(t.temperature)
+      ->group(gasGroup);
+  app.add_option("--diameter", t.diameter, "molecular diameter in nanometres (default: the gas's)")
+      ->type_name("NM")
+      ->group(gasGroup);
+  app.add_option("--molar-mass", t.molarMass, "molar mass in g/mol (default: the gas's)")
+      ->type_name("G_PER_MOL")
+      ->group(gasGroup);
+  auto* volume = app.add_option("--volume", t.volume, "container volume in cubic nanometres")
+                     ->type_name("NM3")
+                     ->group(gasGroup);
+  app.add_option("--packing-fraction", t.packingFraction,
+                 "share of the volume the molecules fill, at most 0.3; sets the volume")
+      ->type_name("E")
+      ->default_str("0.05")
+      ->excludes(volume)
+      ->group(gasGroup);
+
+  const std::string startGroup = "The container and the start";
+  app.add_option("--container", t.container, "cube or sphere")
+      ->type_name("cube|sphere")
+      ->default_str(t.container)
+      ->group(startGroup);
+  app.add_option("--boundary", t.boundary, "reflecting walls, or periodic boundaries")
+      ->type_name("walls|periodic")
+      ->default_str(t.boundary)
+      ->group(startGroup);
+  app.add_option("--start", t.start, "molecules on a lattice or at random places")
+      ->type_name("lattice|random")
+      ->default_str(t.start)
+      ->group(startGroup);
+  app.add_option("--velocities", t.velocities,
+                 "rms: all at the rms speed; single: all energy in one molecule; gaussian")
+      ->type_name("rms|single|gaussian")
+      ->default_str(t.velocities)
+      ->group(startGroup);
+  app.add_option("--collisions", t.collisions,
+                 "off: molecules pass through each other (only Escape ends the run)")
+      ->type_name("on|off")
+      ->default_str(t.collisions)
+      ->group(startGroup);
+  app.add_option("--seed", t.seed, "random seed, -32768 to 32767; 0 takes the clock")
+      ->type_name("S")
+      ->default_str(t.seed)
+      ->group(startGroup);
+
+  const std::string showGroup = "What is shown and when the run ends";
+  app.add_option("--molecules-as", t.moleculesAs, "how molecules are drawn")
+      ->type_name("dots|traces|discs")
+      ->default_str(t.moleculesAs)
+      ->group(showGroup);
+  app.add_option("--histogram", t.histogram, "current speeds, or their time average")
+      ->type_name("current|average")
+      ->default_str(t.histogram)
+      ->group(showGroup);
+  app.add_option("--updates", t.updates,
+                 "histogram updates before the run ends; 0 runs until Escape")
+      ->type_name("N")
+      ->default_str(t.updates)
+      ->group(showGroup);
+
+  const std::string runGroup = "Running";
+  app.add_flag("--headless", request.headless, "no window, even when a display is there")
+      ->group(runGroup);
+  app.add_option("--stop-after", t.stopAfter, "press Escape at the N-th counted display cycle")
+      ->type_name("N")
+      ->group(runGroup);
+  app.add_option("--png", request.pngPath,
+                 "save the final screen here (headless runs save it anyway)")
+      ->type_name("FILE")
+      ->group(runGroup);
+  app.add_option("--csv", request.csvPath,
+                 "write the readouts here: one row per readout, with a header")
+      ->type_name("FILE")
+      ->group(runGroup);
+  auto* words = app.add_option("--words", t.words,
+                               "run exactly these fourteen quendra-sim words, passed on untouched")
+                    ->type_name("\"W1 ... W14\"")
+                    ->group(runGroup);
+  for (const char* physical :
+       {"--gas", "--molecules", "--temperature", "--diameter", "--molar-mass", "--volume",
+        "--packing-fraction", "--container", "--boundary", "--start", "--velocities",
+        "--collisions", "--seed", "--molecules-as", "--histogram", "--updates"}) {
+    words->excludes(app.get_option(physical));
+  }
+
+  OptionsOutcome outcome;
+  std::vector<const char*> argv{"quendra"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+    if (app.count("--stop-after") > 0) {
+      request.stopAfter =
+          wholeNumber("--stop-after", t.stopAfter, 1, std::numeric_limits<long>::max(),
+                      "a whole number of counted display cycles, 1 or more");
+    }
+    outcome.request = resolve(t, app, std::move(request));
+    outcome.run = true;
+  } catch (const CLI::CallForHelp&) {
+    outcome.text = app.help();
+  } catch (const CLI::ParseError& error) {
+    outcome.exitStatus = 2;
+    outcome.text = "quendra: " + oneLine(error.what()) + " (quendra --help lists the options)";
+  } catch (const BadOption& bad) {
+    outcome.exitStatus = 2;
+    outcome.text = "quendra: " + bad.line;
+  }
+  return outcome;
+}
+
+}  // namespace quendra

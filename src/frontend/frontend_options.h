@@ -1,0 +1,44 @@
+// The front end's named options: what the teacher types, checked and turned
+// into the fourteen words of a run.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "frontend/run_words.h"
+
+namespace quendra {
+
+// A gas that shows collisions and the approach of the speed histogram to the
+// Maxwell-Boltzmann curve, and ends by itself.
+inline constexpr double kDefaultPackingFraction = 0.05;
+// Above this the random start gives up and the lattice start makes molecules
+// overlap; the front end refuses denser gases.
+inline constexpr double kMaxPackingFraction = 0.3;
+
+struct FrontEndRequest {
+  RunSettings settings;            // unused when the words were given as they are
+  std::vector<std::string> words;  // the words passed to the simulator
+  bool wordsGiven = false;         // --words: passed through untouched
+  std::string gasName;             // "argon", or "custom" when size and mass were set
+  bool headless = false;
+  long stopAfter = 0;  // Escape at this counted cycle; 0 for none
+  std::string pngPath;
+  std::string csvPath;
+};
+
+struct OptionsOutcome {
+  bool run = false;    // false: print and end with exitStatus
+  int exitStatus = 0;  // 0 after --help, 2 after a bad option
+  std::string text;    // help for standard output, or one error line for standard error
+  FrontEndRequest request;
+};
+
+// Reads the options (program name excluded).
+OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments);
+
+// The packing fraction (volume share of the molecules) of a set-up.
+double packingFraction(int molecules, double diameterNm, double volumeNm3);
+
+}  // namespace quendra

@@ -1,0 +1,137 @@
+#include "frontend/frontend_run.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "frontend/frontend_options.h"
+#include "frontend/progress_line.h"
+#include "frontend/readout_log.h"
+#include "frontend/result_table.h"
+#include "frontend/screen_preparation.h"
+#include "platform/png_writer.h"
+#include "platform/run_host.h"
+#include "run/simulation.h"
+
+namespace quendra {
+
+namespace {
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string captionOf(const FrontEndRequest& request, const RunParameters& p) {
+  return "Quendra: " + request.gasName + ", " + std::to_string(p.moleculeCount) + " molecules";
+}
+
+bool endsByItself(const RunParameters& p, const FrontEndRequest& request) {
+  return request.stopAfter > 0 || (p.pairCollisions == PairCollisionsOn && p.cycleLimit > 0);
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+}  // namespace
+
+int runFrontEnd(std::span<const std::string> arguments) {
+  const OptionsOutcome options = parseFrontEndOptions(arguments);
+  if (!options.run) {
+    std::fputs(options.text.c_str(), options.exitStatus == 0 ? stdout : stderr);
+    if (options.exitStatus != 0) std::fputs("\n", stderr);
+    return options.exitStatus;
+  }
+  const FrontEndRequest& request = options.request;
+
+  // Words the simulator will refuse get neither a screen nor a window: the
+  // simulator reports them exactly as quendra-sim does.
+  const ReadResult read = readRunParameters(request.words);
+  const bool runnable = read.status == ReadStatus::Ok;
+  auto state = std::make_unique<RunState>();
+  if (runnable) {
+    const PhysicalModel model = theoryModelOf(read.parameters);
+    prepareScreen(state->display, read.parameters, model, request.gasName);
+    std::printf("quendra-sim %s\n", joined(request.words).c_str());
+    std::fflush(stdout);
+  }
+
+  ReadoutLog log;
+  if (runnable && !request.csvPath.empty()) {
+    const std::string failure = log.open(request.csvPath);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "quendra: --csv: %s\n", failure.c_str());
+      return 1;
+    }
+  }
+
+  RunHost host(runnable && !request.headless, captionOf(request, read.parameters));
+  GasWindow* window = host.window();
+  if (runnable && window == nullptr && !request.headless) {
+    std::fprintf(stderr, "quendra: running headless: %s\n", host.headlessReason().c_str());
+  }
+  if (runnable && window == nullptr && !endsByItself(read.parameters, request)) {
+    std::fputs(host.keysFromTerminal()
+                   ? "quendra: this run ends only on Escape or Ctrl-C\n"
+                   : "quendra: this run ends only on Ctrl-C (or --stop-after)\n",
+               stderr);
+  }
+
+  ProgressLine progress;
+  progress.enabled = runnable && window == nullptr && isatty(STDERR_FILENO) != 0;
+  progress.startTime = secondsNow();
+
+  HostServices services = host.services();
+  if (request.stopAfter > 0) services.pollKey = escapeAtPoll(request.stopAfter, services.pollKey);
+  if (log.isOpen()) services.afterReadout = [&log](const RunState& s) { log.record(s); };
+  if (progress.enabled) {
+    services.afterCycle = [&progress](const RunState& s) {
+      showProgress(progress, s, secondsNow());
+    };
+  }
+
+  const RunOutcome outcome = runSimulation(*state, request.words, services);
+  if (progress.enabled) finishProgress(progress, *state, secondsNow());
+  std::fputs(outcome.standardOutput.c_str(), stdout);
+  if (!outcome.errorLine.empty()) std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
+  if (!runnable || outcome.exitStatus != 0) return outcome.exitStatus;
+
+  int status = 0;
+  const std::string logFailure = log.close();
+  if (!logFailure.empty()) {
+    std::fprintf(stderr, "quendra: --csv: %s\n", logFailure.c_str());
+    status = 1;
+  }
+  std::string screenFile = request.pngPath;
+  if (screenFile.empty() && window == nullptr) screenFile = kDefaultScreenFile;
+  if (!screenFile.empty()) {
+    const std::string failure = writeSurfacePng(state->display.surface, screenFile);
+    if (failure.empty()) {
+      std::error_code ignored;
+      const auto where = std::filesystem::absolute(screenFile, ignored);
+      std::fprintf(stderr, "quendra: the final screen is in %s\n", where.string().c_str());
+    } else {
+      std::fprintf(stderr, "quendra: cannot save the final screen: %s\n", failure.c_str());
+      status = 1;
+    }
+  }
+
+  std::string reason;
+  const std::optional<ResultFile> result = readResultFile(kResultFileName, reason);
+  if (result) {
+    std::fputs(resultTable(*result).c_str(), stdout);
+  } else {
+    std::fprintf(stderr, "quendra: %s\n", reason.c_str());
+    status = 1;
+  }
+  std::fflush(stdout);
+  if (window != nullptr) window->holdFinalScreen(state->display.surface);
+  return status;
+}
+
+}  // namespace quendra

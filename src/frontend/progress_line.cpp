@@ -1,0 +1,45 @@
+#include "frontend/progress_line.h"
+
+#include <cstdio>
+
+#include "run/simulation.h"
+
+namespace quendra {
+
+std::string progressText(const RunState& state, double elapsed) {
+  const RunParameters& p = state.parameters;
+  char updates[64];
+  if (p.pairCollisions != PairCollisionsOn) {
+    std::snprintf(updates, sizeof updates, "readouts every %d cycles, no histogram updates",
+                  static_cast<int>(state.loop.readoutPeriod));
+  } else if (p.cycleLimit > 0) {
+    std::snprintf(updates, sizeof updates, "histogram update %d of %d",
+                  static_cast<int>(state.loop.histogramUpdates), static_cast<int>(p.cycleLimit));
+  } else {
+    std::snprintf(updates, sizeof updates, "histogram update %d, until Escape",
+                  static_cast<int>(state.loop.histogramUpdates));
+  }
+  const double rate = elapsed > 0 ? static_cast<double>(state.loop.events) / elapsed : 0;
+  char line[160];
+  std::snprintf(line, sizeof line, "%s, simulated %.3E s, %.3E events/s", updates,
+                state.measurements.simulatedTime, rate);
+  return line;
+}
+
+void showProgress(ProgressLine& progress, const RunState& state, double now) {
+  if (!progress.enabled || now - progress.lastShown < 0.1) return;
+  progress.lastShown = now;
+  progress.shownOnce = true;
+  // Carriage return and clear-to-end-of-line rewrite the same terminal line.
+  std::fprintf(stderr, "\r%s\x1b[K", progressText(state, now - progress.startTime).c_str());
+  std::fflush(stderr);
+}
+
+void finishProgress(ProgressLine& progress, const RunState& state, double now) {
+  if (!progress.enabled) return;
+  progress.lastShown = -1;
+  showProgress(progress, state, now);
+  std::fputs("\n", stderr);
+}
+
+}  // namespace quendra

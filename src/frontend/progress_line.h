@@ -1,0 +1,27 @@
+// The one-line progress report of a headless run on a terminal: histogram
+// updates done of the limit, simulated time, events per second.
+#pragma once
+
+#include <string>
+
+namespace quendra {
+
+struct RunState;
+
+struct ProgressLine {
+  bool enabled = false;   // only when standard error is a terminal
+  double startTime = 0;   // s, host clock
+  double lastShown = -1;  // s, host clock
+  bool shownOnce = false;
+};
+
+// The text of the line for the state at `elapsed` seconds of wall time.
+std::string progressText(const RunState& state, double elapsed);
+
+// Rewrites the line at most ten times a second.
+void showProgress(ProgressLine& progress, const RunState& state, double now);
+
+// Ends the line so the next output starts on its own line.
+void finishProgress(ProgressLine& progress, const RunState& state, double now);
+
+}  // namespace quendra

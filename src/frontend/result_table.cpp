@@ -1,0 +1,170 @@
+#include "frontend/result_table.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "frontend/hard_sphere_theory.h"
+#include "run/molecule_set.h"
+#include "run/physical_model.h"
+#include "run/run_parameters.h"
+
+namespace quendra {
+
+namespace {
+
+constexpr int kIntegerWidth = 6;
+constexpr int kRealWidth = 13;
+
+bool readFields(std::string_view line, int width, int count, double* out) {
+  // One blank, then the fields; a carriage return may end the line.
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (static_cast<int>(line.size()) != 1 + width * count || line[0] != ' ') return false;
+  for (int k = 0; k < count; ++k) {
+    const std::string field(
+        line.substr(static_cast<size_t>(1 + width * k), static_cast<size_t>(width)));
+    char* stop = nullptr;
+    out[k] = std::strtod(field.c_str(), &stop);
+    if (stop == field.c_str()) return false;
+    while (*stop == ' ') ++stop;
+    if (*stop != '\0') return false;
+  }
+  return true;
+}
+
+std::string number(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.4E", value);
+  return buffer;
+}
+
+// The reduced density and contact factor by the simulator's own rules, from
+// the sizes the file reports.
+PhysicalModel hardSphereModel(const ResultFile& r) {
+  RunParameters parameters;
+  parameters.moleculeCount = static_cast<std::int16_t>(r.switches[0]);
+  PhysicalModel model;
+  setConstants(model);
+  model.moleculeCountReal = r.setUp[0];
+  model.diameter = r.setUp[2];
+  model.diameterSquared = r.setUp[2] * r.setUp[2];
+  model.volume = r.setUp[4];
+  model.halfSize = r.setUp[5];
+  const MoleculeSet resting{};
+  deriveStepping(parameters, resting, model);
+  return model;
+}
+
+}  // namespace
+
+std::optional<ResultFile> parseResultFile(std::string_view text, std::string& reason) {
+  std::string_view lines[4];
+  for (int k = 0; k < 4; ++k) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      reason = "the result file has fewer than four lines";
+      return std::nullopt;
+    }
+    lines[k] = text.substr(0, end);
+    text.remove_prefix(end + 1);
+  }
+  ResultFile result;
+  double switches[10];
+  if (!readFields(lines[0], kIntegerWidth, 10, switches)) {
+    reason = "line 1 of the result file is not ten integers of six characters";
+    return std::nullopt;
+  }
+  for (int k = 0; k < 10; ++k) result.switches[static_cast<size_t>(k)] = std::lround(switches[k]);
+  std::array<double, 6>* reals[3] = {&result.setUp, &result.theory, &result.measured};
+  for (int k = 0; k < 3; ++k) {
+    if (!readFields(lines[k + 1], kRealWidth, 6, reals[k]->data())) {
+      reason = "line " + std::to_string(k + 2) +
+               " of the result file is not six numbers of thirteen characters";
+      return std::nullopt;
+    }
+  }
+  return result;
+}
+
+std::optional<ResultFile> readResultFile(const std::string& path, std::string& reason) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    reason = "cannot open " + path;
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return parseResultFile(text.str(), reason);
+}
+
+std::array<ResultRow, 5> resultRows(const ResultFile& r) {
+  const bool collisions = r.switches[4] == PairCollisionsOn;
+  const bool walls = r.switches[9] == BoundaryReflecting;
+  const double time = r.measured[4];
+  const PhysicalModel model = hardSphereModel(r);
+  const double z = carnahanStarlingFactor(packingFractionOf(model));
+  const double idealPressure = r.theory[0];
+
+  auto row = [](std::string quantity, double theory, std::optional<double> hardSphere,
+                std::optional<double> measured) {
+    ResultRow result{std::move(quantity), theory, hardSphere, measured, std::nullopt};
+    const double reference = hardSphere.value_or(theory);
+    if (measured && reference != 0 && std::isfinite(*measured)) {
+      result.differencePercent = (*measured - reference) / reference * 100;
+    }
+    return result;
+  };
+  std::optional<double> noValue;
+  // Molecules that pass through each other are an ideal gas; with periodic
+  // boundaries the momentum carried through the faces is the ideal part alone.
+  const std::optional<double> pressureHs =
+      collisions ? std::optional<double>(idealPressure * z) : noValue;
+  return {
+      row(walls ? "pressure from wall hits (Pa)" : "pressure through the faces (Pa)", idealPressure,
+          walls ? pressureHs : noValue, r.measured[0]),
+      row("pressure from the virial (Pa)", idealPressure, pressureHs, r.measured[1]),
+      row("collisions per second", r.theory[4],
+          collisions ? std::optional<double>(r.theory[4] * model.contactFactor) : noValue,
+          collisions ? std::optional<double>(r.measured[3] / time) : noValue),
+      // The wall is hit as often as its pressure says: the hard-sphere factor applies.
+      row(walls ? "wall hits per second" : "face crossings per second", r.theory[5],
+          collisions && walls ? std::optional<double>(r.theory[5] * z) : noValue,
+          r.measured[2] / time),
+      row("mean speed, time-averaged (m/s)", r.theory[2], noValue,
+          collisions ? std::optional<double>(r.measured[5]) : noValue),
+  };
+}
+
+std::string resultTable(const ResultFile& r) {
+  std::string table;
+  char line[160];
+  std::snprintf(line, sizeof line, "%-33s %12s %12s %12s %11s\n", "", "kinetic", "hard", "",
+                "difference");
+  table += line;
+  std::snprintf(line, sizeof line, "%-33s %12s %12s %12s %11s\n", "quantity", "theory", "spheres",
+                "measured", "(per cent)");
+  table += line;
+  for (const ResultRow& row : resultRows(r)) {
+    std::string difference = "-";
+    if (row.differencePercent) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%+.2f", *row.differencePercent);
+      difference = buffer;
+    }
+    std::snprintf(line, sizeof line, "%-33s %12s %12s %12s %11s\n", row.quantity.c_str(),
+                  number(row.theory).c_str(),
+                  row.hardSphere ? number(*row.hardSphere).c_str() : "-",
+                  row.measured ? number(*row.measured).c_str() : "-", difference.c_str());
+    table += line;
+  }
+  std::snprintf(line, sizeof line,
+                "%.0f wall hits and %.0f collisions in %.4E s of simulated time; "
+                "packing fraction %.4f\n",
+                r.measured[2], r.measured[3], r.measured[4], packingFractionOf(hardSphereModel(r)));
+  table += line;
+  return table;
+}
+
+}  // namespace quendra

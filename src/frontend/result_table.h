@@ -1,0 +1,48 @@
+// The front end's reading of the result file and the table it prints: each
+// quantity against kinetic theory and, where the molecules' size matters,
+// against the hard-sphere prediction.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quendra {
+
+inline constexpr const char* kResultFileName = "QUENDRA.TMP";
+
+struct ResultFile {
+  // Line 1: N, placement, velocities, container, collisions, seed, limit,
+  // style, histogram, boundary.
+  std::array<long, 10> switches{};
+  // Line 2: N, T (K), d (m), m (kg), V (m^3), half size (m).
+  std::array<double, 6> setUp{};
+  // Line 3: ideal pressure, mean-square speed, mean speed, rms speed,
+  // collision rate, wall-hit rate.
+  std::array<double, 6> theory{};
+  // Line 4: wall pressure, virial pressure, wall hits, collisions,
+  // simulated time, averaged mean speed.
+  std::array<double, 6> measured{};
+};
+
+// Parses the four lines; empty with a reason when they are not as written.
+std::optional<ResultFile> parseResultFile(std::string_view text, std::string& reason);
+std::optional<ResultFile> readResultFile(const std::string& path, std::string& reason);
+
+struct ResultRow {
+  std::string quantity;
+  double theory;
+  std::optional<double> hardSphere;
+  std::optional<double> measured;
+  // Per cent from the hard-sphere value where there is one, else from theory.
+  std::optional<double> differencePercent;
+};
+
+// The rows of the table, in print order.
+std::array<ResultRow, 5> resultRows(const ResultFile& result);
+
+// The printed table, with a heading and the counts behind the rates.
+std::string resultTable(const ResultFile& result);
+
+}  // namespace quendra

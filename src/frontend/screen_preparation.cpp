@@ -1,0 +1,231 @@
+#include "frontend/screen_preparation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "frontend/hard_sphere_theory.h"
+#include "frontend/letter_font.h"
+#include "run/readouts.h"
+
+namespace quendra {
+
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kWhite = 15;
+
+// The readout column: names end left of the cells, units and theory values
+// follow them on the right.
+constexpr int kNameRight = 460;
+constexpr int kUnitLeft = 542;
+constexpr int kTheoryLeft = 568;
+constexpr int kReadoutWidth = 72;
+
+// Digit cells keep their first row white, so letters sit one row lower to
+// share the digits' top line.
+constexpr int kLetterDrop = 1;
+
+void text(GraphicsSurface& s, std::string_view line, int left, int top, int colour = kBlack) {
+  drawLetters(s, line, left, top, colour);
+}
+
+void textRightAligned(GraphicsSurface& s, std::string_view line, int right, int top) {
+  drawLetters(s, line, right - letterTextWidth(line) + 1, top, kBlack);
+}
+
+void textCentred(GraphicsSurface& s, std::string_view line, int left, int width, int top) {
+  drawLetters(s, line, left + (width - letterTextWidth(line) + 1) / 2, top, kBlack);
+}
+
+std::string number(const char* format, double value) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+std::string plainNumber(double value) {
+  return number("%.6g", value);
+}
+
+void dashedLine(GraphicsSurface& s, ScreenPixel a, ScreenPixel b) {
+  const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  for (int k = 0; k <= steps; ++k) {
+    // Four pixels on, three off.
+    if (k % 7 >= 4) continue;
+    const double t = steps == 0 ? 0 : static_cast<double>(k) / steps;
+    setPixel(s, static_cast<int>(std::lround(a.x + (b.x - a.x) * t)),
+             static_cast<int>(std::lround(a.y + (b.y - a.y) * t)));
+  }
+}
+
+void drawCubeOutline(GraphicsSurface& s, const PhysicalModel& model, bool dashed) {
+  const double h = model.halfSize;
+  auto corner = [&](int k) {
+    return projectToView(model, (k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h);
+  };
+  for (int k = 0; k < 8; ++k) {
+    for (int bit : {1, 2, 4}) {
+      if ((k & bit) != 0) continue;
+      const ScreenPixel a = corner(k);
+      const ScreenPixel b = corner(k | bit);
+      if (dashed) {
+        dashedLine(s, a, b);
+      } else {
+        moveTo(s, a.x, a.y);
+        lineTo(s, b.x, b.y);
+      }
+    }
+  }
+}
+
+void drawSphereOutline(GraphicsSurface& s, const PhysicalModel& model, bool dashed) {
+  // The view is orthographic, so the sphere's silhouette is a circle of radius h.
+  const double r = model.halfSize * model.displayScale;
+  constexpr int kSteps = 720;
+  const double pi = std::acos(-1.0);
+  for (int k = 0; k < kSteps; ++k) {
+    if (dashed && k % 14 >= 8) continue;
+    const double angle = 2 * pi * k / kSteps;
+    setPixel(s, model.viewCentreX + static_cast<int>(std::lround(r * std::cos(angle))),
+             model.viewCentreY - static_cast<int>(std::lround(r * std::sin(angle))));
+  }
+}
+
+// The six readouts: what each is called, its unit, and the kinetic-theory value beside it.
+void drawReadoutLabels(Display& display, const RunParameters& p, const PhysicalModel& model) {
+  GraphicsSurface& s = display.surface;
+  const bool periodic = p.boundary == BoundaryPeriodic;
+  struct Row {
+    std::string_view name;
+    std::string_view unit;
+    double theory;
+  };
+  const Row rows[5] = {
+      {"pressure", "Pa", model.idealPressure},
+      {"collision rate", "1/s", model.pairCollisionRate},
+      {periodic ? "crossing rate" : "wall-hit rate", "1/s", model.wallCollisionRate},
+      {p.pairCollisions == PairCollisionsOn ? "mean speed (avg)" : "mean speed", "m/s",
+       model.meanSpeed},
+      {"rms speed", "m/s", model.rmsSpeed},
+  };
+  const int firstTop = kReadoutPositions[0][1];
+  textCentred(s, "measured", kReadoutPositions[0][0], kReadoutWidth, firstTop - 12);
+  textCentred(s, "theory", kTheoryLeft, kReadoutWidth, firstTop - 12);
+  for (int k = 0; k < 5; ++k) {
+    const int top = kReadoutPositions[k][1];
+    textRightAligned(s, rows[k].name, kNameRight, top + kLetterDrop);
+    text(s, rows[k].unit, kUnitLeft, top + kLetterDrop);
+    drawReadout(display, rows[k].theory, kTheoryLeft, top);
+  }
+  const int timeLeft = kReadoutPositions[5][0];
+  const int timeTop = kReadoutPositions[5][1];
+  textRightAligned(s, "simulated time", timeLeft - 5, timeTop + kLetterDrop);
+  text(s, "s", timeLeft + kReadoutWidth + 3, timeTop + kLetterDrop);
+}
+
+// Hard-sphere predictions under the readouts, where they differ from the
+// ideal gas: the molecules' own volume raises the pressure and the collision rate.
+void drawHardSphereLine(GraphicsSurface& s, const RunParameters& p, const PhysicalModel& model) {
+  if (p.pairCollisions != PairCollisionsOn) return;
+  const double eta = packingFractionOf(model);
+  const double z = carnahanStarlingFactor(eta);
+  const std::string line = "hard spheres: " + number("%.2E", model.idealPressure * z) + " Pa, " +
+                           number("%.2E", model.pairCollisionRate * model.contactFactor) + " 1/s";
+  text(s, line, 345, 117);
+}
+
+void drawDescription(GraphicsSurface& s, const RunParameters& p, const PhysicalModel& model,
+                     const std::string& gasName) {
+  drawLetters(s, "Quendra", 8, 6, kBlack, 2);
+  text(s, "a gas of hard spheres", 100, 13);
+  const double eta = packingFractionOf(model);
+  const std::string container = p.container == ContainerSphere ? "sphere" : "cube";
+  text(s,
+       gasName + ": " + std::to_string(p.moleculeCount) + " molecules at " +
+           plainNumber(p.temperature) + " K",
+       8, 30);
+  text(s,
+       "diameter " + plainNumber(p.diameter) + " nm, molar mass " + plainNumber(p.molarMass / 10) +
+           " g/mol",
+       8, 42);
+  text(s,
+       container + " of " + number("%.4g", p.volume) + " nm" + kSuperscriptThree +
+           ", packing fraction " + number("%.3f", eta),
+       8, 54);
+  std::string rules = p.boundary == BoundaryPeriodic ? "periodic boundaries" : "reflecting walls";
+  rules += p.pairCollisions == PairCollisionsOn ? ", collisions on" : ", no collisions";
+  rules += p.seed == 0 ? ", seed from the clock" : ", seed " + std::to_string(p.seed);
+  text(s, rules, 8, 66);
+
+  // Legend of the plot.
+  setColor(s, 12);
+  moveTo(s, 8, 82);
+  lineTo(s, 23, 82);
+  text(s, "Maxwell-Boltzmann", 28, 79);
+  setColor(s, kBlue);
+  moveTo(s, 140, 82);
+  lineTo(s, 155, 82);
+  text(s, p.histogramStyle == HistogramAverage ? "histogram, time average" : "histogram, now", 160,
+       79);
+}
+
+void drawAxisTitles(GraphicsSurface& s, const PhysicalModel& model) {
+  const int x0 = model.histogramOriginX;
+  const int y0 = model.histogramOriginY;
+  // Above the count labels and left of everything the theory curve may reach.
+  text(s, "molecules per bin", 4, 94);
+  // Under the speed labels, centred on the axis.
+  textCentred(s, "speed (m/s)", x0 + 1, 301, y0 + 25);
+}
+
+}  // namespace
+
+PhysicalModel theoryModelOf(const RunParameters& parameters) {
+  PhysicalModel model;
+  setConstants(model);
+  convertUnits(parameters, model);
+  derivePhysicalModel(parameters, model);
+  const MoleculeSet resting{};
+  deriveStepping(parameters, resting, model);
+  return model;
+}
+
+ScreenPixel projectToView(const PhysicalModel& model, double x, double y, double z) {
+  const double s = model.displayScale;
+  const int sx =
+      static_cast<int>(std::round(((-x) + y) * s * model.isoFactorX)) + model.viewCentreX;
+  const int sy =
+      model.viewCentreY - static_cast<int>(std::round((((-x) + 2 * z) - y) * s * model.isoFactorY));
+  return {sx, sy};
+}
+
+void drawContainerOutline(GraphicsSurface& surface, const RunParameters& parameters,
+                          const PhysicalModel& model) {
+  const int previous = setColor(surface, kOutlineColour);
+  const bool dashed = parameters.boundary == BoundaryPeriodic;
+  if (parameters.container == ContainerSphere) {
+    drawSphereOutline(surface, model, dashed);
+  } else {
+    drawCubeOutline(surface, model, dashed);
+  }
+  setColor(surface, previous);
+}
+
+void prepareScreen(Display& display, const RunParameters& parameters, const PhysicalModel& model,
+                   const std::string& gasName) {
+  GraphicsSurface& s = display.surface;
+  if (display.font.glyphs[1].pixels.empty()) makeGlyphFont(display.font);
+  setColor(s, kWhite);
+  drawRectangle(s, ShapeMode::fill, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
+  drawContainerOutline(s, parameters, model);
+  drawReadoutLabels(display, parameters, model);
+  drawHardSphereLine(s, parameters, model);
+  drawDescription(s, parameters, model, gasName);
+  drawAxisTitles(s, model);
+  setColor(s, kBlack);
+}
+
+}  // namespace quendra

@@ -1,0 +1,41 @@
+// The screen as the front end leaves it for the simulator: a white page with
+// the container's outline in light red in the molecule view, the names, units
+// and kinetic-theory values of the six readouts, the titles of the histogram
+// axes and a description of the gas. Nothing is drawn where the simulator
+// draws: not in a readout cell, the plot interior or the molecule view.
+#pragma once
+
+#include <string>
+
+#include "display/display.h"
+#include "run/physical_model.h"
+#include "run/run_parameters.h"
+
+namespace quendra {
+
+inline constexpr int kOutlineColour = 12;  // light red: the point styles never paint it
+
+// Constants, SI sizes, theory values and view scale of a run, by the
+// simulator's own rules; the stepping quantities stay unset.
+PhysicalModel theoryModelOf(const RunParameters& parameters);
+
+// The screen pixel of a point of the container (m), projected as the
+// molecule view projects the molecules.
+struct ScreenPixel {
+  int x;
+  int y;
+};
+ScreenPixel projectToView(const PhysicalModel& model, double x, double y, double z);
+
+// Draws the container's outline in light red: the twelve edges of the cube
+// (dashed when the boundaries are periodic, since a molecule passes through
+// them) or the silhouette of the sphere.
+void drawContainerOutline(GraphicsSurface& surface, const RunParameters& parameters,
+                          const PhysicalModel& model);
+
+// Prepares the whole screen. `gasName` names the gas in the description.
+// The display's glyph font is made here when it is not yet.
+void prepareScreen(Display& display, const RunParameters& parameters, const PhysicalModel& model,
+                   const std::string& gasName);
+
+}  // namespace quendra

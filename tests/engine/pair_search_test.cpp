@@ -109,32 +109,42 @@ TEST(PairSearch, ContactAtTheCycleEndIsAcceptedAndJustAfterItIsNot) {
   EXPECT_TRUE(searchAll(gas).empty());
 }
 
-// Molecule 2 rests between 1 and 3, which approach it symmetrically: both pairs
-// meet at the same time. The search inserts (1, 2) before (2, 3), so (2, 3)
-// comes first; the re-prediction of 2 inserts (2, 1) before (2, 3).
+// One molecule rests between two that approach it symmetrically: both pairs
+// meet at the same time, and the later insertion comes first. With 2 in the
+// middle the pairs differ in the higher number (I), with 3 in the lower (J).
 TEST(PairSearch, InsertionOrderDecidesBetweenEqualTimes) {
-  TestGas gas(3);
-  const double d = gas.d();
-  gas.set(1, -4 * d, 0, 0, 256, 0, 0);
-  gas.set(2, 0, 0, 0, 0, 0, 0);
-  gas.set(3, 4 * d, 0, 0, -256, 0, 0);
-  auto events = searchAll(gas);
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].time, events[1].time);
-  EXPECT_EQ(events[0].molecule, 2);
-  EXPECT_EQ(events[0].partner, 3);
-  EXPECT_EQ(events[1].molecule, 1);
-  EXPECT_EQ(events[1].partner, 2);
+  struct Case {
+    int middle;
+    std::pair<int, int> expected[2];  // (molecule, partner) in list order
+  };
+  const Case cases[] = {{2, {{2, 3}, {1, 2}}}, {3, {{2, 3}, {1, 3}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.middle);
+    TestGas gas(3);
+    const double d = gas.d();
+    const int left = 1, right = c.middle == 2 ? 3 : 2;
+    gas.set(left, -4 * d, 0, 0, 256, 0, 0);
+    gas.set(c.middle, 0, 0, 0, 0, 0, 0);
+    gas.set(right, 4 * d, 0, 0, -256, 0, 0);
+    auto events = searchAll(gas);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].time, events[1].time);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(events[k].molecule, c.expected[k].first) << k;
+      EXPECT_EQ(events[k].partner, c.expected[k].second) << k;
+    }
 
-  clearEvents(gas.events);
-  CollisionEngine engine = gas.engine();
-  repredictPairEvents(engine, 2);
-  events = gas.eventVector();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].molecule, 2);
-  EXPECT_EQ(events[0].partner, 3);
-  EXPECT_EQ(events[1].molecule, 2);
-  EXPECT_EQ(events[1].partner, 1);
+    // The re-prediction of the middle one goes through its partners ascending.
+    clearEvents(gas.events);
+    CollisionEngine engine = gas.engine();
+    repredictPairEvents(engine, c.middle);
+    events = gas.eventVector();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].molecule, c.middle);
+    EXPECT_EQ(events[0].partner, right);
+    EXPECT_EQ(events[1].molecule, c.middle);
+    EXPECT_EQ(events[1].partner, left);
+  }
 }
 
 // The re-prediction names the renewed molecule first and finds the same times as

@@ -141,7 +141,67 @@ TEST(PeriodicPairSearch, DuplicateCombinationsAreAllInserted) {
       EXPECT_EQ(events[k].partner, 2);
       EXPECT_EQ(events[k].kind, c.kinds[k]);
     }
+    // The re-prediction runs the partner's choices outside the molecule's, so
+    // either molecule gets the same two kinds in the same order.
+    for (int m : {1, 2}) {
+      SCOPED_TRACE(m);
+      const auto mine = repredict(gas, m);
+      ASSERT_EQ(mine.size(), 2u);
+      EXPECT_EQ(mine[0].time, events[0].time);
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(mine[k].molecule, m);
+        EXPECT_EQ(mine[k].kind, c.kinds[k]);
+      }
+    }
   }
+}
+
+// Molecules 1 and 2 approach the resting 3 symmetrically, without images: the
+// later insertion (2, 3) goes in front of (1, 3) at the same time.
+TEST(PeriodicPairSearch, MoleculesOfOnePartnerChoiceGoInAscendingOrder) {
+  TestGas gas = periodicGas(3);
+  const double d = gas.d();
+  gas.set(1, -4 * d, 0, 0, 256, 0, 0);
+  gas.set(2, 4 * d, 0, 0, -256, 0, 0);
+  gas.set(3, 0, 0, 0, 0, 0, 0);
+  const auto events = searchAll(gas);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].time, events[1].time);
+  EXPECT_EQ(events[0].molecule, 2);
+  EXPECT_EQ(events[1].molecule, 1);
+  EXPECT_EQ(events[0].kind, PairCollision);
+}
+
+// Molecule 3 sits in the corner of the +x and +y faces; 1 meets its x image and
+// 2, placed as the mirror image of 1 under swapping x and y, meets its y image
+// at the same time. The full search runs the partner's x choice outside its y
+// choice and both outside the molecules, so (2, 3) through the y image is
+// inserted first and (1, 3) through the x image goes in front of it. The
+// re-prediction of 3 takes its partners in ascending order.
+TEST(PeriodicPairSearch, PartnerChoicesAreNestedXOutsideYOutsideTheMolecules) {
+  TestGas gas = periodicGas(3);
+  const double h = gas.h(), d = gas.d(), v = 256;
+  const double corner = h - 0.25 * d;
+  gas.set(3, corner, corner, 0, 0, 0, 0);
+  gas.set(1, -h + 0.875 * d, h - 0.625 * d, 0, -v, 0, 0);
+  gas.set(2, h - 0.625 * d, -h + 0.875 * d, 0, 0, -v, 0);
+  gas.cycleInterval = 1;
+  const auto events = searchAll(gas);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].time, events[1].time);
+  EXPECT_EQ(events[0].molecule, 1);
+  EXPECT_EQ(events[0].partner, 3);
+  EXPECT_EQ(events[0].kind, partnerImageX);
+  EXPECT_EQ(events[1].molecule, 2);
+  EXPECT_EQ(events[1].partner, 3);
+  EXPECT_EQ(events[1].kind, partnerImageY);
+
+  const auto mine = repredict(gas, 3);
+  ASSERT_EQ(mine.size(), 2u);
+  EXPECT_EQ(mine[0].partner, 2);
+  EXPECT_EQ(mine[0].kind, moleculeImageY);
+  EXPECT_EQ(mine[1].partner, 1);
+  EXPECT_EQ(mine[1].kind, moleculeImageX);
 }
 
 TEST(PeriodicPairSearch, PairsThatCannotMeetGiveNoEvent) {

@@ -96,6 +96,8 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+constexpr const char* kRunGroup = "Running";
+
 struct OptionTexts {
   std::string gas = "argon";
   std::string molecules = "200";
@@ -118,7 +120,13 @@ struct OptionTexts {
 };
 
 FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndRequest request) {
-  if (!t.words.empty() || app.count("--words") > 0) {
+  if (app.count("--words") > 0) {
+    for (const CLI::Option* option : app.get_options()) {
+      const std::string name = option->get_name();
+      if (option->count() > 0 && option->get_group() != kRunGroup && name != "--help") {
+        throw BadOption{"--words runs the fourteen words as they are, without " + name};
+      }
+    }
     request.words = splitWords(t.words);
     request.wordsGiven = true;
     request.gasName = "from --words";
@@ -146,6 +154,9 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
 
   const double moleculeVolume =
       std::acos(-1.0) / 6 * s.diameterNm * s.diameterNm * s.diameterNm * s.molecules;
+  if (!t.volume.empty() && !t.packingFraction.empty()) {
+    throw BadOption{"--volume and --packing-fraction both set the volume; give one of them"};
+  }
   if (!t.volume.empty()) {
     s.volumeNm3 = positiveReal("--volume", t.volume, "a volume in cubic nanometres above 0");
     checkWord("--volume", s.volumeNm3, 0, t.volume);
@@ -202,17 +213,14 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
   app.get_formatter()->column_width(34);
 
   const std::string gasGroup = "The gas (a preset gives diameter and molar mass)";
-  app.add_option("--gas", t.gas, "preset: " + gasNames())
+  app.add_option("--gas", t.gas, "preset: " + gasNames() + " [argon]")
       ->type_name("NAME")
-      ->default_str(t.gas)
       ->group(gasGroup);
-  app.add_option("--molecules", t.molecules, "number of molecules, 1 to 666")
+  app.add_option("--molecules", t.molecules, "number of molecules, 1 to 666 [200]")
       ->type_name("N")
-      ->default_str(t.molecules)
       ->group(gasGroup);
-  app.add_option("--temperature", t.temperature, "temperature in kelvin")
+  app.add_option("--temperature", t.temperature, "temperature in kelvin [300]")
       ->type_name("K")
-      ->default_str(t.temperature)
       ->group(gasGroup);
   app.add_option("--diameter", t.diameter, "molecular diameter in nanometres (default: the gas's)")
       ->type_name("NM")
@@ -220,60 +228,52 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
   app.add_option("--molar-mass", t.molarMass, "molar mass in g/mol (default: the gas's)")
       ->type_name("G_PER_MOL")
       ->group(gasGroup);
-  auto* volume = app.add_option("--volume", t.volume, "container volume in cubic nanometres")
-                     ->type_name("NM3")
-                     ->group(gasGroup);
+  app.add_option("--volume", t.volume, "container volume in cubic nanometres")
+      ->type_name("NM3")
+      ->group(gasGroup);
   app.add_option("--packing-fraction", t.packingFraction,
-                 "share of the volume the molecules fill, at most 0.3; sets the volume")
+                 "share of the volume the molecules fill, at most 0.3; sets the volume [0.05]")
       ->type_name("E")
-      ->default_str("0.05")
-      ->excludes(volume)
       ->group(gasGroup);
 
   const std::string startGroup = "The container and the start";
-  app.add_option("--container", t.container, "cube or sphere")
+  app.add_option("--container", t.container, "cube or sphere [cube]")
       ->type_name("cube|sphere")
-      ->default_str(t.container)
       ->group(startGroup);
-  app.add_option("--boundary", t.boundary, "reflecting walls, or periodic boundaries")
+  app.add_option("--boundary", t.boundary, "reflecting walls, or periodic boundaries [walls]")
       ->type_name("walls|periodic")
-      ->default_str(t.boundary)
       ->group(startGroup);
-  app.add_option("--start", t.start, "molecules on a lattice or at random places")
+  app.add_option("--start", t.start, "molecules on a lattice or at random places [random]")
       ->type_name("lattice|random")
-      ->default_str(t.start)
       ->group(startGroup);
   app.add_option("--velocities", t.velocities,
-                 "rms: all at the rms speed; single: all energy in one molecule; gaussian")
+                 "rms: all at the rms speed in random directions; single: all energy in one "
+                 "molecule; gaussian: Gaussian components [rms]")
       ->type_name("rms|single|gaussian")
-      ->default_str(t.velocities)
       ->group(startGroup);
   app.add_option("--collisions", t.collisions,
-                 "off: molecules pass through each other (only Escape ends the run)")
+                 "on: elastic collisions; off: molecules pass through each other and only Escape "
+                 "ends the run [on]")
       ->type_name("on|off")
-      ->default_str(t.collisions)
       ->group(startGroup);
-  app.add_option("--seed", t.seed, "random seed, -32768 to 32767; 0 takes the clock")
+  app.add_option("--seed", t.seed, "random seed, -32768 to 32767; 0 takes the clock [1]")
       ->type_name("S")
-      ->default_str(t.seed)
       ->group(startGroup);
 
   const std::string showGroup = "What is shown and when the run ends";
-  app.add_option("--molecules-as", t.moleculesAs, "how molecules are drawn")
+  app.add_option("--molecules-as", t.moleculesAs,
+                 "how molecules are drawn; discs are to scale [discs]")
       ->type_name("dots|traces|discs")
-      ->default_str(t.moleculesAs)
       ->group(showGroup);
-  app.add_option("--histogram", t.histogram, "current speeds, or their time average")
+  app.add_option("--histogram", t.histogram, "the speeds now, or their time average [current]")
       ->type_name("current|average")
-      ->default_str(t.histogram)
       ->group(showGroup);
   app.add_option("--updates", t.updates,
-                 "histogram updates before the run ends; 0 runs until Escape")
+                 "histogram updates before the run ends; 0 runs until Escape [200]")
       ->type_name("N")
-      ->default_str(t.updates)
       ->group(showGroup);
 
-  const std::string runGroup = "Running";
+  const std::string runGroup = kRunGroup;
   app.add_flag("--headless", request.headless, "no window, even when a display is there")
       ->group(runGroup);
   app.add_option("--stop-after", t.stopAfter, "press Escape at the N-th counted display cycle")
@@ -287,16 +287,10 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
                  "write the readouts here: one row per readout, with a header")
       ->type_name("FILE")
       ->group(runGroup);
-  auto* words = app.add_option("--words", t.words,
-                               "run exactly these fourteen quendra-sim words, passed on untouched")
-                    ->type_name("\"W1 ... W14\"")
-                    ->group(runGroup);
-  for (const char* physical :
-       {"--gas", "--molecules", "--temperature", "--diameter", "--molar-mass", "--volume",
-        "--packing-fraction", "--container", "--boundary", "--start", "--velocities",
-        "--collisions", "--seed", "--molecules-as", "--histogram", "--updates"}) {
-    words->excludes(app.get_option(physical));
-  }
+  app.add_option("--words", t.words,
+                 "run exactly these fourteen quendra-sim words, passed on untouched")
+      ->type_name("\"W1 ... W14\"")
+      ->group(runGroup);
 
   OptionsOutcome outcome;
   std::vector<const char*> argv{"quendra"};

@@ -1,0 +1,213 @@
+#include "frontend/frontend_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/readout_log.h"
+#include "frontend/result_table.h"
+#include "run/readouts.h"
+#include "run/simulation.h"
+
+namespace quendra {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line)) result.push_back(line);
+  return result;
+}
+
+// Each test runs in a directory of its own, since the result file is written
+// in the working directory, and without a display.
+class FrontEndRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    directory_ = fs::temp_directory_path() /
+                 ("quendra-frontend-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    fs::current_path(directory_);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+  int run(std::vector<std::string> arguments) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = runFrontEnd(arguments);
+    out_ = ::testing::internal::GetCapturedStdout();
+    err_ = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+
+  fs::path previous_;
+  fs::path directory_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(FrontEndRun, ScriptedHeadlessRunEndToEnd) {
+  ASSERT_EQ(run({"--headless", "--molecules", "20", "--updates", "3", "--seed", "5", "--png",
+                 "final.png", "--csv", "readouts.csv"}),
+            0)
+      << err_;
+  const std::string result = fileText(kResultFileName);
+  ASSERT_EQ(result.size(), 306u);
+  EXPECT_EQ(result.substr(0, 63),
+            "     20     2     1     1     2     5     3     3     1     1\r\n");
+  EXPECT_EQ(fileText("final.png").substr(1, 3), "PNG");
+  EXPECT_NE(err_.find("final.png"), std::string::npos) << "says where the screen went";
+  EXPECT_EQ(err_.find("events/s"), std::string::npos) << "no progress line off a terminal";
+
+  // The words it ran, then the table.
+  const std::vector<std::string> printed = lines(out_);
+  ASSERT_GE(printed.size(), 8u);
+  EXPECT_EQ(printed[0].rfind("quendra-sim 20 300. .34 399.48 ", 0), 0u) << printed[0];
+  EXPECT_NE(out_.find("pressure from wall hits (Pa)"), std::string::npos);
+
+  // Three readouts, one row each; the last is the end of the run.
+  const std::vector<std::string> csv = lines(fileText("readouts.csv"));
+  ASSERT_EQ(csv.size(), 4u);
+  EXPECT_EQ(csv[0], kReadoutLogHeader);
+  EXPECT_EQ(csv[1].rfind("128,", 0), 0u) << "20 molecules show a readout every 128 cycles";
+  EXPECT_EQ(csv[3].rfind("384,", 0), 0u);
+  std::string reason;
+  const ResultFile file = *parseResultFile(result, reason);
+  const double lastTime = std::stod(csv[3].substr(csv[3].find(',') + 1));
+  EXPECT_NEAR(lastTime, file.measured[4], 1e-6 * file.measured[4]);
+}
+
+TEST_F(FrontEndRun, ThePreparedScreenChangesNoNumberOfTheRun) {
+  ASSERT_EQ(run({"--headless", "--molecules", "40", "--updates", "4", "--velocities", "gaussian",
+                 "--molecules-as", "dots", "--seed", "11"}),
+            0)
+      << err_;
+  const std::string viaFrontEnd = fileText(kResultFileName);
+  // The same words straight to the simulator, on an untouched surface.
+  const std::string wordsLine = lines(out_)[0].substr(std::string("quendra-sim ").size());
+  std::vector<std::string> words;
+  std::istringstream stream(wordsLine);
+  for (std::string w; stream >> w;) words.push_back(w);
+  ASSERT_EQ(words.size(), 14u);
+  auto state = std::make_unique<RunState>();
+  HostServices host;
+  host.pollKey = [] { return 0; };
+  fs::create_directory("direct");
+  ASSERT_EQ(runSimulation(*state, words, host, "direct").exitStatus, 0);
+  EXPECT_EQ(fileText(fs::path("direct") / kResultFileName), viaFrontEnd);
+}
+
+TEST_F(FrontEndRun, StopAfterPressesEscapeAtThatCountedCycle) {
+  ASSERT_EQ(run({"--headless", "--molecules", "20", "--updates", "0", "--stop-after", "300",
+                 "--csv", "r.csv"}),
+            0)
+      << err_;
+  const std::vector<std::string> csv = lines(fileText("r.csv"));
+  ASSERT_EQ(csv.size(), 3u);
+  EXPECT_EQ(csv[1].rfind("128,", 0), 0u);
+  EXPECT_EQ(csv[2].rfind("256,", 0), 0u);
+  const std::string result = fileText(kResultFileName);
+  EXPECT_EQ(result.substr(0, 63),
+            "     20     2     1     1     2     1     0     3     1     1\r\n");
+}
+
+TEST_F(FrontEndRun, WordsReachTheSimulatorUntouched) {
+  // A wrong count: the simulator's own answer, status 0, nothing written.
+  EXPECT_EQ(run({"--headless", "--words", "1 2 3"}), 0);
+  EXPECT_EQ(out_, "BAD COMMAND LINE\r\n");
+  EXPECT_FALSE(fs::exists(kResultFileName));
+  EXPECT_FALSE(fs::exists(kDefaultScreenFile));
+
+  // A word that is not a number: reported as quendra-sim reports it.
+  const std::vector<std::string> bad = {"10", "300.", ".34", "399.48", "1000.", "1", "1",
+                                        "1",  "2",    "1",   "3",      "1",     "1", "x1"};
+  auto state = std::make_unique<RunState>();
+  const RunOutcome direct = runSimulation(*state, bad, HostServices{});
+  std::string joined;
+  for (const auto& w : bad) joined += w + " ";
+  EXPECT_EQ(run({"--headless", "--words", joined}), 1);
+  EXPECT_EQ(err_, direct.errorLine + "\n");
+  EXPECT_FALSE(fs::exists(kResultFileName));
+
+  // Good words run as they are.
+  EXPECT_EQ(run({"--headless", "--words", "10 300. .34 399.48 1000. 1 1 1 2 3 2 1 1 1"}), 0)
+      << err_;
+  EXPECT_EQ(fileText(kResultFileName).substr(0, 63),
+            "     10     1     1     1     2     3     2     1     1     1\r\n");
+}
+
+TEST_F(FrontEndRun, WithoutOptionsOrDisplayTheDefaultGasEndsAndSavesItsScreen) {
+  ASSERT_EQ(run({}), 0) << err_;
+  EXPECT_NE(err_.find("headless"), std::string::npos);
+  EXPECT_NE(err_.find(kDefaultScreenFile), std::string::npos);
+  EXPECT_TRUE(fs::exists(kDefaultScreenFile));
+  std::string reason;
+  const auto result = parseResultFile(fileText(kResultFileName), reason);
+  ASSERT_TRUE(result) << reason;
+  EXPECT_GT(result->measured[3], 10 * result->switches[0]) << "many collisions per molecule";
+}
+
+TEST_F(FrontEndRun, ABadOptionEndsWithStatusTwoAndNoRun) {
+  EXPECT_EQ(run({"--molecules", "1000"}), 2);
+  EXPECT_EQ(lines(err_).size(), 1u) << err_;
+  EXPECT_NE(err_.find("--molecules"), std::string::npos);
+  EXPECT_FALSE(fs::exists(kResultFileName));
+}
+
+// The rows of the readout log are the values the readouts show on the screen.
+TEST_F(FrontEndRun, ReadoutLogRowsCarryTheValuesShownOnTheScreen) {
+  const std::vector<std::string> words = {"30", "300.", ".34", "399.48", "500.", "2", "3",
+                                          "1",  "2",    "9",   "2",      "1",    "2", "1"};
+  auto state = std::make_unique<RunState>();
+  std::array<double, 6> last{};
+  int readouts = 0;
+  HostServices host;
+  host.afterReadout = [&](const RunState& s) {
+    last = shownReadouts(s);
+    ++readouts;
+  };
+  ASSERT_EQ(runSimulation(*state, words, host).exitStatus, 0);
+  ASSERT_EQ(readouts, 2);
+  Display scratch;
+  makeGlyphFont(scratch.font);
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const int left = kReadoutPositions[k][0];
+    const int top = kReadoutPositions[k][1];
+    drawReadout(scratch, last[static_cast<size_t>(k)], left, top);
+    for (int y = top; y < top + 8; ++y) {
+      for (int x = left; x < left + 72; ++x) {
+        ASSERT_EQ(getPixel(scratch.surface, x, y), getPixel(state->display.surface, x, y))
+            << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quendra

@@ -1,0 +1,107 @@
+#include "frontend/result_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/hard_sphere_theory.h"
+
+namespace quendra {
+namespace {
+
+// A result file as the simulator writes it: 200 argon molecules, walls, collisions on.
+const char* const kResult =
+    "    200     2     1     1     2     1   200     3     1     1\r\n"
+    "   .200000E+03  .300000E+03  .340000E-09  .663363E-25  .823181E-25  .217427E-08\r\n"
+    "   .100630E+08  .187318E+06  .398748E+03  .432802E+03  .497570E+14  .274990E+14\r\n"
+    "   .120270E+08  .120100E+08  .318200E+04  .473800E+04  .963850E-10  .401810E+03\r\n";
+
+std::string withLine1(std::string line1) {
+  std::string text = kResult;
+  return line1 + text.substr(text.find('\n') + 1);
+}
+
+TEST(ResultFile, ParsesTheFourFixedWidthLines) {
+  std::string reason;
+  const auto result = parseResultFile(kResult, reason);
+  ASSERT_TRUE(result) << reason;
+  EXPECT_EQ(result->switches[0], 200);
+  EXPECT_EQ(result->switches[6], 200);
+  EXPECT_EQ(result->switches[9], 1);
+  EXPECT_DOUBLE_EQ(result->setUp[2], 0.34e-9);
+  EXPECT_DOUBLE_EQ(result->theory[4], 0.49757e14);
+  EXPECT_DOUBLE_EQ(result->measured[4], 0.96385e-10);
+}
+
+TEST(ResultFile, RefusesFilesThatAreNotFourLinesOfFixedFields) {
+  const std::string text = kResult;
+  const std::string cases[] = {
+      "",
+      text.substr(0, text.rfind("   .120270")),                                  // three lines
+      withLine1("    200     2     1     1     2     1   200     3     1\r\n"),  // nine fields
+      withLine1("    200     2     1     1     2     1   2x0     3     1     1\r\n"),
+      withLine1("    200     2     1     1     2     1   200     3     1     1 \r\n"),
+  };
+  for (const std::string& bad : cases) {
+    std::string reason;
+    EXPECT_FALSE(parseResultFile(bad, reason)) << bad;
+    EXPECT_FALSE(reason.empty());
+  }
+}
+
+TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
+  std::string reason;
+  const ResultFile result = *parseResultFile(kResult, reason);
+  const auto rows = resultRows(result);
+  // Packing fraction pi d^3 N / (6 V) of the file's sizes.
+  const double eta = 3.141592653589793 * 0.34e-9 * 0.34e-9 * 0.34e-9 * 200 / (6 * 0.823181e-25);
+  const double z = carnahanStarlingFactor(eta);
+  EXPECT_NEAR(z, 1.2275, 1e-3);
+  ASSERT_TRUE(rows[0].hardSphere && rows[1].hardSphere);
+  EXPECT_NEAR(*rows[0].hardSphere, 0.10063e8 * z, 1);
+  EXPECT_NEAR(*rows[0].differencePercent, (0.12027e8 / (0.10063e8 * z) - 1) * 100, 1e-6);
+  EXPECT_NEAR(*rows[1].measured, 0.1201e8, 1e-3);
+  // Collision rate: theory times the contact factor of the reduced density 4 eta.
+  const double y = 4 * eta;
+  const double contact =
+      ((((y * 0.0138 + 0.0386) * y + 0.11) * y + 0.28690001368522644) * y + 0.625) * y + 1;
+  EXPECT_NEAR(*rows[2].hardSphere, 0.49757e14 * contact, 1e3);
+  EXPECT_NEAR(*rows[2].measured, 4738 / 0.96385e-10, 1e3);
+  EXPECT_NEAR(*rows[3].hardSphere, 0.27499e14 * z, 1e3);
+  EXPECT_FALSE(rows[4].hardSphere);
+  EXPECT_NEAR(*rows[4].differencePercent, (401.81 / 398.748 - 1) * 100, 1e-9);
+
+  const std::string table = resultTable(result);
+  for (const char* text :
+       {"kinetic", "hard", "measured", "pressure from wall hits (Pa)", "collisions per second",
+        "1.0063E+07", "+0.77", "3182 wall hits", "4738 collisions"}) {
+    EXPECT_NE(table.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(ResultTable, MoleculesPassingThroughEachOtherAreAnIdealGas) {
+  // Collisions off (code 1): no hard-sphere column, no collision or mean-speed measurement.
+  std::string reason;
+  const ResultFile result = *parseResultFile(
+      withLine1("    200     2     1     1     1     1   200     3     1     1\r\n"), reason);
+  const auto rows = resultRows(result);
+  for (const ResultRow& row : rows) EXPECT_FALSE(row.hardSphere) << row.quantity;
+  EXPECT_FALSE(rows[2].measured);
+  EXPECT_FALSE(rows[4].measured);
+  EXPECT_NEAR(*rows[0].differencePercent, (0.12027e8 / 0.10063e8 - 1) * 100, 1e-9);
+}
+
+TEST(ResultTable, PeriodicFacesCarryOnlyTheIdealPressure) {
+  std::string reason;
+  const ResultFile result = *parseResultFile(
+      withLine1("    200     2     1     1     2     1   200     3     1     2\r\n"), reason);
+  const auto rows = resultRows(result);
+  EXPECT_EQ(rows[0].quantity, "pressure through the faces (Pa)");
+  EXPECT_FALSE(rows[0].hardSphere);
+  EXPECT_TRUE(rows[1].hardSphere) << "the virial counts the collisions";
+  EXPECT_EQ(rows[3].quantity, "face crossings per second");
+  EXPECT_FALSE(rows[3].hardSphere);
+}
+
+}  // namespace
+}  // namespace quendra

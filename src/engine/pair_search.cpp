@@ -1,20 +1,50 @@
 #include "engine/collision_engine.h"
 #include "engine/contact_time.h"
+#include "engine/pair_grid.h"
+#include "engine/reference_pair_search.h"
 
 namespace quendra {
 
+namespace {
+
+void tryPair(CollisionEngine& engine, const detail::PairLimits& limits, int i, int j) {
+  double t = 0;
+  if (detail::contactTime(engine.molecules, i, j, limits, t)) {
+    insertEvent(engine.events, t, static_cast<std::int16_t>(j), static_cast<std::int16_t>(i),
+                PairCollision);
+  }
+}
+
+}  // namespace
+
+void searchPairEventsReference(CollisionEngine& engine) {
+  const detail::PairLimits limits = detail::pairLimits(engine);
+  const int n = engine.parameters.moleculeCount;
+  for (int i = 2; i <= n; ++i) {
+    for (int j = 1; j < i; ++j) tryPair(engine, limits, i, j);
+  }
+}
+
+// The same pairs in the same order as the reference, but each molecule meets
+// only the lower-numbered molecules of the grid cells within the search radius;
+// the others fail the axis filter anyway.
 void searchPairEvents(CollisionEngine& engine) {
   const detail::PairLimits limits = detail::pairLimits(engine);
   const MoleculeSet& s = engine.molecules;
   const int n = engine.parameters.moleculeCount;
+  detail::PairGrid grid;
+  if (!detail::buildPairGrid(s, n, limits.searchRadius, 0, grid)) {
+    searchPairEventsReference(engine);
+    return;
+  }
+  std::int16_t candidates[kMoleculeCapacity];
   for (int i = 2; i <= n; ++i) {
-    for (int j = 1; j < i; ++j) {
-      double t = 0;
-      if (detail::contactTime(s, i, j, limits, t)) {
-        insertEvent(engine.events, t, static_cast<std::int16_t>(j), static_cast<std::int16_t>(i),
-                    PairCollision);
-      }
-    }
+    detail::AxisCells cells[3] = {0, 0, 0};
+    detail::addAxisCells(grid, 0, s.x[i], cells[0]);
+    detail::addAxisCells(grid, 1, s.y[i], cells[1]);
+    detail::addAxisCells(grid, 2, s.z[i], cells[2]);
+    const int count = detail::collectCandidates(grid, cells, i, candidates);
+    for (int k = 0; k < count; ++k) tryPair(engine, limits, i, candidates[k]);
   }
 }
 

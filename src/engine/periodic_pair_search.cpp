@@ -2,7 +2,9 @@
 
 #include "engine/collision_engine.h"
 #include "engine/contact_time.h"
+#include "engine/pair_grid.h"
 #include "engine/periodic_image.h"
+#include "engine/reference_pair_search.h"
 
 namespace quendra {
 
@@ -66,32 +68,89 @@ std::int16_t partnerFlagsOf(int a, int b, int c) {
 
 }  // namespace
 
-void searchPeriodicPairEvents(CollisionEngine& engine) {
+namespace {
+
+// One partner I under one choice of its coordinates against molecule J: the
+// relative speed first, then every choice of J's coordinates.
+void tryPartnerChoice(CollisionEngine& engine, const detail::PairLimits& limits,
+                      const PeriodicGeometry& geometry, int i, int j, double px, double py,
+                      double pz, std::int16_t partnerFlags) {
+  const MoleculeSet& s = engine.molecules;
+  const double dvx = s.vx[j] - s.vx[i];
+  const double dvy = s.vy[j] - s.vy[i];
+  const double dvz = s.vz[j] - s.vz[i];
+  const double vv = dvx * dvx + dvy * dvy + dvz * dvz;
+  if (vv < limits.squaredSpeedTolerance) return;
+  const double q = -(1 / vv);
+  tryMoleculeChoices(engine, limits, choicesOfMolecule(s, j, geometry), px, py, pz, dvx, dvy, dvz,
+                     vv, q, static_cast<std::int16_t>(j), static_cast<std::int16_t>(i),
+                     partnerFlags);
+}
+
+// Runs `visit(a, b, c)` over the partner's choices, x outside y outside z, the
+// real coordinate before its image.
+template <typename Visit>
+void forEachChoice(const Choices3& choices, Visit&& visit) {
+  for (int a = 0; a < choices.x.count; ++a) {
+    for (int b = 0; b < choices.y.count; ++b) {
+      for (int c = 0; c < choices.z.count; ++c) visit(a, b, c);
+    }
+  }
+}
+
+}  // namespace
+
+void searchPeriodicPairEventsReference(CollisionEngine& engine) {
   const detail::PairLimits limits = detail::pairLimits(engine);
   const PeriodicGeometry geometry = periodicGeometry(engine.model);
   const MoleculeSet& s = engine.molecules;
   const int n = engine.parameters.moleculeCount;
   for (int i = 2; i <= n; ++i) {
     const Choices3 partner = choicesOfMolecule(s, i, geometry);
-    for (int a = 0; a < partner.x.count; ++a) {
-      for (int b = 0; b < partner.y.count; ++b) {
-        for (int c = 0; c < partner.z.count; ++c) {
-          const std::int16_t partnerFlags = partnerFlagsOf(a, b, c);
-          for (int j = 1; j < i; ++j) {
-            const double dvx = s.vx[j] - s.vx[i];
-            const double dvy = s.vy[j] - s.vy[i];
-            const double dvz = s.vz[j] - s.vz[i];
-            const double vv = dvx * dvx + dvy * dvy + dvz * dvz;
-            if (vv < limits.squaredSpeedTolerance) continue;
-            const double q = -(1 / vv);
-            tryMoleculeChoices(engine, limits, choicesOfMolecule(s, j, geometry),
-                               partner.x.value[a], partner.y.value[b], partner.z.value[c], dvx, dvy,
-                               dvz, vv, q, static_cast<std::int16_t>(j),
-                               static_cast<std::int16_t>(i), partnerFlags);
-          }
-        }
+    forEachChoice(partner, [&](int a, int b, int c) {
+      for (int j = 1; j < i; ++j) {
+        tryPartnerChoice(engine, limits, geometry, i, j, partner.x.value[a], partner.y.value[b],
+                         partner.z.value[c], partnerFlagsOf(a, b, c));
+      }
+    });
+  }
+}
+
+// The reference's pairs in the reference's order, each partner meeting only the
+// lower-numbered molecules of the grid cells that lie within the search radius
+// of one of its coordinate choices, directly or one cell edge away (where the
+// images of those molecules are).
+void searchPeriodicPairEvents(CollisionEngine& engine) {
+  const detail::PairLimits limits = detail::pairLimits(engine);
+  const PeriodicGeometry geometry = periodicGeometry(engine.model);
+  const MoleculeSet& s = engine.molecules;
+  const int n = engine.parameters.moleculeCount;
+  detail::PairGrid grid;
+  if (!detail::buildPairGrid(s, n, limits.searchRadius, geometry.cellEdge, grid)) {
+    searchPeriodicPairEventsReference(engine);
+    return;
+  }
+  std::int16_t candidates[kMoleculeCapacity];
+  for (int i = 2; i <= n; ++i) {
+    const Choices3 partner = choicesOfMolecule(s, i, geometry);
+    const CoordinateChoices* axes[3] = {&partner.x, &partner.y, &partner.z};
+    detail::AxisCells cells[3] = {0, 0, 0};
+    for (int axis = 0; axis < 3; ++axis) {
+      for (int k = 0; k < axes[axis]->count; ++k) {
+        const double v = axes[axis]->value[k];
+        detail::addAxisCells(grid, axis, v, cells[axis]);
+        detail::addAxisCells(grid, axis, v + geometry.cellEdge, cells[axis]);
+        detail::addAxisCells(grid, axis, v - geometry.cellEdge, cells[axis]);
       }
     }
+    const int count = detail::collectCandidates(grid, cells, i, candidates);
+    if (count == 0) continue;
+    forEachChoice(partner, [&](int a, int b, int c) {
+      for (int k = 0; k < count; ++k) {
+        tryPartnerChoice(engine, limits, geometry, i, candidates[k], partner.x.value[a],
+                         partner.y.value[b], partner.z.value[c], partnerFlagsOf(a, b, c));
+      }
+    });
   }
 }
 

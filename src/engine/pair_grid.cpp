@@ -1,0 +1,112 @@
+#include "engine/pair_grid.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace quendra::detail {
+
+namespace {
+
+int cellIndex(const PairGrid& grid, int axis, double c) {
+  // Monotone in c, so an interval of coordinates maps to an interval of cells.
+  const double t = (c - grid.lowest[axis]) * grid.scale[axis];
+  if (!(t >= 0)) return 0;
+  if (t >= grid.cells[axis]) return grid.cells[axis] - 1;
+  return static_cast<int>(t);
+}
+
+const MoleculeSet::Column& column(const MoleculeSet& s, int axis) {
+  return axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+}
+
+}  // namespace
+
+bool buildPairGrid(const MoleculeSet& s, int n, double searchRadius, double largestShift,
+                   PairGrid& grid) {
+  if (n < 2 || !(searchRadius > 0) || !std::isfinite(searchRadius) ||
+      !std::isfinite(largestShift)) {
+    return false;
+  }
+  double largest = 0;
+  int total = 1;
+  for (int axis = 0; axis < 3; ++axis) {
+    const MoleculeSet::Column& c = column(s, axis);
+    double lo = c[1], hi = c[1];
+    for (int i = 1; i <= n; ++i) {
+      if (!std::isfinite(c[i])) return false;
+      lo = std::min(lo, c[i]);
+      hi = std::max(hi, c[i]);
+    }
+    const double span = hi - lo;
+    const double fit = std::floor(span / searchRadius);
+    const int cells =
+        fit >= kGridCellsPerAxis ? kGridCellsPerAxis : std::max(1, static_cast<int>(fit));
+    grid.cells[axis] = cells;
+    grid.lowest[axis] = lo;
+    grid.highest[axis] = hi;
+    grid.scale[axis] = span > 0 ? cells / span : 0;
+    largest = std::max({largest, std::fabs(lo), std::fabs(hi)});
+    total *= cells;
+  }
+  // With fewer cells than one would need around each molecule nothing is gained.
+  if (total < 27) return false;
+  grid.reach = searchRadius + (searchRadius + 8 * (largest + std::fabs(largestShift))) * 1e-9;
+
+  // Counting sort by cell; molecules enter in ascending order, so each cell
+  // lists its members ascending.
+  std::array<std::int16_t, kMoleculeCapacity + 1> cellOf{};
+  std::fill(grid.start.begin(), grid.start.begin() + total + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    const int cell =
+        (cellIndex(grid, 0, s.x[i]) * grid.cells[1] + cellIndex(grid, 1, s.y[i])) * grid.cells[2] +
+        cellIndex(grid, 2, s.z[i]);
+    cellOf[i] = static_cast<std::int16_t>(cell);
+    ++grid.start[cell + 1];
+  }
+  for (int c = 0; c < total; ++c) grid.start[c + 1] += grid.start[c];
+  std::array<int, kGridCells> fill{};
+  std::copy(grid.start.begin(), grid.start.begin() + total, fill.begin());
+  for (int i = 1; i <= n; ++i) grid.members[fill[cellOf[i]]++] = static_cast<std::int16_t>(i);
+  return true;
+}
+
+void addAxisCells(const PairGrid& grid, int axis, double centre, AxisCells& cells) {
+  const double low = centre - grid.reach;
+  const double high = centre + grid.reach;
+  // An interval wholly beyond the occupied coordinates holds no molecule.
+  if (low > grid.highest[axis] || high < grid.lowest[axis]) return;
+  const int first = cellIndex(grid, axis, low);
+  const int last = cellIndex(grid, axis, high);
+  cells |= ((AxisCells{2} << last) - 1) & ~((AxisCells{1} << first) - 1);
+}
+
+int collectCandidates(PairGrid& grid, const AxisCells (&chosen)[3], int limit, std::int16_t* out) {
+  // Mark the members below the limit, then read the marks in ascending order.
+  for (AxisCells xs = chosen[0]; xs != 0; xs &= xs - 1) {
+    const int cx = std::countr_zero(xs);
+    for (AxisCells ys = chosen[1]; ys != 0; ys &= ys - 1) {
+      const int cy = std::countr_zero(ys);
+      const int row = (cx * grid.cells[1] + cy) * grid.cells[2];
+      for (AxisCells zs = chosen[2]; zs != 0; zs &= zs - 1) {
+        const int cell = row + std::countr_zero(zs);
+        for (int k = grid.start[cell]; k < grid.start[cell + 1]; ++k) {
+          const int j = grid.members[k];
+          if (j >= limit) break;
+          grid.marks[j >> 6] |= std::uint64_t{1} << (j & 63);
+        }
+      }
+    }
+  }
+  int count = 0;
+  const int words = ((limit - 1) >> 6) + 1;
+  for (int w = 0; w < words; ++w) {
+    for (std::uint64_t bits = grid.marks[w]; bits != 0; bits &= bits - 1) {
+      out[count++] = static_cast<std::int16_t>(w * 64 + std::countr_zero(bits));
+    }
+    grid.marks[w] = 0;
+  }
+  return count;
+}
+
+}  // namespace quendra::detail

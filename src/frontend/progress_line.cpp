@@ -9,15 +9,13 @@ namespace quendra {
 std::string progressText(const RunState& state, double elapsed) {
   const RunParameters& p = state.parameters;
   char updates[64];
-  if (p.pairCollisions != PairCollisionsOn) {
-    std::snprintf(updates, sizeof updates, "readouts every %d cycles, no histogram updates",
-                  static_cast<int>(state.loop.readoutPeriod));
-  } else if (p.cycleLimit > 0) {
+  // Only a run with a limit counts its histogram updates; the others show cycles.
+  if (p.pairCollisions == PairCollisionsOn && p.cycleLimit > 0) {
     std::snprintf(updates, sizeof updates, "histogram update %d of %d",
                   static_cast<int>(state.loop.histogramUpdates), static_cast<int>(p.cycleLimit));
   } else {
-    std::snprintf(updates, sizeof updates, "histogram update %d, until Escape",
-                  static_cast<int>(state.loop.histogramUpdates));
+    std::snprintf(updates, sizeof updates, "%lld counted cycles, until Escape",
+                  static_cast<long long>(state.loop.countedCycles));
   }
   const double rate = elapsed > 0 ? static_cast<double>(state.loop.events) / elapsed : 0;
   char line[160];

@@ -80,6 +80,13 @@ xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1500 1100
 sleep 0.5
 "$capture" "$window" surface.png
+# S saves the screen shown, H lists the keys; neither closes the final screen.
+press "$window" s
+wait_for_line quendra.err "saved the screen as quendra-001.png" 10
+cmp quendra-001.png surface.png || { echo "FAIL: S saved another picture"; exit 1; }
+press "$window" h
+wait_for_line quendra.err "Keys in the window" 10
+kill -0 "$quendra_pid" || { echo "FAIL: S or H closed the final screen"; exit 1; }
 press "$window" q
 status=0
 wait "$quendra_pid" || status=$?

@@ -83,17 +83,19 @@ void addAxisCells(const PairGrid& grid, int axis, double centre, AxisCells& cell
 
 int collectCandidates(PairGrid& grid, const AxisCells (&chosen)[3], int limit, std::int16_t* out) {
   // Mark the members below the limit, then read the marks in ascending order.
+  // The cells of one row along z lie side by side, so each run of chosen z cells
+  // is one stretch of the member list.
   for (AxisCells xs = chosen[0]; xs != 0; xs &= xs - 1) {
     const int cx = std::countr_zero(xs);
     for (AxisCells ys = chosen[1]; ys != 0; ys &= ys - 1) {
-      const int cy = std::countr_zero(ys);
-      const int row = (cx * grid.cells[1] + cy) * grid.cells[2];
-      for (AxisCells zs = chosen[2]; zs != 0; zs &= zs - 1) {
-        const int cell = row + std::countr_zero(zs);
-        for (int k = grid.start[cell]; k < grid.start[cell + 1]; ++k) {
+      const int row = (cx * grid.cells[1] + std::countr_zero(ys)) * grid.cells[2];
+      for (AxisCells zs = chosen[2]; zs != 0;) {
+        const int first = std::countr_zero(zs);
+        const int last = first + std::countr_one(zs >> first);  // one past the run
+        zs &= ~AxisCells{0} << last;                            // last is at most kGridCellsPerAxis
+        for (int k = grid.start[row + first]; k < grid.start[row + last]; ++k) {
           const int j = grid.members[k];
-          if (j >= limit) break;
-          grid.marks[j >> 6] |= std::uint64_t{1} << (j & 63);
+          grid.marks[j >> 6] |= static_cast<std::uint64_t>(j < limit) << (j & 63);
         }
       }
     }

@@ -83,7 +83,8 @@ struct TestGas {
   // Random positions inside the container (overlaps allowed; the rules must cope)
   // with Gaussian velocities at about the thermal speed. A share of the molecules
   // sits close to the faces so that images and crossings are exercised.
-  void randomise(std::uint32_t seed, double packingFraction) {
+  // The step distance is `stepInDiameters` diameters, at most a fifth of halfSize.
+  void randomise(std::uint32_t seed, double packingFraction, double stepInDiameters = 3) {
     std::mt19937 generator(seed);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::normal_distribution<double> normal(0.0, model.rmsSpeed / std::sqrt(3.0));
@@ -94,7 +95,7 @@ struct TestGas {
                                        ? 4.0 / 3.0 * pi * h() * h() * h()
                                        : 8 * h() * h() * h();
     const double d = std::cbrt(packingFraction * containerVolume * 6 / (pi * n));
-    setSizes(h(), d, std::min(h() * 0.2, 3 * d));
+    setSizes(h(), d, std::min(h() * 0.2, stepInDiameters * d));
     const bool sphere = parameters.container == ContainerSphere;
     for (int i = 1; i <= n; ++i) {
       double r[3] = {0, 0, 0};

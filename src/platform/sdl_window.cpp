@@ -77,7 +77,9 @@ class SdlGasWindow final : public GasWindow {
     SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL_Quit, not only the video subsystem: it also lets go of the desktop
+    // bus connection that opening the video made.
+    SDL_Quit();
   }
 
   int pollKey() override {

@@ -19,6 +19,11 @@ for tool in Xvfb xdotool; do
   fi
 done
 
+# In sanitizer builds, leak reports here would name only the desktop libraries
+# that SDL loads (the session bus, GL drivers unloaded before the report); the
+# unit tests check the project's own code for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 work=$(mktemp -d)
 pids=()
 cleanup() {

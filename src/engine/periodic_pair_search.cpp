@@ -73,8 +73,8 @@ namespace {
 // One partner I under one choice of its coordinates against molecule J: the
 // relative speed first, then every choice of J's coordinates.
 void tryPartnerChoice(CollisionEngine& engine, const detail::PairLimits& limits,
-                      const PeriodicGeometry& geometry, int i, int j, double px, double py,
-                      double pz, std::int16_t partnerFlags) {
+                      const Choices3& molecule, int i, int j, double px, double py, double pz,
+                      std::int16_t partnerFlags) {
   const MoleculeSet& s = engine.molecules;
   const double dvx = s.vx[j] - s.vx[i];
   const double dvy = s.vy[j] - s.vy[i];
@@ -82,9 +82,25 @@ void tryPartnerChoice(CollisionEngine& engine, const detail::PairLimits& limits,
   const double vv = dvx * dvx + dvy * dvy + dvz * dvz;
   if (vv < limits.squaredSpeedTolerance) return;
   const double q = -(1 / vv);
-  tryMoleculeChoices(engine, limits, choicesOfMolecule(s, j, geometry), px, py, pz, dvx, dvy, dvz,
-                     vv, q, static_cast<std::int16_t>(j), static_cast<std::int16_t>(i),
-                     partnerFlags);
+  tryMoleculeChoices(engine, limits, molecule, px, py, pz, dvx, dvy, dvz, vv, q,
+                     static_cast<std::int16_t>(j), static_cast<std::int16_t>(i), partnerFlags);
+}
+
+// True when some choice of the molecule's coordinate passes the axis filter
+// against `partner`, exactly as the filter of the contact test decides.
+bool anyWithin(const CoordinateChoices& molecule, double partner, double searchRadius) {
+  for (int e = 0; e < molecule.count; ++e) {
+    if (!(std::fabs(molecule.value[e] - partner) > searchRadius)) return true;
+  }
+  return false;
+}
+
+bool anyWithin(const CoordinateChoices& molecule, const CoordinateChoices& partner,
+               double searchRadius) {
+  for (int a = 0; a < partner.count; ++a) {
+    if (anyWithin(molecule, partner.value[a], searchRadius)) return true;
+  }
+  return false;
 }
 
 // Runs `visit(a, b, c)` over the partner's choices, x outside y outside z, the
@@ -98,6 +114,25 @@ void forEachChoice(const Choices3& choices, Visit&& visit) {
   }
 }
 
+// Molecule m against partner j after a response: the relative speed, then the
+// partner's choices outside the molecule's.
+void trySwappedPair(CollisionEngine& engine, const detail::PairLimits& limits,
+                    const Choices3& molecule, const Choices3& partner, int m, int j) {
+  const MoleculeSet& s = engine.molecules;
+  // The relative velocity is the same under every choice of coordinates.
+  const double dvx = s.vx[m] - s.vx[j];
+  const double dvy = s.vy[m] - s.vy[j];
+  const double dvz = s.vz[m] - s.vz[j];
+  const double vv = dvx * dvx + dvy * dvy + dvz * dvz;
+  if (vv < limits.squaredSpeedTolerance) return;
+  const double q = -(1 / vv);
+  forEachChoice(partner, [&](int a, int b, int c) {
+    tryMoleculeChoices(engine, limits, molecule, partner.x.value[a], partner.y.value[b],
+                       partner.z.value[c], dvx, dvy, dvz, vv, q, static_cast<std::int16_t>(m),
+                       static_cast<std::int16_t>(j), partnerFlagsOf(a, b, c));
+  });
+}
+
 }  // namespace
 
 void searchPeriodicPairEventsReference(CollisionEngine& engine) {
@@ -109,8 +144,9 @@ void searchPeriodicPairEventsReference(CollisionEngine& engine) {
     const Choices3 partner = choicesOfMolecule(s, i, geometry);
     forEachChoice(partner, [&](int a, int b, int c) {
       for (int j = 1; j < i; ++j) {
-        tryPartnerChoice(engine, limits, geometry, i, j, partner.x.value[a], partner.y.value[b],
-                         partner.z.value[c], partnerFlagsOf(a, b, c));
+        tryPartnerChoice(engine, limits, choicesOfMolecule(s, j, geometry), i, j,
+                         partner.x.value[a], partner.y.value[b], partner.z.value[c],
+                         partnerFlagsOf(a, b, c));
       }
     });
   }
@@ -146,14 +182,38 @@ void searchPeriodicPairEvents(CollisionEngine& engine) {
     const int count = detail::collectCandidates(grid, cells, i, candidates);
     if (count == 0) continue;
     forEachChoice(partner, [&](int a, int b, int c) {
+      const double px = partner.x.value[a], py = partner.y.value[b], pz = partner.z.value[c];
       for (int k = 0; k < count; ++k) {
-        tryPartnerChoice(engine, limits, geometry, i, candidates[k], partner.x.value[a],
-                         partner.y.value[b], partner.z.value[c], partnerFlagsOf(a, b, c));
+        // A candidate that fails an axis under every choice gives nothing; pass it
+        // over before forming the relative velocity.
+        const Choices3 molecule = choicesOfMolecule(s, candidates[k], geometry);
+        if (!anyWithin(molecule.x, px, limits.searchRadius) ||
+            !anyWithin(molecule.y, py, limits.searchRadius) ||
+            !anyWithin(molecule.z, pz, limits.searchRadius)) {
+          continue;
+        }
+        tryPartnerChoice(engine, limits, molecule, i, candidates[k], px, py, pz,
+                         partnerFlagsOf(a, b, c));
       }
     });
   }
 }
 
+void repredictPeriodicPairEventsReference(CollisionEngine& engine, int m) {
+  const detail::PairLimits limits = detail::pairLimits(engine);
+  const PeriodicGeometry geometry = periodicGeometry(engine.model);
+  const MoleculeSet& s = engine.molecules;
+  const int n = engine.parameters.moleculeCount;
+  const Choices3 molecule = choicesOfMolecule(s, m, geometry);
+  for (int j = 1; j <= n; ++j) {
+    if (j == m) continue;
+    trySwappedPair(engine, limits, molecule, choicesOfMolecule(s, j, geometry), m, j);
+  }
+}
+
+// As the reference, but a partner none of whose coordinate choices comes within
+// the search radius of one of the molecule's on some axis is passed over before
+// its relative velocity is formed: every combination would fail that axis.
 void repredictPeriodicPairEvents(CollisionEngine& engine, int m) {
   const detail::PairLimits limits = detail::pairLimits(engine);
   const PeriodicGeometry geometry = periodicGeometry(engine.model);
@@ -162,23 +222,13 @@ void repredictPeriodicPairEvents(CollisionEngine& engine, int m) {
   const Choices3 molecule = choicesOfMolecule(s, m, geometry);
   for (int j = 1; j <= n; ++j) {
     if (j == m) continue;
-    // The relative velocity is the same under every choice of coordinates.
-    const double dvx = s.vx[m] - s.vx[j];
-    const double dvy = s.vy[m] - s.vy[j];
-    const double dvz = s.vz[m] - s.vz[j];
-    const double vv = dvx * dvx + dvy * dvy + dvz * dvz;
-    if (vv < limits.squaredSpeedTolerance) continue;
-    const double q = -(1 / vv);
-    const Choices3 partner = choicesOfMolecule(s, j, geometry);
-    for (int a = 0; a < partner.x.count; ++a) {
-      for (int b = 0; b < partner.y.count; ++b) {
-        for (int c = 0; c < partner.z.count; ++c) {
-          tryMoleculeChoices(engine, limits, molecule, partner.x.value[a], partner.y.value[b],
-                             partner.z.value[c], dvx, dvy, dvz, vv, q, static_cast<std::int16_t>(m),
-                             static_cast<std::int16_t>(j), partnerFlagsOf(a, b, c));
-        }
-      }
-    }
+    const CoordinateChoices px = choicesOf(s.x[j], geometry.imageThreshold, geometry.cellEdge);
+    if (!anyWithin(molecule.x, px, limits.searchRadius)) continue;
+    const CoordinateChoices py = choicesOf(s.y[j], geometry.imageThreshold, geometry.cellEdge);
+    if (!anyWithin(molecule.y, py, limits.searchRadius)) continue;
+    const CoordinateChoices pz = choicesOf(s.z[j], geometry.imageThreshold, geometry.cellEdge);
+    if (!anyWithin(molecule.z, pz, limits.searchRadius)) continue;
+    trySwappedPair(engine, limits, molecule, Choices3{px, py, pz}, m, j);
   }
 }
 

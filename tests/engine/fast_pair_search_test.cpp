@@ -1,5 +1,5 @@
-// The grid-narrowed cycle-start searches against the searches over all pairs:
-// the same events, bit for bit, in the same order.
+// The narrowed pair searches against the searches that examine every pair in
+// full: the same events, bit for bit, in the same order.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -32,10 +32,16 @@ EventList searchedList(TestGas& gas, bool reference) {
   return gas.events;
 }
 
+EventList repredictedList(TestGas& gas, int m, bool reference) {
+  clearEvents(gas.events);
+  CollisionEngine engine = gas.engine();
+  reference ? repredictPeriodicPairEventsReference(engine, m)
+            : repredictPeriodicPairEvents(engine, m);
+  return gas.events;
+}
+
 // Returns the number of pair events, so callers can tell the case was not empty.
-int expectSameEvents(TestGas& gas) {
-  const EventList expected = searchedList(gas, true);
-  const EventList actual = searchedList(gas, false);
+int expectSameLists(const EventList& expected, const EventList& actual) {
   EXPECT_EQ(actual.count, expected.count);
   if (actual.count != expected.count) return 0;
   int pairs = 0;
@@ -48,6 +54,18 @@ int expectSameEvents(TestGas& gas) {
     EXPECT_EQ(a.partner, e.partner) << "position " << p;
     EXPECT_EQ(a.kind, e.kind) << "position " << p;
     if (e.partner != 0) ++pairs;
+  }
+  return pairs;
+}
+
+int expectSameEvents(TestGas& gas) {
+  int pairs = expectSameLists(searchedList(gas, true), searchedList(gas, false));
+  if (periodic(gas)) {
+    const int n = gas.parameters.moleculeCount;
+    for (int m : {1, n / 2 + 1, n}) {
+      SCOPED_TRACE(m);
+      pairs += expectSameLists(repredictedList(gas, m, true), repredictedList(gas, m, false));
+    }
   }
   return pairs;
 }

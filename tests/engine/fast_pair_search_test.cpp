@@ -62,7 +62,7 @@ int expectSameEvents(TestGas& gas) {
   int pairs = expectSameLists(searchedList(gas, true), searchedList(gas, false));
   if (periodic(gas)) {
     const int n = gas.parameters.moleculeCount;
-    for (int m : {1, n / 2 + 1, n}) {
+    for (int m = 1; m <= n; ++m) {
       SCOPED_TRACE(m);
       pairs += expectSameLists(repredictedList(gas, m, true), repredictedList(gas, m, false));
     }

@@ -53,21 +53,24 @@ bool buildPairGrid(const MoleculeSet& s, int n, double searchRadius, double larg
   if (total < 27) return false;
   grid.reach = searchRadius + (searchRadius + 8 * (largest + std::fabs(largestShift))) * 1e-9;
 
-  // Counting sort by cell; molecules enter in ascending order, so each cell
-  // lists its members ascending.
-  std::array<std::int16_t, kMoleculeCapacity + 1> cellOf{};
-  std::fill(grid.start.begin(), grid.start.begin() + total + 1, 0);
+  // Counting sort by cell. Each start first counts its cell, then marks the end
+  // of it; filling every cell from its end downwards in descending order leaves
+  // the members ascending and each start at the first member of its cell.
+  std::array<std::int16_t, kMoleculeCapacity + 1> cellOf;
+  std::fill(grid.start.begin(), grid.start.begin() + total, 0);
+  std::fill(grid.marks.begin(), grid.marks.end(), 0);
   for (int i = 1; i <= n; ++i) {
     const int cell =
         (cellIndex(grid, 0, s.x[i]) * grid.cells[1] + cellIndex(grid, 1, s.y[i])) * grid.cells[2] +
         cellIndex(grid, 2, s.z[i]);
     cellOf[i] = static_cast<std::int16_t>(cell);
-    ++grid.start[cell + 1];
+    ++grid.start[cell];
   }
-  for (int c = 0; c < total; ++c) grid.start[c + 1] += grid.start[c];
-  std::array<int, kGridCells> fill{};
-  std::copy(grid.start.begin(), grid.start.begin() + total, fill.begin());
-  for (int i = 1; i <= n; ++i) grid.members[fill[cellOf[i]]++] = static_cast<std::int16_t>(i);
+  for (int c = 1; c < total; ++c) grid.start[c] += grid.start[c - 1];
+  grid.start[total] = n;
+  for (int i = n; i >= 1; --i) {
+    grid.members[--grid.start[cellOf[i]]] = static_cast<std::int16_t>(i);
+  }
   return true;
 }
 

@@ -25,9 +25,11 @@ struct PairGrid {
   // The search radius widened by far more than the rounding of any coordinate
   // difference, so that no pair the exact filter passes can fall outside.
   double reach = 0;
-  std::array<int, kGridCells + 1> start{};  // members of cell c: [start[c], start[c+1])
-  std::array<std::int16_t, kMoleculeCapacity> members{};  // ascending within each cell
-  std::array<std::uint64_t, kMarkWords> marks{};          // all clear between uses
+  // Filled by buildPairGrid as far as the grid reaches; left unset before, since
+  // clearing all of them on every search would cost more than the search saves.
+  std::array<int, kGridCells + 1> start;                // members of cell c: [start[c], start[c+1])
+  std::array<std::int16_t, kMoleculeCapacity> members;  // ascending within each cell
+  std::array<std::uint64_t, kMarkWords> marks;          // all clear between uses
 };
 
 // Cells of one axis that the candidates may occupy, one bit per cell.

@@ -1,6 +1,7 @@
 // Cycle-start pair search: the search over all pairs against the grid-narrowed
 // search, on gases placed and started as a run places and starts them. Both run
 // in the same program; the table at the end gives plain time / fast time.
+// Run with --benchmark_repetitions=5 for medians on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -108,12 +109,18 @@ std::string caseName(std::int16_t boundary, int n, double packingFraction) {
   return text;
 }
 
-// The console table as usual, and the real time of every run kept for the ratios.
+// The console table as usual, and the real time of every benchmark kept for the
+// ratios: the median when repetitions are asked for, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> times;
   void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : reports) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) {
+        times[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(reports);
   }
 };

@@ -58,7 +58,6 @@ bool buildPairGrid(const MoleculeSet& s, int n, double searchRadius, double larg
   // the members ascending and each start at the first member of its cell.
   std::array<std::int16_t, kMoleculeCapacity + 1> cellOf;
   std::fill(grid.start.begin(), grid.start.begin() + total, 0);
-  std::fill(grid.marks.begin(), grid.marks.end(), 0);
   for (int i = 1; i <= n; ++i) {
     const int cell =
         (cellIndex(grid, 0, s.x[i]) * grid.cells[1] + cellIndex(grid, 1, s.y[i])) * grid.cells[2] +
@@ -84,10 +83,11 @@ void addAxisCells(const PairGrid& grid, int axis, double centre, AxisCells& cell
   cells |= ((AxisCells{2} << last) - 1) & ~((AxisCells{1} << first) - 1);
 }
 
-int collectCandidates(PairGrid& grid, const AxisCells (&chosen)[3], int limit, std::int16_t* out) {
-  // Mark the members below the limit, then read the marks in ascending order.
+int collectCandidates(const PairGrid& grid, const AxisCells (&chosen)[3], int limit,
+                      std::int16_t* out) {
   // The cells of one row along z lie side by side, so each run of chosen z cells
   // is one stretch of the member list.
+  int count = 0;
   for (AxisCells xs = chosen[0]; xs != 0; xs &= xs - 1) {
     const int cx = std::countr_zero(xs);
     for (AxisCells ys = chosen[1]; ys != 0; ys &= ys - 1) {
@@ -95,23 +95,34 @@ int collectCandidates(PairGrid& grid, const AxisCells (&chosen)[3], int limit, s
       for (AxisCells zs = chosen[2]; zs != 0;) {
         const int first = std::countr_zero(zs);
         const int last = first + std::countr_one(zs >> first);  // one past the run
-        zs &= ~AxisCells{0} << last;                            // last is at most kGridCellsPerAxis
+        zs &= ~AxisCells{0} << last;                            // last is at most 16
         for (int k = grid.start[row + first]; k < grid.start[row + last]; ++k) {
-          const int j = grid.members[k];
-          grid.marks[j >> 6] |= static_cast<std::uint64_t>(j < limit) << (j & 63);
+          const std::int16_t j = grid.members[k];
+          out[count] = j;
+          count += j < limit ? 1 : 0;
         }
       }
     }
   }
-  int count = 0;
-  const int words = ((limit - 1) >> 6) + 1;
-  for (int w = 0; w < words; ++w) {
-    for (std::uint64_t bits = grid.marks[w]; bits != 0; bits &= bits - 1) {
-      out[count++] = static_cast<std::int16_t>(w * 64 + std::countr_zero(bits));
-    }
-    grid.marks[w] = 0;
-  }
   return count;
+}
+
+void insertInMoleculeOrder(PendingEvents& pending, EventList& list) {
+  // Usually no event or one: a stable insertion sort is all that is needed.
+  for (int k = 1; k < pending.count; ++k) {
+    const CollisionEvent e = pending.events[k];
+    int p = k;
+    while (p > 0 && pending.events[p - 1].molecule > e.molecule) {
+      pending.events[p] = pending.events[p - 1];
+      --p;
+    }
+    pending.events[p] = e;
+  }
+  for (int k = 0; k < pending.count; ++k) {
+    const CollisionEvent& e = pending.events[k];
+    insertEvent(list, e.time, e.molecule, e.partner, e.kind);
+  }
+  pending.clear();
 }
 
 }  // namespace quendra::detail

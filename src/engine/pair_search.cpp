@@ -38,13 +38,22 @@ void searchPairEvents(CollisionEngine& engine) {
     return;
   }
   std::int16_t candidates[kMoleculeCapacity];
+  detail::PendingEvents pending;
   for (int i = 2; i <= n; ++i) {
     detail::AxisCells cells[3] = {0, 0, 0};
     detail::addAxisCells(grid, 0, s.x[i], cells[0]);
     detail::addAxisCells(grid, 1, s.y[i], cells[1]);
     detail::addAxisCells(grid, 2, s.z[i], cells[2]);
     const int count = detail::collectCandidates(grid, cells, i, candidates);
-    for (int k = 0; k < count; ++k) tryPair(engine, limits, i, candidates[k]);
+    // Each candidate appears once, so the buffer cannot overflow.
+    for (int k = 0; k < count; ++k) {
+      const int j = candidates[k];
+      double t = 0;
+      if (detail::contactTime(s, i, j, limits, t)) {
+        pending.add(t, static_cast<std::int16_t>(j), static_cast<std::int16_t>(i), PairCollision);
+      }
+    }
+    if (pending.count > 0) detail::insertInMoleculeOrder(pending, engine.events);
   }
 }
 

@@ -33,10 +33,24 @@ Choices3 choicesOfMolecule(const MoleculeSet& s, int i, const PeriodicGeometry& 
                   choicesOf(s.z[i], g.imageThreshold, g.cellEdge)};
 }
 
+// Where accepted events go: straight into the list, or into a buffer that the
+// narrowed search empties into the list in the order of the full search.
+struct EventSink {
+  EventList* list = nullptr;
+  detail::PendingEvents* pending = nullptr;
+  void operator()(double t, std::int16_t molecule, std::int16_t partner, std::int16_t kind) const {
+    if (pending != nullptr) {
+      pending->add(t, molecule, partner, kind);
+    } else {
+      insertEvent(*list, t, molecule, partner, kind);
+    }
+  }
+};
+
 // Runs through the molecule's choices against one fixed choice of the partner's
-// coordinates (px, py, pz) and inserts every combination that meets in time.
+// coordinates (px, py, pz) and hands on every combination that meets in time.
 // The relative velocity (molecule minus partner) has passed the speed filter.
-void tryMoleculeChoices(CollisionEngine& engine, const detail::PairLimits& limits,
+void tryMoleculeChoices(const EventSink& sink, const detail::PairLimits& limits,
                         const Choices3& molecule, double px, double py, double pz, double dvx,
                         double dvy, double dvz, double vv, double q, std::int16_t moleculeNumber,
                         std::int16_t partnerNumber, std::int16_t partnerFlags) {
@@ -54,7 +68,7 @@ void tryMoleculeChoices(CollisionEngine& engine, const detail::PairLimits& limit
           const auto flags =
               static_cast<std::int16_t>(partnerFlags | flagIf(a, moleculeImageX) |
                                         flagIf(b, moleculeImageY) | flagIf(c, moleculeImageZ));
-          insertEvent(engine.events, t, moleculeNumber, partnerNumber, flags);
+          sink(t, moleculeNumber, partnerNumber, flags);
         }
       }
     }
@@ -66,23 +80,18 @@ std::int16_t partnerFlagsOf(int a, int b, int c) {
                                    flagIf(c, partnerImageZ));
 }
 
-}  // namespace
-
-namespace {
-
 // One partner I under one choice of its coordinates against molecule J: the
 // relative speed first, then every choice of J's coordinates.
-void tryPartnerChoice(CollisionEngine& engine, const detail::PairLimits& limits,
+void tryPartnerChoice(const EventSink& sink, const MoleculeSet& s, const detail::PairLimits& limits,
                       const Choices3& molecule, int i, int j, double px, double py, double pz,
                       std::int16_t partnerFlags) {
-  const MoleculeSet& s = engine.molecules;
   const double dvx = s.vx[j] - s.vx[i];
   const double dvy = s.vy[j] - s.vy[i];
   const double dvz = s.vz[j] - s.vz[i];
   const double vv = dvx * dvx + dvy * dvy + dvz * dvz;
   if (vv < limits.squaredSpeedTolerance) return;
   const double q = -(1 / vv);
-  tryMoleculeChoices(engine, limits, molecule, px, py, pz, dvx, dvy, dvz, vv, q,
+  tryMoleculeChoices(sink, limits, molecule, px, py, pz, dvx, dvy, dvz, vv, q,
                      static_cast<std::int16_t>(j), static_cast<std::int16_t>(i), partnerFlags);
 }
 
@@ -127,10 +136,22 @@ void trySwappedPair(CollisionEngine& engine, const detail::PairLimits& limits,
   if (vv < limits.squaredSpeedTolerance) return;
   const double q = -(1 / vv);
   forEachChoice(partner, [&](int a, int b, int c) {
-    tryMoleculeChoices(engine, limits, molecule, partner.x.value[a], partner.y.value[b],
-                       partner.z.value[c], dvx, dvy, dvz, vv, q, static_cast<std::int16_t>(m),
-                       static_cast<std::int16_t>(j), partnerFlagsOf(a, b, c));
+    tryMoleculeChoices(EventSink{&engine.events}, limits, molecule, partner.x.value[a],
+                       partner.y.value[b], partner.z.value[c], dvx, dvy, dvz, vv, q,
+                       static_cast<std::int16_t>(m), static_cast<std::int16_t>(j),
+                       partnerFlagsOf(a, b, c));
   });
+}
+
+// Partner i under one choice of its coordinates against every molecule below it.
+void tryEveryMolecule(CollisionEngine& engine, const detail::PairLimits& limits,
+                      const PeriodicGeometry& geometry, int i, double px, double py, double pz,
+                      std::int16_t partnerFlags) {
+  const MoleculeSet& s = engine.molecules;
+  for (int j = 1; j < i; ++j) {
+    tryPartnerChoice(EventSink{&engine.events}, s, limits, choicesOfMolecule(s, j, geometry), i, j,
+                     px, py, pz, partnerFlags);
+  }
 }
 
 }  // namespace
@@ -143,11 +164,8 @@ void searchPeriodicPairEventsReference(CollisionEngine& engine) {
   for (int i = 2; i <= n; ++i) {
     const Choices3 partner = choicesOfMolecule(s, i, geometry);
     forEachChoice(partner, [&](int a, int b, int c) {
-      for (int j = 1; j < i; ++j) {
-        tryPartnerChoice(engine, limits, choicesOfMolecule(s, j, geometry), i, j,
-                         partner.x.value[a], partner.y.value[b], partner.z.value[c],
-                         partnerFlagsOf(a, b, c));
-      }
+      tryEveryMolecule(engine, limits, geometry, i, partner.x.value[a], partner.y.value[b],
+                       partner.z.value[c], partnerFlagsOf(a, b, c));
     });
   }
 }
@@ -167,6 +185,8 @@ void searchPeriodicPairEvents(CollisionEngine& engine) {
     return;
   }
   std::int16_t candidates[kMoleculeCapacity];
+  detail::PendingEvents pending;
+  const EventSink sink{nullptr, &pending};
   for (int i = 2; i <= n; ++i) {
     const Choices3 partner = choicesOfMolecule(s, i, geometry);
     const CoordinateChoices* axes[3] = {&partner.x, &partner.y, &partner.z};
@@ -183,6 +203,7 @@ void searchPeriodicPairEvents(CollisionEngine& engine) {
     if (count == 0) continue;
     forEachChoice(partner, [&](int a, int b, int c) {
       const double px = partner.x.value[a], py = partner.y.value[b], pz = partner.z.value[c];
+      const std::int16_t partnerFlags = partnerFlagsOf(a, b, c);
       for (int k = 0; k < count; ++k) {
         // A candidate that fails an axis under every choice gives nothing; pass it
         // over before forming the relative velocity.
@@ -192,8 +213,16 @@ void searchPeriodicPairEvents(CollisionEngine& engine) {
             !anyWithin(molecule.z, pz, limits.searchRadius)) {
           continue;
         }
-        tryPartnerChoice(engine, limits, molecule, i, candidates[k], px, py, pz,
-                         partnerFlagsOf(a, b, c));
+        tryPartnerChoice(sink, s, limits, molecule, i, candidates[k], px, py, pz, partnerFlags);
+      }
+      if (pending.overflowed) {
+        // Not reached while the grid has three cells on an axis (a molecule then
+        // gives at most one event per choice of the partner), but should it be:
+        // nothing of this choice is in the list yet, so do it over all molecules.
+        pending.clear();
+        tryEveryMolecule(engine, limits, geometry, i, px, py, pz, partnerFlags);
+      } else if (pending.count > 0) {
+        detail::insertInMoleculeOrder(pending, engine.events);
       }
     });
   }

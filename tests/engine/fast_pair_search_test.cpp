@@ -118,32 +118,39 @@ INSTANTIATE_TEST_SUITE_P(
                       GasCase{ContainerSphere, BoundaryPeriodic, 300, 0.2, 0.1}));
 
 // Molecules on a lattice whose spacing equals the search radius, so that many
-// separations sit exactly on the filter's limit, with every molecule on a face
-// of the cube or just outside it; all moving towards their neighbours.
+// separations sit exactly on the filter's limit, with molecules on the faces of
+// the cube or just outside them, moving towards their neighbours. With equal
+// speeds many collisions fall at exactly the same time, and only the order of
+// insertion decides their order in the list.
 TEST(FastPairSearch, MatchesOnALatticeAtExactlyTheSearchRadius) {
   for (std::int16_t boundary : {BoundaryReflecting, BoundaryPeriodic}) {
-    SCOPED_TRACE(boundary);
-    TestGas gas(512, ContainerCube, boundary);
-    const double d = gas.d();
-    gas.setSizes(gas.h(), d, 0.25 * d);  // search radius 1.5 d
-    const double r = gas.searchRadius();
-    const double h = 3.5 * r;  // eight lattice planes from -h to +h
-    gas.setSizes(h, d, 0.25 * d);
-    ASSERT_EQ(gas.searchRadius(), r);
-    int i = 0;
-    for (int a = 0; a < 8; ++a) {
-      for (int b = 0; b < 8; ++b) {
-        for (int c = 0; c < 8; ++c) {
-          ++i;
-          const double wobble = (i % 3 == 0) ? std::nextafter(h, 2 * h) - h : 0;
-          gas.set(i, -h + a * r + (a == 7 ? wobble : 0), -h + b * r, -h + c * r,
-                  (a % 2 ? -300.0 : 300.0) + i, (b % 2 ? 250.0 : -250.0), (c % 2 ? 20.0 : -20.0));
+    for (bool equalSpeeds : {true, false}) {
+      SCOPED_TRACE(boundary);
+      SCOPED_TRACE(equalSpeeds);
+      TestGas gas(512, ContainerCube, boundary);
+      const double d = gas.d();
+      gas.setSizes(gas.h(), d, 0.25 * d);  // search radius 1.5 d
+      const double r = gas.searchRadius();
+      const double h = 3.5 * r;  // eight lattice planes from -h to +h
+      gas.setSizes(h, d, 0.25 * d);
+      ASSERT_EQ(gas.searchRadius(), r);
+      int i = 0;
+      for (int a = 0; a < 8; ++a) {
+        for (int b = 0; b < 8; ++b) {
+          for (int c = 0; c < 8; ++c) {
+            ++i;
+            const double wobble = (i % 3 == 0) ? std::nextafter(h, 2 * h) - h : 0;
+            const double spread = equalSpeeds ? 0 : i;
+            gas.set(i, -h + a * r + (a == 7 ? wobble : 0), -h + b * r, -h + c * r,
+                    (a % 2 ? -300.0 : 300.0) + spread, (b % 2 ? 250.0 : -250.0),
+                    (c % 2 ? 20.0 : -20.0));
+          }
         }
       }
+      gas.cycleInterval = 1;
+      ASSERT_TRUE(gridIsUsed(gas));
+      EXPECT_GT(expectSameEvents(gas), 0);
     }
-    gas.cycleInterval = 1;
-    ASSERT_TRUE(gridIsUsed(gas));
-    EXPECT_GT(expectSameEvents(gas), 0);
   }
 }
 

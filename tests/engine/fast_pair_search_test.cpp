@@ -134,11 +134,13 @@ TEST(FastPairSearch, MatchesOnALatticeAtExactlyTheSearchRadius) {
       const double h = 3.5 * r;  // eight lattice planes from -h to +h
       gas.setSizes(h, d, 0.25 * d);
       ASSERT_EQ(gas.searchRadius(), r);
-      int i = 0;
+      // Numbered out of step with the lattice, so that the grid's cell order says
+      // nothing about the order of the molecule numbers.
+      int k = 0;
       for (int a = 0; a < 8; ++a) {
         for (int b = 0; b < 8; ++b) {
           for (int c = 0; c < 8; ++c) {
-            ++i;
+            const int i = (k++ * 337) % 512 + 1;
             const double wobble = (i % 3 == 0) ? std::nextafter(h, 2 * h) - h : 0;
             const double spread = equalSpeeds ? 0 : i;
             gas.set(i, -h + a * r + (a == 7 ? wobble : 0), -h + b * r, -h + c * r,

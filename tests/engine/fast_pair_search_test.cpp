@@ -142,10 +142,12 @@ TEST(FastPairSearch, MatchesOnALatticeAtExactlyTheSearchRadius) {
           for (int c = 0; c < 8; ++c) {
             const int i = (k++ * 337) % 512 + 1;
             const double wobble = (i % 3 == 0) ? std::nextafter(h, 2 * h) - h : 0;
-            const double spread = equalSpeeds ? 0 : i;
-            gas.set(i, -h + a * r + (a == 7 ? wobble : 0), -h + b * r, -h + c * r,
-                    (a % 2 ? -300.0 : 300.0) + spread, (b % 2 ? 250.0 : -250.0),
-                    (c % 2 ? 20.0 : -20.0));
+            // Along x every other plane rests, and half of the resting molecules
+            // are met from both sides at once.
+            const double vx = equalSpeeds ? 300.0 * ((a + 1) % 2) * (a % 4 == 0 ? 1 : -1)
+                                          : (a % 2 ? -300.0 : 300.0) + i;
+            gas.set(i, -h + a * r + (a == 7 ? wobble : 0), -h + b * r, -h + c * r, vx,
+                    (b % 2 ? 250.0 : -250.0), (c % 2 ? 20.0 : -20.0));
           }
         }
       }

@@ -15,6 +15,9 @@ struct ConservationCase {
   const char* name;
   int molecules, container, boundary;
 };
+void PrintTo(const ConservationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Conservation : public ::testing::TestWithParam<ConservationCase> {};
 

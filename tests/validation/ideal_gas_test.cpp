@@ -51,6 +51,9 @@ struct IdealCase {
   const char* name;
   int container;
 };
+void PrintTo(const IdealCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class IdealGas : public ::testing::TestWithParam<IdealCase> {};
 

@@ -1,0 +1,66 @@
+// Nothing is allocated while the gas runs: this program replaces the global
+// operator new (counting_allocator.cpp) and counts every allocation made from
+// the first display cycle to the last, for gases of every kind, drawn in
+// every style.
+#include <gtest/gtest.h>
+
+#include "validation/counting_allocator.h"
+#include "validation/validation_fixture.h"
+
+namespace quendra::validation {
+namespace {
+
+struct GasCase {
+  const char* name;
+  int molecules;
+  double packingFraction;
+  int placement, velocities, container, pairCollisions, style, histogram, boundary;
+};
+void PrintTo(const GasCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RunningGas : public ::testing::TestWithParam<GasCase> {};
+
+TEST_P(RunningGas, AllocatesNothingFromTheFirstCycleToTheLast) {
+  const GasCase& c = GetParam();
+  Gas gas;
+  gas.molecules = c.molecules;
+  gas.packingFraction = c.packingFraction;
+  gas.placement = c.placement;
+  gas.velocities = c.velocities;
+  gas.container = c.container;
+  gas.pairCollisions = c.pairCollisions;
+  gas.style = c.style;
+  gas.histogram = c.histogram;
+  gas.boundary = c.boundary;
+  gas.cycleLimit = 4;
+  auto state = startGas(gas, true);
+  ASSERT_TRUE(state);
+  // Escape ends the runs without pair collisions, which no cycle limit ends.
+  long polls = 0;
+  HostServices host;
+  host.pollKey = [&polls] { return ++polls == 3000 ? 27 : 0; };
+
+  const long before = allocationCount();
+  while (runCycle(*state, host) == CycleOutcome::Continue) {
+  }
+  const long made = allocationCount() - before;
+  EXPECT_EQ(made, 0) << "in " << state->loop.cycles << " cycles and " << state->loop.events
+                     << " events";
+  EXPECT_GT(state->loop.events, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, RunningGas,
+    ::testing::Values(GasCase{"cube_dots", 100, 0.1, 2, 3, 1, 2, 1, 1, 1},
+                      GasCase{"cube_traces_average", 100, 0.1, 1, 1, 1, 2, 2, 2, 1},
+                      GasCase{"sphere_discs", 200, 0.2, 2, 2, 2, 2, 3, 2, 1},
+                      GasCase{"cube_periodic_discs", 300, 0.3, 2, 3, 1, 2, 3, 1, 2},
+                      GasCase{"no_pair_collisions", 50, 0.05, 2, 3, 2, 1, 3, 2, 1},
+                      GasCase{"largest_dense_gas", 666, 0.45, 1, 3, 1, 2, 3, 2, 1},
+                      GasCase{"largest_periodic_gas", 666, 0.3, 1, 3, 1, 2, 1, 1, 2}),
+    [](const ::testing::TestParamInfo<GasCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quendra::validation

@@ -25,6 +25,9 @@ struct SoakCase {
   double packingFraction;
   int placement, velocities, container, style, histogram, boundary;
 };
+void PrintTo(const SoakCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Soak : public ::testing::TestWithParam<SoakCase> {};
 

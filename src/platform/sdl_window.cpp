@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,7 +93,7 @@ class SdlGasWindow final : public GasWindow {
   }
 
   void afterCycle(const RunState& state) override {
-    if (escape_) return;
+    if (ending()) return;
     const GraphicsSurface& surface = state.display.surface;
     if (pacing_.baseCyclesPerSecond == 0) {
       pacing_.baseCyclesPerSecond = defaultCyclesPerSecond(state.model);
@@ -109,7 +110,7 @@ class SdlGasWindow final : public GasWindow {
       return;
     }
     const CycleDecision decision = decideAfterCycle(pacing_, now);
-    while (!escape_) {
+    while (!ending()) {
       const double left = decision.waitUntil - secondsNow();
       if (left <= 0) break;
       SDL_Delay(static_cast<Uint32>(std::min(left, kEventInterval) * 1000));
@@ -140,14 +141,15 @@ class SdlGasWindow final : public GasWindow {
   }
 
   void holdFinalScreen(const GraphicsSurface& surface) override {
-    if (closed_) return;
+    // An interrupted run ends at once: nobody may be there to press a key.
+    if (closed_ || interruptReceived()) return;
     finished_ = true;
     updateTitle();
     show(surface);
     std::fputs("The final screen stays in the window until you press a key.\n", stderr);
     std::fflush(stderr);
     anyKey_ = false;
-    while (!closed_ && !anyKey_) {
+    while (!closed_ && !anyKey_ && !interruptReceived()) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, 100) != 0) handleEvent(event);
       if (exposed_) show(surface);
@@ -159,7 +161,7 @@ class SdlGasWindow final : public GasWindow {
  private:
   void holdWhilePaused(const GraphicsSurface& surface) {
     show(surface);
-    while (paused_ && !escape_ && !stepRequested_) {
+    while (paused_ && !ending() && !stepRequested_) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, 100) != 0) handleEvent(event);
       if (exposed_) show(surface);
@@ -168,6 +170,10 @@ class SdlGasWindow final : public GasWindow {
     pacing_.scheduled = false;
     if (paused_) show(surface);
   }
+
+  // Escape pressed, the window closed, or Ctrl-C on the terminal: the run is
+  // about to end and must not be held.
+  bool ending() const { return escape_ || interruptReceived(); }
 
   void pumpEvents() {
     lastPump_ = secondsNow();
@@ -312,8 +318,25 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, std::string
   }
   // Interrupts are the terminal keyboard's to turn into Escape, not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Try only the kind of display the environment names, unless the user chose.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    if (wayland == nullptr || *wayland == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (x11 == nullptr || *x11 == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     reason = std::string("SDL cannot open the display: ") + SDL_GetError();
+    return nullptr;
+  }
+  // When the named display cannot be reached SDL may settle for a driver that
+  // shows nothing (offscreen, a console frame buffer): a run there would be
+  // paced for nobody and wait for keys that cannot come.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "x11" && driver != "wayland") {
+    reason = "the display named in the environment cannot be opened (SDL offers only the \"" +
+             driver + "\" video driver)";
+    SDL_Quit();
     return nullptr;
   }
   // Whole-pixel scaling with nearest-neighbour sampling keeps the pixels sharp.
@@ -324,7 +347,7 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, std::string
                        kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     reason = std::string("SDL cannot open a window: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     return nullptr;
   }
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
@@ -337,7 +360,7 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, std::string
     reason = std::string("SDL cannot draw in the window: ") + SDL_GetError();
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     return nullptr;
   }
   SDL_DisplayMode mode{};

@@ -103,6 +103,20 @@ head -c 63 QUENDRA.TMP | grep -q "^     60     2     1     1     2     3     0  
 grep -q "pressure from wall hits" quendra.out || { echo "FAIL: no result table"; exit 1; }
 echo "quendra: window equals surface, Escape ended the run, result file written"
 
+# --- an interrupt ends a window run like Escape, without holding the screen --
+mkdir interrupted
+(cd interrupted && exec "$quendra" --molecules 20 --updates 0 </dev/null >out 2>err) &
+interrupted_pid=$!
+pids+=($interrupted_pid)
+find_window "Quendra" >/dev/null
+kill -TERM "$interrupted_pid"
+status=0
+for _ in $(seq 100); do kill -0 "$interrupted_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$interrupted_pid" || status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: interrupted quendra ended with status $status"; exit 1; }
+[ "$(stat -c %s interrupted/QUENDRA.TMP)" -eq 306 ] || { echo "FAIL: no result file"; exit 1; }
+echo "quendra: terminated in the window, it still wrote its result file"
+
 # --- the same numbers at every pace ---------------------------------------
 words="30 300. .34 399.48 300. 2 3 1 2 5 2 3 1 1"
 mkdir headless window

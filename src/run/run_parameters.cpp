@@ -54,13 +54,29 @@ std::string_view trimmedBlanks(std::string_view word) {
   return word.substr(first, word.find_last_not_of(' ') - first + 1);
 }
 
+// The word as the report shows it: control and other unprintable bytes as \xNN,
+// so that the report stays one readable line whatever the word holds.
+void appendPrintable(std::string& message, std::string_view word) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char ch : word) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x20 && byte < 0x7f) {
+      message += ch;
+    } else {
+      message += "\\x";
+      message += kHex[byte >> 4];
+      message += kHex[byte & 15];
+    }
+  }
+}
+
 std::string wordFault(int k, std::string_view word, std::string_view fault) {
   std::string message = "quendra-sim: word ";
   message += std::to_string(k);
   message += " (";
   message += slotAt(k).name;
   message += ") \"";
-  message += trimmedBlanks(word);
+  appendPrintable(message, trimmedBlanks(word));
   message += "\" ";
   message += fault;
   return message;

@@ -86,6 +86,9 @@ TEST(ReadRunParameters, NamesTheFirstWordThatIsNotANumberOfItsKind) {
       {2, "warm", "quendra-sim: word 2 (temperature) \"warm\" is not a number"},
       {3, "1.0E999", "quendra-sim: word 3 (diameter) \"1.0E999\" is not a finite number"},
       {5, "-1D400", "quendra-sim: word 5 (volume) \"-1D400\" is not a finite number"},
+      // Unprintable bytes are shown escaped, so the report stays one line.
+      {5, "\r\n1.\x7f\xe9",
+       "quendra-sim: word 5 (volume) \"\\x0D\\x0A1.\\x7F\\xE9\" is not a number"},
   };
   for (const WordFaultCase& c : cases) {
     const ReadResult read = readRunParameters(withWord(c.position, c.word));

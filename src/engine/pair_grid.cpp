@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 
 namespace quendra::detail {
@@ -24,6 +25,7 @@ const MoleculeSet::Column& column(const MoleculeSet& s, int axis) {
 
 bool buildPairGrid(const MoleculeSet& s, int n, double searchRadius, double largestShift,
                    PairGrid& grid) {
+  assert(n <= kMoleculeCapacity);
   if (n < 2 || !(searchRadius > 0) || !std::isfinite(searchRadius) ||
       !std::isfinite(largestShift)) {
     return false;

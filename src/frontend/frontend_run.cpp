@@ -72,6 +72,8 @@ int runFrontEnd(std::span<const std::string> arguments) {
 
   RunHost host(runnable && !request.headless, captionOf(request, read.parameters));
   GasWindow* window = host.window();
+  if (window != nullptr)
+    std::fputs("quendra: running in a window; H there lists its keys\n", stderr);
   if (runnable && window == nullptr && !request.headless) {
     std::fprintf(stderr, "quendra: running headless: %s\n", host.headlessReason().c_str());
   }

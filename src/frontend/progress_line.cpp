@@ -6,7 +6,7 @@
 
 namespace quendra {
 
-std::string progressText(const RunState& state, double elapsed) {
+void formatProgress(char* out, int size, const RunState& state, double elapsed) {
   const RunParameters& p = state.parameters;
   char updates[64];
   // Only a run with a limit counts its histogram updates; the others show cycles.
@@ -18,9 +18,13 @@ std::string progressText(const RunState& state, double elapsed) {
                   static_cast<long long>(state.loop.countedCycles));
   }
   const double rate = elapsed > 0 ? static_cast<double>(state.loop.events) / elapsed : 0;
-  char line[160];
-  std::snprintf(line, sizeof line, "%s, simulated %.3E s, %.3E events/s", updates,
+  std::snprintf(out, static_cast<size_t>(size), "%s, simulated %.3E s, %.3E events/s", updates,
                 state.measurements.simulatedTime, rate);
+}
+
+std::string progressText(const RunState& state, double elapsed) {
+  char line[160];
+  formatProgress(line, sizeof line, state, elapsed);
   return line;
 }
 
@@ -29,7 +33,9 @@ void showProgress(ProgressLine& progress, const RunState& state, double now) {
   progress.lastShown = now;
   progress.shownOnce = true;
   // Carriage return and clear-to-end-of-line rewrite the same terminal line.
-  std::fprintf(stderr, "\r%s\x1b[K", progressText(state, now - progress.startTime).c_str());
+  char line[160];
+  formatProgress(line, sizeof line, state, now - progress.startTime);
+  std::fprintf(stderr, "\r%s\x1b[K", line);
   std::fflush(stderr);
 }
 

@@ -15,7 +15,9 @@ struct ProgressLine {
   bool shownOnce = false;
 };
 
-// The text of the line for the state at `elapsed` seconds of wall time.
+// The text of the line for the state at `elapsed` seconds of wall time,
+// written into out (cut to size); allocates nothing, as it runs with the gas.
+void formatProgress(char* out, int size, const RunState& state, double elapsed);
 std::string progressText(const RunState& state, double elapsed);
 
 // Rewrites the line at most ten times a second.

@@ -55,6 +55,8 @@ double advanceEvents(EventList& list);
 void removeFirstEvent(EventList& list);
 // Event at position p (1..count).
 CollisionEvent eventAt(const EventList& list, int position);
-inline CollisionEvent firstEvent(const EventList& list) { return eventAt(list, 1); }
+inline CollisionEvent firstEvent(const EventList& list) {
+  return eventAt(list, 1);
+}
 
 }  // namespace quendra

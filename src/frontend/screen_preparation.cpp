@@ -123,7 +123,7 @@ void drawReadoutLabels(Display& display, const RunParameters& p, const PhysicalM
   const int timeLeft = kReadoutPositions[5][0];
   const int timeTop = kReadoutPositions[5][1];
   textRightAligned(s, "simulated time", timeLeft - 5, timeTop + kLetterDrop);
-  text(s, "s", timeLeft + kReadoutWidth + 3, timeTop + kLetterDrop);
+  text(s, "s", timeLeft + kReadoutWidth + 6, timeTop + kLetterDrop);
 }
 
 // Hard-sphere predictions under the readouts, where they differ from the

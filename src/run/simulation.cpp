@@ -1,6 +1,7 @@
 #include "run/simulation.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/collision_engine.h"
 #include "run/readouts.h"
@@ -46,8 +47,7 @@ std::int16_t readoutPeriodFor(int moleculeCount) {
   return 2;
 }
 
-std::string prepareRun(RunState& state, const RunParameters& parameters,
-                       const HostServices& host) {
+std::string prepareRun(RunState& state, const RunParameters& parameters, const HostServices& host) {
   // The molecule and view arrays hold kMoleculeCapacity molecules.
   if (parameters.moleculeCount < 1 || parameters.moleculeCount > kMoleculeCapacity) {
     return "moleculeCount " + std::to_string(parameters.moleculeCount) + " is outside 1.." +
@@ -86,6 +86,17 @@ std::string prepareRun(RunState& state, const RunParameters& parameters,
     return "the molecules' speeds give no usable display cycle (largest velocity component " +
            std::to_string(model.maxComponentSpeed) + " m/s, step " +
            std::to_string(model.stepDistance) + " m)";
+  }
+  // Nothing re-predicted within a cycle shorter than the time tolerance is
+  // accepted, so such a gas never moves on; it comes only from molecules far
+  // too large for their container, which the lattice may even place outside it.
+  if (cycle < model.timeTolerance) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the display cycle (%.3g s) is shorter than the time resolution (%.3g s): the "
+                  "molecules are far too large for the container",
+                  cycle, model.timeTolerance);
+    return text;
   }
 
   state.loop.readoutPeriod = readoutPeriodFor(p.moleculeCount);

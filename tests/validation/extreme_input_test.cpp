@@ -178,14 +178,22 @@ TEST(ExtremeInput, ValuesTheSimulatorCannotRunAreRefusedWithAReason) {
     int molecules;
     double temperature;
     int container;
+    double volume;
+    int boundary;
   };
-  for (const Case& c : {Case{"no molecule", 0, 300, 1}, Case{"667 molecules", 667, 300, 1},
-                        Case{"zero temperature", 10, 0, 1}, Case{"container 3", 10, 300, 3}}) {
+  // Molecules of 37 nm in a box of 1.7 nm: no cycle could ever end (the
+  // lattice put the 666 centres outside the periodic box and sent time back).
+  for (const Case& c :
+       {Case{"no molecule", 0, 300, 1, 1000, 1}, Case{"667 molecules", 667, 300, 1, 1000, 1},
+        Case{"zero temperature", 10, 0, 1, 1000, 1}, Case{"container 3", 10, 300, 3, 1000, 1},
+        Case{"molecules larger than the box", 666, 300, 1, 5, 2}}) {
     Gas gas;
     gas.molecules = c.molecules;
     gas.temperature = c.temperature;
     gas.container = c.container;
-    gas.volumeNm3 = 1000;
+    gas.volumeNm3 = c.volume;
+    gas.boundary = c.boundary;
+    if (c.volume < 10) gas.diameterNm = 37;
     const Ending e = runToEnd(gas, 10);
     EXPECT_EQ(e.outcome.exitStatus, 1) << c.what;
     EXPECT_NE(e.outcome.errorLine, "") << c.what;

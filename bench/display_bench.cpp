@@ -27,24 +27,15 @@ struct Gas {
 Gas makeGas(std::int16_t style) {
   Gas gas;
   RunParameters& p = gas.parameters;
+  p = defaultRunParameters();
   p.moleculeCount = 666;
-  p.temperature = 300.0;
-  p.diameter = 0.37;
-  p.molarMass = 280.0;
   p.volume = 30000.0;
   p.placement = PlacementRandom;
-  p.velocityDistribution = VelocitiesGaussian;
-  p.container = ContainerCube;
-  p.pairCollisions = PairCollisionsOn;
   p.seed = 11;
   p.moleculeStyle = style;
-  p.histogramStyle = HistogramCurrent;
-  p.boundary = BoundaryReflecting;
-  setConstants(gas.model);
+  gas.model = makePhysicalModel(p);
   RandomGenerator random;
   seedRandom(random, p.seed);
-  convertUnits(p, gas.model);
-  derivePhysicalModel(p, gas.model);
   placeMolecules(p, gas.model, gas.molecules, random);
   drawInitialVelocities(p, gas.model, gas.molecules, random);
   deriveStepping(p, gas.molecules, gas.model);

@@ -35,18 +35,12 @@ struct Gas {
 Gas makeGas(int n, double packingFraction, std::int16_t boundary) {
   Gas gas;
   RunParameters& p = gas.parameters;
+  p = defaultRunParameters();
   p.moleculeCount = static_cast<std::int16_t>(n);
-  p.temperature = 300;
   p.diameter = 0.34;
   p.molarMass = 399.5;
   p.volume = n * 3.141592653589793 * p.diameter * p.diameter * p.diameter / (6 * packingFraction);
   p.placement = PlacementRandom;
-  p.velocityDistribution = VelocitiesGaussian;
-  p.container = ContainerCube;
-  p.pairCollisions = PairCollisionsOn;
-  p.seed = 1;
-  p.moleculeStyle = MoleculesAsDots;
-  p.histogramStyle = HistogramCurrent;
   p.boundary = boundary;
   RandomGenerator random;
   setConstants(gas.model);

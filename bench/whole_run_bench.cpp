@@ -25,8 +25,8 @@ std::vector<std::string> wordsFor(int n, double packing, int updates) {
   const double volume = n * 3.141592653589793 / 6 * d * d * d / packing;
   char v[32];
   std::snprintf(v, sizeof v, "%.6E", volume);
-  return {std::to_string(n), "300.", "0.34", "399.5", v, "2", "3", "1", "2", "11",
-          std::to_string(updates), "1", "1", "1"};
+  return {std::to_string(n),       "300.", "0.34", "399.5", v, "2", "3", "1", "2", "11",
+          std::to_string(updates), "1",    "1",    "1"};
 }
 
 // The bare work of `cycles` cycles and `events` events on the state's gas.
@@ -76,8 +76,9 @@ double yardstickSeconds(RunState& state, long cycles, long events, long* sink) {
 
 int main(int argc, char** argv) {
   const int updates = argc > 1 ? std::atoi(argv[1]) : 200;
-  std::printf("molecules,packing_fraction,counted_cycles,events,seconds,cycles_per_second,"
-              "events_per_second,yardstick_seconds,ratio\n");
+  std::printf(
+      "molecules,packing_fraction,counted_cycles,events,seconds,cycles_per_second,"
+      "events_per_second,yardstick_seconds,ratio\n");
   long sink = 0;
   for (int n : {100, 300, 666}) {
     for (double packing : {0.05, 0.3}) {

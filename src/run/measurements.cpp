@@ -1,6 +1,7 @@
+#include "run/measurements.h"
+
 #include <cmath>
 
-#include "run/measurements.h"
 #include "run/readouts.h"
 
 namespace quendra {

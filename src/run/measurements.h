@@ -8,8 +8,8 @@ struct Measurements {
   double collisionVirialSum = 0;  // m^2/s
   double wallHitCount = 0;
   double pairCollisionCount = 0;
-  double simulatedTime = 0;  // s
-  double wallPressure = 0;   // Pa
+  double simulatedTime = 0;   // s
+  double wallPressure = 0;    // Pa
   double virialPressure = 0;  // Pa
   double virialFactor = 0;
   double currentMeanSpeed = 0;

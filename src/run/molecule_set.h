@@ -11,9 +11,9 @@ inline constexpr int kMoleculeCapacity = 666;
 // loop reads as the rules are written.
 struct MoleculeSet {
   using Column = std::array<double, kMoleculeCapacity + 1>;
-  Column x{}, y{}, z{};           // m, origin at the container's centre
-  Column vx{}, vy{}, vz{};        // m/s
-  Column speedSquared{};          // m^2/s^2; rewritten wherever a speed changes
+  Column x{}, y{}, z{};     // m, origin at the container's centre
+  Column vx{}, vy{}, vz{};  // m/s
+  Column speedSquared{};    // m^2/s^2; rewritten wherever a speed changes
 };
 
 // Free flight of molecules 1..n over dt.

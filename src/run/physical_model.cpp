@@ -69,6 +69,14 @@ void derivePhysicalModel(const RunParameters& parameters, PhysicalModel& model) 
   model.histogramOriginY = 444;
 }
 
+PhysicalModel makePhysicalModel(const RunParameters& parameters) {
+  PhysicalModel model;
+  setConstants(model);
+  convertUnits(parameters, model);
+  derivePhysicalModel(parameters, model);
+  return model;
+}
+
 void deriveStepping(const RunParameters& parameters, const MoleculeSet& molecules,
                     PhysicalModel& model) {
   const double d = model.diameter;
@@ -87,8 +95,9 @@ void deriveStepping(const RunParameters& parameters, const MoleculeSet& molecule
   }
   double vmax = 0;
   for (int i = 1; i <= parameters.moleculeCount; ++i) {
-    vmax = std::max(std::max(std::max(vmax, std::fabs(molecules.vx[i])), std::fabs(molecules.vy[i])),
-                    std::fabs(molecules.vz[i]));
+    vmax =
+        std::max(std::max(std::max(vmax, std::fabs(molecules.vx[i])), std::fabs(molecules.vy[i])),
+                 std::fabs(molecules.vz[i]));
   }
   model.maxComponentSpeed = vmax;
 }

@@ -24,10 +24,10 @@ struct PhysicalModel {
   double pressureFactor = 0;
   double moleculeCountReal = 0;
   double diameterSquared = 0;
-  double idealPressure = 0;    // Pa
-  double meanSquareSpeed = 0;  // m^2/s^2
-  double meanSpeed = 0;        // m/s
-  double rmsSpeed = 0;         // m/s
+  double idealPressure = 0;      // Pa
+  double meanSquareSpeed = 0;    // m^2/s^2
+  double meanSpeed = 0;          // m/s
+  double rmsSpeed = 0;           // m/s
   double pairCollisionRate = 0;  // 1/s, whole container
   double wallCollisionRate = 0;  // 1/s, whole wall
   double lengthTolerance = 0;
@@ -44,7 +44,7 @@ struct PhysicalModel {
 
   double reducedDensity = 0;  // y, four times the packing fraction
   double contactFactor = 0;
-  double stepDistance = 0;      // m
+  double stepDistance = 0;       // m
   double maxComponentSpeed = 0;  // m/s
 };
 
@@ -56,6 +56,10 @@ void convertUnits(const RunParameters& parameters, PhysicalModel& model);
 
 // Every field from halfSize to histogramOriginY.
 void derivePhysicalModel(const RunParameters& parameters, PhysicalModel& model);
+
+// The model as a run has it before the molecules are placed: constants, SI
+// units and every derived field up to the view scale.
+PhysicalModel makePhysicalModel(const RunParameters& parameters);
 
 // reducedDensity, contactFactor, stepDistance and maxComponentSpeed, once the
 // velocities exist.

@@ -32,7 +32,9 @@ void appendReals(std::string& text, std::initializer_list<double> values) {
   text += "\r\n";
 }
 
-std::string systemReason(int error) { return std::strerror(error); }
+std::string systemReason(int error) {
+  return std::strerror(error);
+}
 
 }  // namespace
 
@@ -42,9 +44,9 @@ std::string resultFileText(const RunState& state) {
   const Measurements& m = state.measurements;
   std::string text;
   text += ' ';
-  for (std::int16_t v : {p.moleculeCount, p.placement, p.velocityDistribution, p.container,
-                         p.pairCollisions, p.seed, p.cycleLimit, p.moleculeStyle,
-                         p.histogramStyle, p.boundary}) {
+  for (std::int16_t v :
+       {p.moleculeCount, p.placement, p.velocityDistribution, p.container, p.pairCollisions, p.seed,
+        p.cycleLimit, p.moleculeStyle, p.histogramStyle, p.boundary}) {
     appendInteger(text, v);
   }
   text += "\r\n";

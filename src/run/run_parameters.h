@@ -45,6 +45,28 @@ struct RunParameters {
   std::int16_t boundary = 0;
 };
 
+// A nitrogen-like gas: 100 molecules at 300 K in a 1000 nm^3 cube with
+// reflecting walls, on the lattice, Gaussian velocities, collisions on, seed 1,
+// run until Escape, drawn as dots with the current histogram.
+inline RunParameters defaultRunParameters() {
+  RunParameters p;
+  p.moleculeCount = 100;
+  p.temperature = 300.0;
+  p.diameter = 0.37;
+  p.molarMass = 280.0;
+  p.volume = 1000.0;
+  p.placement = PlacementLattice;
+  p.velocityDistribution = VelocitiesGaussian;
+  p.container = ContainerCube;
+  p.pairCollisions = PairCollisionsOn;
+  p.seed = 1;
+  p.cycleLimit = 0;
+  p.moleculeStyle = MoleculesAsDots;
+  p.histogramStyle = HistogramCurrent;
+  p.boundary = BoundaryReflecting;
+  return p;
+}
+
 // Name of the parameter at command-line position k (1..14), as used in messages.
 std::string_view parameterName(int k);
 
@@ -58,7 +80,8 @@ enum class ReadStatus {
 struct ReadResult {
   ReadStatus status = ReadStatus::Ok;
   RunParameters parameters;
-  std::string message;  // one line for standard error (without newline) when status is BadNumber or Refused
+  std::string
+      message;  // one line for standard error (without newline) when status is BadNumber or Refused
 };
 
 // Reads the parameters from the command-line words, program name excluded (so a

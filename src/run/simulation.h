@@ -44,8 +44,7 @@ std::int16_t readoutPeriodFor(int moleculeCount);
 // Everything before the loop: constants, seeding, model, sprites, placement,
 // first drawing, velocities, stepping, measurements, display set-up.
 // Returns an empty string on success, otherwise the reason the run cannot start.
-std::string prepareRun(RunState& state, const RunParameters& parameters,
-                       const HostServices& host);
+std::string prepareRun(RunState& state, const RunParameters& parameters, const HostServices& host);
 
 enum class CycleOutcome { Continue, Escape, CycleLimit };
 

@@ -10,8 +10,6 @@
 namespace quendra {
 namespace {
 
-using testing::gasParameters;
-using testing::modelFor;
 
 template <typename T>
 bool sameBytes(const T& a, const T& b) {
@@ -56,10 +54,10 @@ void runDisplay(Display& display, const RunParameters& parameters, const Physica
 
 TEST(DisplayDrawing, OffDrawsNothingAndComputesTheSameNumbers) {
   for (const std::int16_t style : {MoleculesAsDots, MoleculesAsTraces, MoleculesAsDiscs}) {
-    RunParameters parameters = gasParameters();
+    RunParameters parameters = defaultRunParameters();
     parameters.moleculeCount = 300;
     parameters.moleculeStyle = style;
-    const PhysicalModel model = modelFor(parameters);
+    const PhysicalModel model = makePhysicalModel(parameters);
     MoleculeSet molecules;
     fillGas(parameters, model, molecules);
 

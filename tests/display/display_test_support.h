@@ -1,5 +1,4 @@
-// What the display tests share: a gas model and reading glyph text back
-// off the surface.
+// What the display tests share: reading glyph text back off the surface.
 #pragma once
 
 #include <string>
@@ -9,34 +8,6 @@
 #include "run/run_parameters.h"
 
 namespace quendra::testing {
-
-// A nitrogen-like gas in a 1000 nm^3 cube, drawn as dots, unless changed.
-inline RunParameters gasParameters() {
-  RunParameters p;
-  p.moleculeCount = 100;
-  p.temperature = 300.0;
-  p.diameter = 0.37;
-  p.molarMass = 280.0;
-  p.volume = 1000.0;
-  p.placement = PlacementLattice;
-  p.velocityDistribution = VelocitiesGaussian;
-  p.container = ContainerCube;
-  p.pairCollisions = PairCollisionsOn;
-  p.seed = 1;
-  p.cycleLimit = 0;
-  p.moleculeStyle = MoleculesAsDots;
-  p.histogramStyle = HistogramCurrent;
-  p.boundary = BoundaryReflecting;
-  return p;
-}
-
-inline PhysicalModel modelFor(const RunParameters& parameters) {
-  PhysicalModel model;
-  setConstants(model);
-  convertUnits(parameters, model);
-  derivePhysicalModel(parameters, model);
-  return model;
-}
 
 // The temperature that gives the gas of `parameters` the most probable speed vp.
 inline double temperatureFor(double vp, const RunParameters& parameters) {

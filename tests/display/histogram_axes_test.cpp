@@ -12,9 +12,7 @@ namespace quendra {
 namespace {
 
 using testing::centredTextAt;
-using testing::gasParameters;
 using testing::glyphTextAt;
-using testing::modelFor;
 using testing::temperatureFor;
 
 constexpr int x0 = 35;
@@ -43,10 +41,10 @@ TEST(NiceScale, TakesTheFirstRowWhoseBoundIsNotExceeded) {
 // A set-up drawn on a fresh white screen.
 struct PlotFixture : ::testing::Test {
   void setUp(double vp, int moleculeCount) {
-    parameters = gasParameters();
+    parameters = defaultRunParameters();
     parameters.moleculeCount = static_cast<std::int16_t>(moleculeCount);
     parameters.temperature = temperatureFor(vp, parameters);
-    model = modelFor(parameters);
+    model = makePhysicalModel(parameters);
     makeGlyphFont(display.font);
     setUpDisplay(display, parameters, model);
   }

@@ -9,15 +9,13 @@
 namespace quendra {
 namespace {
 
-using testing::gasParameters;
-using testing::modelFor;
 
 struct ViewFixture : ::testing::Test {
   void make(std::int16_t style, std::int16_t container = ContainerCube) {
-    parameters = gasParameters();
+    parameters = defaultRunParameters();
     parameters.moleculeStyle = style;
     parameters.container = container;
-    model = modelFor(parameters);
+    model = makePhysicalModel(parameters);
   }
   void place(int i, double x, double y, double z) {
     molecules.x[i] = x;
@@ -147,7 +145,7 @@ TEST_F(ViewFixture, DiscRadiusFollowsTheDiameterWithinOneToFifty) {
   };
   for (const Case c : {Case{1e-6, 1}, Case{0.37, 3}, Case{30.0, 50}}) {
     parameters.diameter = c.diameterNm;
-    model = modelFor(parameters);
+    model = makePhysicalModel(parameters);
     display = Display{};
     makeDiscSprites(display, parameters, model);
     EXPECT_EQ(display.view.discRadius, c.radius) << c.diameterNm;
@@ -161,7 +159,7 @@ TEST_F(ViewFixture, DiscRadiusFollowsTheDiameterWithinOneToFifty) {
 TEST_F(ViewFixture, SpritesAreADiscOnASquareInTheirColours) {
   make(MoleculesAsDiscs);
   parameters.diameter = 2.0;
-  model = modelFor(parameters);
+  model = makePhysicalModel(parameters);
   makeDiscSprites(display, parameters, model);
   const int r = display.view.discRadius;
   ASSERT_GT(r, 3);
@@ -178,7 +176,7 @@ TEST_F(ViewFixture, SpritesAreADiscOnASquareInTheirColours) {
 TEST_F(ViewFixture, DiscPassingOverTheScreenRestoresColoursTwelveToFifteen) {
   make(MoleculesAsDiscs);
   parameters.diameter = 2.0;
-  model = modelFor(parameters);
+  model = makePhysicalModel(parameters);
   makeDiscSprites(display, parameters, model);
   const int r = display.view.discRadius;
   // Every colour under the disc's first place.

@@ -27,14 +27,12 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace quendra {
 namespace {
 
-using testing::gasParameters;
-using testing::modelFor;
 
 TEST(RunningGas, RedrawRefreshAndReadoutsAllocateNothing) {
   for (const std::int16_t style : {MoleculesAsDots, MoleculesAsTraces, MoleculesAsDiscs}) {
-    RunParameters parameters = gasParameters();
+    RunParameters parameters = defaultRunParameters();
     parameters.moleculeStyle = style;
-    const PhysicalModel model = modelFor(parameters);
+    const PhysicalModel model = makePhysicalModel(parameters);
     MoleculeSet molecules;
     for (int i = 1; i <= parameters.moleculeCount; ++i) {
       molecules.x[i] = model.halfSize * (i % 7 - 3) / 4;

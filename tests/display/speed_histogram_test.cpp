@@ -10,13 +10,11 @@
 namespace quendra {
 namespace {
 
-using testing::gasParameters;
-using testing::modelFor;
 
 // Axes of 1500 m/s and 150 molecules per bin: a bin is 15 pixels wide and a
 // molecule 2 pixels high.
 struct HistogramFixture : ::testing::Test {
-  HistogramFixture() : parameters(gasParameters()), model(modelFor(parameters)) {
+  HistogramFixture() : parameters(defaultRunParameters()), model(makePhysicalModel(parameters)) {
     display.axes.speedFullScale = 1500;
     display.axes.countFullScale = 150;
     setUpOutline(display.histogram, 1500);

@@ -25,22 +25,16 @@ struct TestGas {
   explicit TestGas(int n, std::int16_t container = ContainerCube,
                    std::int16_t boundary = BoundaryReflecting,
                    std::int16_t pairCollisions = PairCollisionsOn) {
+    parameters = defaultRunParameters();
     parameters.moleculeCount = static_cast<std::int16_t>(n);
-    parameters.temperature = 300;
     parameters.diameter = 0.34;
     parameters.molarMass = 399.5;
     parameters.volume = 100;
-    parameters.placement = PlacementLattice;
     parameters.velocityDistribution = VelocitiesEqualSpeeds;
     parameters.container = container;
     parameters.pairCollisions = pairCollisions;
-    parameters.seed = 1;
-    parameters.moleculeStyle = MoleculesAsDots;
-    parameters.histogramStyle = HistogramCurrent;
     parameters.boundary = boundary;
-    setConstants(model);
-    convertUnits(parameters, model);
-    derivePhysicalModel(parameters, model);
+    model = makePhysicalModel(parameters);
     setSizes(std::ldexp(1.0, -28), std::ldexp(1.0, -31), std::ldexp(1.0, -30));
     reserveEvents(events);
   }

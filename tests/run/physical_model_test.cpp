@@ -12,29 +12,11 @@ constexpr double kBoltzmann = 1.380662e-23;
 
 // Nitrogen-like molecules at 300 K in 1000 nm^3.
 RunParameters gas(std::int16_t container, std::int16_t style = MoleculesAsDots) {
-  RunParameters p;
-  p.moleculeCount = 100;
-  p.temperature = 300.0;
-  p.diameter = 0.37;
-  p.molarMass = 280.0;
-  p.volume = 1000.0;
-  p.placement = PlacementLattice;
+  RunParameters p = defaultRunParameters();
   p.velocityDistribution = VelocitiesEqualSpeeds;
   p.container = container;
-  p.pairCollisions = PairCollisionsOn;
-  p.seed = 1;
   p.moleculeStyle = style;
-  p.histogramStyle = HistogramCurrent;
-  p.boundary = BoundaryReflecting;
   return p;
-}
-
-PhysicalModel derived(const RunParameters& p) {
-  PhysicalModel model;
-  setConstants(model);
-  convertUnits(p, model);
-  derivePhysicalModel(p, model);
-  return model;
 }
 
 void expectRelativelyNear(double actual, double expected, double tolerance, const char* what) {
@@ -42,7 +24,7 @@ void expectRelativelyNear(double actual, double expected, double tolerance, cons
 }
 
 TEST(PhysicalModel, ConvertsInputsToSiUnits) {
-  const PhysicalModel model = derived(gas(ContainerCube));
+  const PhysicalModel model = makePhysicalModel(gas(ContainerCube));
   EXPECT_EQ(model.moleculeMass, 280.0 / 6.022045e27);
   EXPECT_NEAR(model.moleculeMass, 4.6496e-26, 0.00005e-26);
   expectRelativelyNear(model.diameter, 0.37e-9, 1e-15, "diameter");
@@ -60,7 +42,7 @@ TEST(PhysicalModel, SizesCubeAndSphereOfTheSameVolume) {
       {ContainerSphere, sphereRadius, 4 * kPi * sphereRadius * sphereRadius},
   };
   for (const auto& c : cases) {
-    const PhysicalModel model = derived(gas(c.container));
+    const PhysicalModel model = makePhysicalModel(gas(c.container));
     expectRelativelyNear(model.halfSize, c.halfSize, 1e-14, "halfSize");
     expectRelativelyNear(model.wallArea, c.wallArea, 1e-14, "wallArea");
     expectRelativelyNear(model.pressureFactor, 2 * model.moleculeMass / c.wallArea, 1e-14,
@@ -70,7 +52,7 @@ TEST(PhysicalModel, SizesCubeAndSphereOfTheSameVolume) {
 
 TEST(PhysicalModel, TheoryValuesFollowKineticTheory) {
   for (const std::int16_t container : {ContainerCube, ContainerSphere}) {
-    const PhysicalModel model = derived(gas(container));
+    const PhysicalModel model = makePhysicalModel(gas(container));
     // The same results from the textbook forms: n kT, 3kT/m, <v> = sqrt(8kT/(pi m)),
     // wall flux n <v> / 4 per area, pair rate n^2 V sqrt(2) pi d^2 <v> / 2.
     const double n = 100 / 1e-24;
@@ -96,8 +78,8 @@ TEST(PhysicalModel, TheoryValuesDoNotDependOnCollisionsOrBoundary) {
   RunParameters other = gas(ContainerCube);
   other.pairCollisions = PairCollisionsOff;
   other.boundary = BoundaryPeriodic;
-  const PhysicalModel a = derived(gas(ContainerCube));
-  const PhysicalModel b = derived(other);
+  const PhysicalModel a = makePhysicalModel(gas(ContainerCube));
+  const PhysicalModel b = makePhysicalModel(other);
   EXPECT_EQ(a.idealPressure, b.idealPressure);
   EXPECT_EQ(a.meanSpeed, b.meanSpeed);
   EXPECT_EQ(a.rmsSpeed, b.rmsSpeed);
@@ -108,9 +90,9 @@ TEST(PhysicalModel, TheoryValuesDoNotDependOnCollisionsOrBoundary) {
 
 TEST(PhysicalModel, DisplayScaleFitsTheViewAndShrinksForDiscs) {
   for (const std::int16_t container : {ContainerCube, ContainerSphere}) {
-    const PhysicalModel dots = derived(gas(container, MoleculesAsDots));
-    const PhysicalModel traces = derived(gas(container, MoleculesAsTraces));
-    const PhysicalModel discs = derived(gas(container, MoleculesAsDiscs));
+    const PhysicalModel dots = makePhysicalModel(gas(container, MoleculesAsDots));
+    const PhysicalModel traces = makePhysicalModel(gas(container, MoleculesAsTraces));
+    const PhysicalModel discs = makePhysicalModel(gas(container, MoleculesAsDiscs));
     const double h = dots.halfSize;
     // A cube's corners reach 162 pixels above and below the centre of the view
     // (vertical isometric extent 4h/sqrt(6)); a sphere's outline is 140 pixels.
@@ -139,7 +121,7 @@ struct SteppedGas {
 };
 
 SteppedGas stepped(const RunParameters& p) {
-  SteppedGas s{derived(p), 0};
+  SteppedGas s{makePhysicalModel(p), 0};
   const MoleculeSet molecules{};
   deriveStepping(p, molecules, s.model);
   const PhysicalModel& m = s.model;
@@ -172,7 +154,7 @@ TEST(DeriveStepping, DensityOfExactlyTheLimitIsStillDilute) {
   for (int k = 0; k < 800 && !found; ++k) {
     diameter = std::nextafter(diameter, 1.0);
     p.diameter = diameter;
-    model = derived(p);
+    model = makePhysicalModel(p);
     deriveStepping(p, MoleculeSet{}, model);
     found = model.reducedDensity == 0.01;
   }
@@ -198,7 +180,7 @@ TEST(DeriveStepping, RateStepIsCappedAtAFifthOfTheHalfSize) {
 TEST(DeriveStepping, MaxComponentSpeedIsTheLargestOfTheThreeNComponents) {
   RunParameters p = gas(ContainerCube);
   p.moleculeCount = 3;
-  PhysicalModel model = derived(p);
+  PhysicalModel model = makePhysicalModel(p);
   MoleculeSet molecules{};
   // Index 0 is unused and molecule 4 is outside the gas: neither may count.
   molecules.vx[0] = 9000;

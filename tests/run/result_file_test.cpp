@@ -26,9 +26,7 @@ RunState stateWithParameters() {
   RunState state;
   RunParameters& p = state.parameters;
   p = {100, 300.0, 0.34, 399.5, 1000.0, 2, 3, 1, 2, 0, 0, 3, 2, 1};
-  setConstants(state.model);
-  convertUnits(p, state.model);
-  derivePhysicalModel(p, state.model);
+  state.model = makePhysicalModel(p);
   return state;
 }
 
@@ -41,7 +39,7 @@ TEST(ResultFile, HasFourFixedWidthLines) {
   EXPECT_EQ(text.substr(0, 63),
             "    100     2     3     1     2     0     0     3     2     1\r\n");
   for (std::size_t end : {61u, 142u, 223u, 304u}) EXPECT_EQ(text.substr(end, 2), "\r\n");
-  EXPECT_EQ(text.substr(63, 14), "   .100000E+03");  // N
+  EXPECT_EQ(text.substr(63, 14), "   .100000E+03");      // N
   EXPECT_EQ(text.substr(63 + 14, 13), "  .300000E+03");  // temperature
   EXPECT_EQ(text.substr(225, 14), "  -.150000E+01");
   EXPECT_EQ(text.substr(225 + 27, 13), "  .123457E+07");  // an exact tie rounds up

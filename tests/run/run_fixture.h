@@ -36,10 +36,19 @@ struct Gas {
       std::snprintf(text, sizeof text, "%.9E", v);
       return std::string(text);
     };
-    return {std::to_string(molecules), real(temperature), real(diameterNm), real(molarMassTenths),
-            real(volume()),           std::to_string(placement), std::to_string(velocities),
-            std::to_string(container), std::to_string(pairCollisions), std::to_string(seed),
-            std::to_string(cycleLimit), std::to_string(style), std::to_string(histogram),
+    return {std::to_string(molecules),
+            real(temperature),
+            real(diameterNm),
+            real(molarMassTenths),
+            real(volume()),
+            std::to_string(placement),
+            std::to_string(velocities),
+            std::to_string(container),
+            std::to_string(pairCollisions),
+            std::to_string(seed),
+            std::to_string(cycleLimit),
+            std::to_string(style),
+            std::to_string(histogram),
             std::to_string(boundary)};
   }
 };

@@ -13,7 +13,6 @@
 namespace quendra {
 namespace {
 
-using testing::deriveModel;
 using testing::seededGenerator;
 using testing::squaredDistance;
 using testing::startParameters;
@@ -26,7 +25,7 @@ struct Placed {
 
 Placed latticeInCube(int n, std::int16_t boundary) {
   Placed p{startParameters(n, ContainerCube, boundary), {}, {}};
-  p.model = deriveModel(p.parameters);
+  p.model = makePhysicalModel(p.parameters);
   placeLatticeInCube(p.parameters, p.model, p.molecules);
   return p;
 }
@@ -177,7 +176,7 @@ TEST(CubeRandom, CentresKeepClearOfTheFacesAndOfEachOther) {
     SCOPED_TRACE(c.n);
     const RunParameters parameters =
         startParameters(c.n, ContainerCube, BoundaryReflecting, c.volume);
-    const PhysicalModel model = deriveModel(parameters);
+    const PhysicalModel model = makePhysicalModel(parameters);
     MoleculeSet m;
     RandomGenerator random = seededGenerator(c.seed);
     ASSERT_TRUE(placeRandomInCube(parameters, model, m, random));
@@ -195,7 +194,7 @@ TEST(CubeRandom, CentresKeepClearOfTheFacesAndOfEachOther) {
 
 TEST(CubeRandom, OneMoleculeTakesTheFirstThreeDrawsInAxisOrder) {
   const RunParameters parameters = startParameters(1, ContainerCube, BoundaryReflecting);
-  const PhysicalModel model = deriveModel(parameters);
+  const PhysicalModel model = makePhysicalModel(parameters);
   MoleculeSet m;
   RandomGenerator random = seededGenerator(99);
   RandomGenerator replay = random;
@@ -212,7 +211,7 @@ TEST(CubeRandom, OneMoleculeTakesTheFirstThreeDrawsInAxisOrder) {
 // molecule: the limit rejects, anything below it accepts.
 TEST(CubeRandom, SquaredDistanceEqualToTheLimitIsRejected) {
   const RunParameters parameters = startParameters(2, ContainerCube, BoundaryReflecting);
-  PhysicalModel model = deriveModel(parameters);
+  PhysicalModel model = makePhysicalModel(parameters);
   const double a = model.halfSize - model.diameter * 0.505;
   const double w = a + a;
   for (std::int16_t seed = 1; seed < 50; ++seed) {
@@ -254,7 +253,7 @@ TEST(CubeRandom, GivesUpAtTheThousandthRejectionAndFallsBackToTheLattice) {
     SCOPED_TRACE(halfSizeInDiameters);
     RunParameters parameters = startParameters(2, ContainerCube, BoundaryReflecting);
     parameters.placement = PlacementRandom;
-    PhysicalModel model = deriveModel(parameters);
+    PhysicalModel model = makePhysicalModel(parameters);
     model.halfSize = halfSizeInDiameters * model.diameter;
 
     RandomGenerator afterFailure = seededGenerator(5);
@@ -281,7 +280,7 @@ TEST(CubeRandom, GivesUpAtTheThousandthRejectionAndFallsBackToTheLattice) {
 
 TEST(CubePlacement, ChoosesTheMethodByThePlacementCode) {
   RunParameters parameters = startParameters(40, ContainerCube, BoundaryReflecting);
-  const PhysicalModel model = deriveModel(parameters);
+  const PhysicalModel model = makePhysicalModel(parameters);
 
   MoleculeSet lattice, placedLattice;
   placeLatticeInCube(parameters, model, lattice);

@@ -9,7 +9,6 @@
 namespace quendra {
 namespace {
 
-using testing::deriveModel;
 using testing::seededGenerator;
 using testing::startParameters;
 
@@ -24,7 +23,7 @@ struct Drawn {
 Drawn drawVelocities(int n, std::int16_t code, std::int16_t seed) {
   Drawn d{startParameters(n, ContainerCube, BoundaryReflecting), {}, {}, seededGenerator(seed)};
   d.parameters.velocityDistribution = code;
-  d.model = deriveModel(d.parameters);
+  d.model = makePhysicalModel(d.parameters);
   d.molecules.vx.fill(7);
   d.molecules.vy.fill(-7);
   d.molecules.vz.fill(7);
@@ -157,7 +156,7 @@ TEST(InitialVelocities, TheSameSeedGivesTheSameVelocities) {
 
 TEST(NormaliseVelocities, RemovesTheMeanAndReversesTheRelativeVelocities) {
   RunParameters parameters = startParameters(2, ContainerCube, BoundaryReflecting);
-  const PhysicalModel model = deriveModel(parameters);
+  const PhysicalModel model = makePhysicalModel(parameters);
   MoleculeSet m;
   m.vx[1] = 3;
   m.vx[2] = 1;
@@ -173,7 +172,7 @@ TEST(NormaliseVelocities, RemovesTheMeanAndReversesTheRelativeVelocities) {
 // Molecules that all move alike (or all rest) have no relative motion to scale.
 TEST(NormaliseVelocities, LeavesUniformMotionAsItIs) {
   RunParameters parameters = startParameters(4, ContainerCube, BoundaryReflecting);
-  const PhysicalModel model = deriveModel(parameters);
+  const PhysicalModel model = makePhysicalModel(parameters);
   for (double v : {1.0, 0.0}) {
     MoleculeSet m;
     for (int i = 1; i <= 4; ++i) {

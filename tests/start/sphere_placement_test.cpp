@@ -11,7 +11,6 @@
 namespace quendra {
 namespace {
 
-using testing::deriveModel;
 using testing::distanceFromCentre;
 using testing::seededGenerator;
 using testing::squaredDistance;
@@ -41,7 +40,7 @@ struct Placed {
 
 Placed latticeInSphere(int n, std::int16_t boundary) {
   Placed p{startParameters(n, ContainerSphere, boundary), {}, {}};
-  p.model = deriveModel(p.parameters);
+  p.model = makePhysicalModel(p.parameters);
   placeLatticeInSphere(p.parameters, p.model, p.molecules);
   return p;
 }
@@ -175,7 +174,7 @@ TEST(SphereRandom, CentresLieWithinTheBoundAndKeepClearOfEachOther) {
     SCOPED_TRACE(c.n);
     const RunParameters parameters =
         startParameters(c.n, ContainerSphere, BoundaryReflecting, c.volume);
-    const PhysicalModel model = deriveModel(parameters);
+    const PhysicalModel model = makePhysicalModel(parameters);
     MoleculeSet m;
     RandomGenerator random = seededGenerator(c.seed);
     ASSERT_TRUE(placeRandomInSphere(parameters, model, m, random));
@@ -190,7 +189,7 @@ TEST(SphereRandom, CentresLieWithinTheBoundAndKeepClearOfEachOther) {
 
 TEST(SphereRandom, OneMoleculeTakesTheFirstDrawInsideTheSphere) {
   const RunParameters parameters = startParameters(1, ContainerSphere, BoundaryReflecting);
-  const PhysicalModel model = deriveModel(parameters);
+  const PhysicalModel model = makePhysicalModel(parameters);
   const double a = model.halfSize - model.diameter * 0.505;
   // A seed whose first triple falls in a corner of the drawing cube, outside the sphere.
   for (std::int16_t seed = 1; seed < 100; ++seed) {
@@ -211,7 +210,7 @@ TEST(SphereRandom, OneMoleculeTakesTheFirstDrawInsideTheSphere) {
 
 TEST(SphereRandom, SquaredDistanceEqualToTheLimitIsRejected) {
   const RunParameters parameters = startParameters(2, ContainerSphere, BoundaryReflecting);
-  PhysicalModel model = deriveModel(parameters);
+  PhysicalModel model = makePhysicalModel(parameters);
   const double a = model.halfSize - model.diameter * 0.505;
   for (std::int16_t seed = 1; seed < 50; ++seed) {
     RandomGenerator replay = seededGenerator(seed);
@@ -251,7 +250,7 @@ TEST(SphereRandom, SquaredDistanceEqualToTheLimitIsRejected) {
 TEST(SphereRandom, GivesUpAtTheThousandthOverlapAndFallsBackToTheLattice) {
   RunParameters parameters = startParameters(2, ContainerSphere, BoundaryReflecting);
   parameters.placement = PlacementRandom;
-  PhysicalModel model = deriveModel(parameters);
+  PhysicalModel model = makePhysicalModel(parameters);
   model.halfSize = model.diameter;
   const double a = model.halfSize - model.diameter * 0.505;
 
@@ -276,7 +275,7 @@ TEST(SphereRandom, GivesUpAtTheThousandthOverlapAndFallsBackToTheLattice) {
 TEST(SphereRandom, NegativeBoundFailsWithoutDrawingAndTheLatticeRuns) {
   RunParameters parameters = startParameters(3, ContainerSphere, BoundaryReflecting);
   parameters.placement = PlacementRandom;
-  PhysicalModel model = deriveModel(parameters);
+  PhysicalModel model = makePhysicalModel(parameters);
   model.halfSize = 0.5 * model.diameter;
 
   MoleculeSet m, lattice, fallBack;

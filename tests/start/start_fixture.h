@@ -14,30 +14,13 @@ namespace quendra::testing {
 // Nitrogen at room temperature; the volume sets the container size.
 inline RunParameters startParameters(int moleculeCount, std::int16_t container,
                                      std::int16_t boundary, double volume = 1.0e6) {
-  RunParameters p;
+  RunParameters p = defaultRunParameters();
   p.moleculeCount = static_cast<std::int16_t>(moleculeCount);
-  p.temperature = 300.0;
-  p.diameter = 0.37;
-  p.molarMass = 280.0;
   p.volume = volume;
-  p.placement = PlacementLattice;
   p.velocityDistribution = VelocitiesEqualSpeeds;
   p.container = container;
-  p.pairCollisions = PairCollisionsOn;
-  p.seed = 1;
-  p.cycleLimit = 0;
-  p.moleculeStyle = MoleculesAsDots;
-  p.histogramStyle = HistogramCurrent;
   p.boundary = boundary;
   return p;
-}
-
-inline PhysicalModel deriveModel(const RunParameters& parameters) {
-  PhysicalModel model;
-  setConstants(model);
-  convertUnits(parameters, model);
-  derivePhysicalModel(parameters, model);
-  return model;
 }
 
 inline RandomGenerator seededGenerator(std::int16_t seed) {

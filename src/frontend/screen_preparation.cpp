@@ -184,10 +184,7 @@ void drawAxisTitles(GraphicsSurface& s, const PhysicalModel& model) {
 }  // namespace
 
 PhysicalModel theoryModelOf(const RunParameters& parameters) {
-  PhysicalModel model;
-  setConstants(model);
-  convertUnits(parameters, model);
-  derivePhysicalModel(parameters, model);
+  PhysicalModel model = makePhysicalModel(parameters);
   const MoleculeSet resting{};
   deriveStepping(parameters, resting, model);
   return model;

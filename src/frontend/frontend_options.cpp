@@ -116,6 +116,7 @@ struct OptionTexts {
   std::string moleculesAs = "discs";
   std::string histogram = "current";
   std::string stopAfter;
+  std::string gifEvery;
   std::string words;
 };
 
@@ -287,6 +288,12 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
                  "write the readouts here: one row per readout, with a header")
       ->type_name("FILE")
       ->group(runGroup);
+  app.add_option("--gif", request.gifPath, "save an animated GIF of the screen here, for slides")
+      ->type_name("FILE")
+      ->group(runGroup);
+  app.add_option("--gif-every", t.gifEvery, "a GIF frame every N counted display cycles [8]")
+      ->type_name("N")
+      ->group(runGroup);
   app.add_option("--words", t.words,
                  "run exactly these fourteen quendra-sim words, passed on untouched")
       ->type_name("\"W1 ... W14\"")
@@ -301,6 +308,13 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
       request.stopAfter =
           wholeNumber("--stop-after", t.stopAfter, 1, std::numeric_limits<long>::max(),
                       "a whole number of counted display cycles, 1 or more");
+    }
+    if (app.count("--gif-every") > 0) {
+      if (request.gifPath.empty()) {
+        throw BadOption{"--gif-every sets how often --gif takes a frame; give --gif FILE too"};
+      }
+      request.gifEvery = wholeNumber("--gif-every", t.gifEvery, 1, std::numeric_limits<long>::max(),
+                                     "a whole number of counted display cycles, 1 or more");
     }
     outcome.request = resolve(t, app, std::move(request));
     outcome.run = true;

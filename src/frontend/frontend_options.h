@@ -16,6 +16,8 @@ inline constexpr double kDefaultPackingFraction = 0.05;
 // Above this the random start gives up and the lattice start makes molecules
 // overlap; the front end refuses denser gases.
 inline constexpr double kMaxPackingFraction = 0.3;
+// One GIF frame per readout for 129 to 256 molecules.
+inline constexpr long kDefaultGifEvery = 8;
 
 struct FrontEndRequest {
   RunSettings settings;            // unused when the words were given as they are
@@ -26,6 +28,8 @@ struct FrontEndRequest {
   long stopAfter = 0;  // Escape at this counted cycle; 0 for none
   std::string pngPath;
   std::string csvPath;
+  std::string gifPath;               // an animated GIF of the screen, when given
+  long gifEvery = kDefaultGifEvery;  // counted cycles between its frames
 };
 
 struct OptionsOutcome {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "frontend/experiment_animation.h"
 #include "frontend/frontend_options.h"
 #include "frontend/progress_line.h"
 #include "frontend/readout_log.h"
@@ -97,6 +98,16 @@ int runFrontEnd(std::span<const std::string> arguments) {
     };
   }
 
+  AnimationRecording animation;
+  if (runnable && !request.gifPath.empty()) {
+    const std::string failure = startAnimation(animation, request.gifPath, request.gifEvery);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "quendra: --gif: %s\n", failure.c_str());
+      return 1;
+    }
+    services.afterCycle = recordingThen(animation, std::move(services.afterCycle));
+  }
+
   const RunOutcome outcome = runSimulation(*state, request.words, services);
   if (progress.enabled) finishProgress(progress, *state, secondsNow());
   std::fputs(outcome.standardOutput.c_str(), stdout);
@@ -108,6 +119,16 @@ int runFrontEnd(std::span<const std::string> arguments) {
   if (!logFailure.empty()) {
     std::fprintf(stderr, "quendra: --csv: %s\n", logFailure.c_str());
     status = 1;
+  }
+  if (animation.writer.isOpen()) {
+    const std::string failure = finishAnimation(animation, state->display.surface);
+    if (failure.empty()) {
+      std::fprintf(stderr, "quendra: the animation (%d frames) is in %s\n",
+                   animation.writer.frameCount(), request.gifPath.c_str());
+    } else {
+      std::fprintf(stderr, "quendra: --gif: %s\n", failure.c_str());
+      status = 1;
+    }
   }
   std::string screenFile = request.pngPath;
   if (screenFile.empty() && window == nullptr) screenFile = kDefaultScreenFile;

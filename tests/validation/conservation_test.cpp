@@ -46,11 +46,15 @@ TEST_P(Conservation, EnergyAndMomentumAreKeptOverAMillionEvents) {
     const double p = std::sqrt(now.px * now.px + now.py * now.py + now.pz * now.pz);
     worstMomentum = std::max(worstMomentum, p / momentumScale);
   }
+  // For the record: pairs that ended up overlapping, from a random start.
+  const int overlaps = overlappingPairs(*state, 0.999);
   std::printf(
       "%s, N %d: %lld events (%.0f pair collisions); largest relative change of the kinetic "
-      "energy %.2e; largest total momentum / (N m v_rms) %.2e\n",
+      "energy %.2e; largest total momentum / (N m v_rms) %.2e; overlapping pairs (< 0.999 d) at "
+      "the end %d\n",
       c.name, c.molecules, static_cast<long long>(state->loop.events),
-      state->measurements.pairCollisionCount, worstEnergy, worstMomentum);
+      state->measurements.pairCollisionCount, worstEnergy, worstMomentum, overlaps);
+  RecordProperty("end_overlaps", overlaps);
   RecordProperty("worst_energy_change", std::to_string(worstEnergy));
   EXPECT_GT(state->measurements.pairCollisionCount, 0.5 * double(events));
   EXPECT_LT(worstEnergy, 1e-9);

@@ -1,0 +1,117 @@
+// The event calendar of the fast engine: a min-heap holding exactly one event
+// time per molecule. Eight children per node, stored so that the eight keys of
+// a family fill one 64-byte cache line: a gas of a million molecules needs
+// seven levels, and each level costs one line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace quendra::fast {
+
+inline constexpr int kHeapArity = 8;
+
+struct AlignedKeysDeleter {
+  void operator()(double* p) const { ::operator delete[](p, std::align_val_t{64}); }
+};
+
+struct EventHeap {
+  // Slot s keeps its key at keys[s + kHeapArity - 1], which puts the children
+  // 8s+1 .. 8s+8 of every slot on one line. Keys past the last slot are +inf,
+  // so a family that is only partly filled needs no bounds test.
+  std::unique_ptr<double[], AlignedKeysDeleter> keys;
+  std::vector<std::int32_t> ids;     // molecule in each slot
+  std::vector<std::int32_t> slotOf;  // slot of each molecule
+  std::int32_t size = 0;
+  std::size_t keyCapacity = 0;
+};
+
+// Sizes the heap for n molecules; every key starts at +inf.
+inline void allocateHeap(EventHeap& heap, std::int32_t n) {
+  heap.size = n;
+  // The last family may be partial: pad it, and the offset, to whole lines.
+  const std::size_t slots = static_cast<std::size_t>(n) + 3 * kHeapArity;
+  heap.keyCapacity = slots;
+  heap.keys.reset(new (std::align_val_t{64}) double[slots]);
+  for (std::size_t k = 0; k < slots; ++k) heap.keys[k] = std::numeric_limits<double>::infinity();
+  heap.ids.assign(static_cast<std::size_t>(n), 0);
+  heap.slotOf.assign(static_cast<std::size_t>(n), 0);
+}
+
+inline double& heapKey(EventHeap& heap, std::int32_t slot) {
+  return heap.keys[static_cast<std::size_t>(slot) + kHeapArity - 1];
+}
+inline double heapKey(const EventHeap& heap, std::int32_t slot) {
+  return heap.keys[static_cast<std::size_t>(slot) + kHeapArity - 1];
+}
+
+inline std::int32_t topMolecule(const EventHeap& heap) {
+  return heap.ids[0];
+}
+inline double topTime(const EventHeap& heap) {
+  return heapKey(heap, 0);
+}
+
+inline void placeInSlot(EventHeap& heap, std::int32_t slot, std::int32_t id, double key) {
+  heapKey(heap, slot) = key;
+  heap.ids[static_cast<std::size_t>(slot)] = id;
+  heap.slotOf[static_cast<std::size_t>(id)] = slot;
+}
+
+inline void siftUp(EventHeap& heap, std::int32_t slot, std::int32_t id, double key) {
+  while (slot > 0) {
+    const std::int32_t parent = (slot - 1) / kHeapArity;
+    const double parentKey = heapKey(heap, parent);
+    if (!(key < parentKey)) break;
+    placeInSlot(heap, slot, heap.ids[static_cast<std::size_t>(parent)], parentKey);
+    slot = parent;
+  }
+  placeInSlot(heap, slot, id, key);
+}
+
+inline void siftDown(EventHeap& heap, std::int32_t slot, std::int32_t id, double key) {
+  for (;;) {
+    const std::int64_t first = static_cast<std::int64_t>(slot) * kHeapArity + 1;
+    if (first >= heap.size) break;
+    const double* family = &heap.keys[static_cast<std::size_t>(first) + kHeapArity - 1];
+    // A tournament over the family: short dependency chains, no bounds tests.
+    const int a = family[1] < family[0] ? 1 : 0;
+    const int b = family[3] < family[2] ? 3 : 2;
+    const int c = family[5] < family[4] ? 5 : 4;
+    const int d = family[7] < family[6] ? 7 : 6;
+    const int ab = family[b] < family[a] ? b : a;
+    const int cd = family[d] < family[c] ? d : c;
+    const int best = family[cd] < family[ab] ? cd : ab;
+    if (!(family[best] < key)) break;
+    const std::int32_t child = static_cast<std::int32_t>(first) + best;
+    placeInSlot(heap, slot, heap.ids[static_cast<std::size_t>(child)], family[best]);
+    slot = child;
+  }
+  placeInSlot(heap, slot, id, key);
+}
+
+// Gives molecule id the event time key, moving it up or down as needed.
+inline void updateKey(EventHeap& heap, std::int32_t id, double key) {
+  const std::int32_t slot = heap.slotOf[static_cast<std::size_t>(id)];
+  if (key < heapKey(heap, slot)) {
+    siftUp(heap, slot, id, key);
+  } else {
+    siftDown(heap, slot, id, key);
+  }
+}
+
+// Orders the heap from scratch once ids and keys have been written slot by slot.
+inline void heapify(EventHeap& heap) {
+  for (std::int32_t s = 0; s < heap.size; ++s)
+    heap.slotOf[static_cast<std::size_t>(heap.ids[static_cast<std::size_t>(s)])] = s;
+  if (heap.size < 2) return;
+  for (std::int32_t s = (heap.size - 2) / kHeapArity; s >= 0; --s) {
+    siftDown(heap, s, heap.ids[static_cast<std::size_t>(s)], heapKey(heap, s));
+  }
+}
+
+}  // namespace quendra::fast

@@ -1,0 +1,406 @@
+#include "fastengine/fast_gas.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "fastengine/gas_driver.h"
+#include "fastengine/gas_state.h"
+#include "fastengine/gas_theory.h"
+#include "fastengine/start_configuration.h"
+#include "run/physical_model.h"
+#include "run/random_generator.h"
+
+namespace quendra::fast {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+bool positiveFinite(double value) {
+  return value > 0 && std::isfinite(value);
+}
+
+struct Derived {
+  double volume = 0;
+  double packingFraction = 0;
+  double edge = 0;  // diameters
+};
+
+Derived derive(const FastGasConfig& c, double pi) {
+  Derived d;
+  const double sphere = pi * c.diameter * c.diameter * c.diameter / 6;
+  const double n = static_cast<double>(c.molecules);
+  d.volume = c.volume > 0 ? c.volume : n * sphere / c.packingFraction;
+  d.packingFraction = n * sphere / d.volume;
+  d.edge = std::cbrt(d.volume) / c.diameter;
+  return d;
+}
+
+double pi() {
+  PhysicalModel model;
+  setConstants(model);
+  return model.pi;
+}
+
+// Sums of one block of the averaged run, in engine units.
+struct BlockSums {
+  double collisions = 0;
+  double virial = 0;
+  double time = 0;
+  double wallHits = 0;
+  double wallImpulse = 0;
+  double snapshots = 0;
+  double meanSpeed = 0;  // sum over snapshots
+  double rmsSpeed = 0;
+};
+
+Estimate blockEstimate(const std::vector<double>& values, double central) {
+  Estimate e;
+  e.value = central;
+  const double b = static_cast<double>(values.size());
+  if (values.size() < 2) return e;
+  double mean = 0;
+  for (double v : values) mean += v;
+  mean /= b;
+  double spread = 0;
+  for (double v : values) spread += (v - mean) * (v - mean);
+  e.error = std::sqrt(spread / (b * (b - 1)));
+  return e;
+}
+
+void fillHistogram(SpeedHistogram& h, double samples, double mostProbable) {
+  h.binWidth = mostProbable * 0.2;
+  double total = 0;
+  for (int k = 0; k < kSpeedBins; ++k) {
+    h.expected[static_cast<std::size_t>(k)] =
+        samples * maxwellSpeedFraction(0.2 * k, 0.2 * (k + 1));
+    total += h.expected[static_cast<std::size_t>(k)];
+  }
+  h.overflowExpected = samples - total;
+  // Pool from the fast tail inwards until a group expects at least five.
+  std::vector<double> observed(h.observed.begin(), h.observed.end());
+  std::vector<double> expected(h.expected.begin(), h.expected.end());
+  observed.push_back(h.overflowObserved);
+  expected.push_back(h.overflowExpected);
+  while (expected.size() > 1 && expected.back() < 5) {
+    const double o = observed.back();
+    const double e = expected.back();
+    observed.pop_back();
+    expected.pop_back();
+    observed.back() += o;
+    expected.back() += e;
+  }
+  h.chiSquare = 0;
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    if (expected[k] > 0)
+      h.chiSquare += (observed[k] - expected[k]) * (observed[k] - expected[k]) / expected[k];
+  }
+  h.degreesOfFreedom = static_cast<int>(expected.size()) - 1;
+  h.pValue = chiSquareTail(h.chiSquare, h.degreesOfFreedom);
+}
+
+}  // namespace
+
+FastGasConfig defaultFastGasConfig() {
+  return FastGasConfig{};
+}
+
+std::string validateFastGasConfig(const FastGasConfig& c) {
+  if (c.molecules < 2 || c.molecules > kMaxFastMolecules) {
+    return "molecules: must be between 2 and " + std::to_string(kMaxFastMolecules) + " (got " +
+           std::to_string(c.molecules) + ")";
+  }
+  if (!positiveFinite(c.temperature)) return "temperature: must be a positive number of kelvin";
+  if (!positiveFinite(c.diameter)) return "diameter: must be a positive length in metres";
+  if (!positiveFinite(c.moleculeMass)) return "moleculeMass: must be a positive mass in kilograms";
+  if (!(c.volume >= 0) || !std::isfinite(c.volume)) {
+    return "volume: must be a positive volume in cubic metres, or 0 to take the packing fraction";
+  }
+  const char* densityField = c.volume > 0 ? "volume" : "packingFraction";
+  if (c.volume == 0 && !positiveFinite(c.packingFraction)) {
+    return "packingFraction: must be positive when no volume is given";
+  }
+  if (c.boundary != Boundary::Periodic && c.boundary != Boundary::Reflecting) {
+    return "boundary: must be periodic or reflecting";
+  }
+  if (c.start != StartArrangement::Lattice && c.start != StartArrangement::Random) {
+    return "start: must be lattice or random";
+  }
+  if (!(c.runTime >= 0) || !std::isfinite(c.runTime)) {
+    return "runTime: must be 0 (run by collisions) or a positive simulated time in seconds";
+  }
+  const double n = static_cast<double>(c.molecules);
+  if (c.runTime == 0) {
+    if (!positiveFinite(c.runCollisionsPerMolecule) || c.runCollisionsPerMolecule * n > 1e18) {
+      return "runCollisionsPerMolecule: must be positive (and the run below 1e18 collisions)";
+    }
+  }
+  if (!(c.equilibrationCollisionsPerMolecule >= 0) ||
+      c.equilibrationCollisionsPerMolecule * n > 1e18) {
+    return "equilibrationCollisionsPerMolecule: must be 0 or positive (and below 1e18 collisions)";
+  }
+  if (c.blocks < 2 || c.blocks > 10000) return "blocks: must be between 2 and 10000";
+  if (c.runTime == 0 && std::llround(c.runCollisionsPerMolecule * n) < c.blocks) {
+    return "runCollisionsPerMolecule: the run has fewer collisions than blocks";
+  }
+  const Derived d = derive(c, pi());
+  if (!positiveFinite(d.packingFraction) || !positiveFinite(d.edge)) {
+    return std::string(densityField) + ": gives no finite cube";
+  }
+  if (d.packingFraction > kRandomClosePacking) {
+    return std::string(densityField) + ": packing fraction " + number(d.packingFraction) +
+           " is above random close packing (" + number(kRandomClosePacking) +
+           "); no hard-sphere gas is that dense";
+  }
+  if (c.boundary == Boundary::Periodic && d.edge < 2.0) {
+    return std::string(densityField) + ": the periodic cube of " + std::to_string(c.molecules) +
+           " molecules is only " + number(d.edge) +
+           " diameters across, and the nearest-image rule needs 2; use more molecules or a lower "
+           "density";
+  }
+  if (c.start == StartArrangement::Lattice) {
+    const LatticeChoice lattice = chooseLattice(c.molecules, d.edge);
+    if (!lattice.fits) {
+      return "start: no cubic lattice holds " + std::to_string(c.molecules) +
+             " molecules at packing fraction " + number(d.packingFraction) +
+             " without overlap (nearest sites " + number(lattice.nearestDistance) +
+             " diameters apart); choose another molecule count";
+    }
+  } else if (d.packingFraction > kRandomPlacementLimit) {
+    return "start: random placement goes up to packing fraction " + number(kRandomPlacementLimit) +
+           ", not " + number(d.packingFraction) + "; start from the lattice";
+  }
+  return {};
+}
+
+FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& progress) {
+  FastGasResult result;
+  result.config = config;
+  result.blocks = config.blocks;
+  result.message = validateFastGasConfig(config);
+  if (!result.message.empty()) return result;
+  const Clock::time_point setupStart = Clock::now();
+
+  PhysicalModel model;
+  setConstants(model);
+  const double kB = model.boltzmann;
+  const double n = static_cast<double>(config.molecules);
+  const double T = config.temperature;
+  const double m = config.moleculeMass;
+  const double d = config.diameter;
+  const Derived derived = derive(config, model.pi);
+  const double V = derived.volume;
+  const double e = derived.packingFraction;
+  const bool periodic = config.boundary == Boundary::Periodic;
+
+  FastGasTheory& theory = result.theory;
+  theory.packingFraction = e;
+  theory.volume = V;
+  theory.edge = std::cbrt(V);
+  const double kT = kB * T;
+  theory.idealPressure = n * kB * T / V;
+  theory.carnahanStarlingZ = carnahanStarlingZ(e);
+  theory.kolafaZ = kolafaLabikMalijevskyZ(e);
+  theory.kolafaPressure = theory.kolafaZ * theory.idealPressure;
+  theory.idealCollisionRate = std::sqrt(kT * 4 / (model.pi * m)) * model.pi * d * d * n * n / V;
+  theory.enskogCollisionRate = theory.idealCollisionRate * enskogFactor(e);
+  const double wallArea = theory.edge * theory.edge * 6;
+  theory.idealWallHitRate = theory.idealPressure * wallArea / std::sqrt(model.pi * m * kB * T * 2);
+  theory.wallHitRate =
+      periodic ? theory.idealWallHitRate : theory.idealWallHitRate * theory.kolafaZ;
+  theory.meanSpeed = std::sqrt(kT * 8 / (model.pi * m));
+  theory.rmsSpeed = std::sqrt(kT * 3 / m);
+  theory.mostProbableSpeed = std::sqrt(kT * 2 / m);
+
+  // Engine units: d, m and kT are one.
+  const double speedUnit = std::sqrt(kT / m);
+  const double timeUnit = d / speedUnit;
+
+  GasState gas;
+  GasLayout layout;
+  layout.molecules = static_cast<std::int32_t>(config.molecules);
+  layout.edge = derived.edge;
+  layout.periodic = periodic;
+  const EngineTuning tuning = tuningFor(config.molecules, e);
+  layout.minimumCellWidth = tuning.minimumCellWidth;
+  result.message = prepareGas(layout, gas);
+  if (!result.message.empty()) return result;
+  result.bytesPerMolecule = bytesPerMolecule(gas);
+
+  RandomGenerator random;
+  seedRandom(random, static_cast<std::int16_t>(config.seed));
+  result.message =
+      config.start == StartArrangement::Lattice ? placeOnLattice(gas) : placeAtRandom(gas, random);
+  if (!result.message.empty()) return result;
+  drawVelocities(gas, random);
+  const double startEnergy = kineticEnergy(gas);
+  startEvents(gas);
+
+  // Plan: equilibration, then the blocks.
+  const std::uint64_t equilibrationCollisions =
+      static_cast<std::uint64_t>(std::llround(config.equilibrationCollisionsPerMolecule * n));
+  const bool byTime = config.runTime > 0;
+  const double runTime = config.runTime / timeUnit;
+  const double enskogPerTime = theory.enskogCollisionRate * timeUnit;
+  const std::uint64_t runCollisions =
+      byTime ? static_cast<std::uint64_t>(std::llround(enskogPerTime * runTime))
+             : static_cast<std::uint64_t>(std::llround(config.runCollisionsPerMolecule * n));
+  const std::uint64_t plannedTotal = equilibrationCollisions + runCollisions;
+  const double perBlock = static_cast<double>(runCollisions) / config.blocks;
+  const std::uint64_t snapshotInterval =
+      static_cast<std::uint64_t>(std::max(1.0, std::min(n, std::floor(perBlock / 4))));
+
+  const Clock::time_point loopStart = Clock::now();
+  result.setupSeconds = std::chrono::duration<double>(loopStart - setupStart).count();
+  Clock::time_point lastReport = loopStart;
+  auto rate = [&]() {
+    const double s = std::chrono::duration<double>(Clock::now() - loopStart).count();
+    return s > 0 ? static_cast<double>(gas.tally.collisions) / s : 0.0;
+  };
+  GasDriver driver;
+  if (progress) {
+    driver.tick = [&]() {
+      const Clock::time_point now = Clock::now();
+      if (now - lastReport < std::chrono::milliseconds(200)) return;
+      lastReport = now;
+      progress(gas.tally.collisions, std::max(plannedTotal, gas.tally.collisions), rate());
+    };
+  }
+  startDriver(driver, gas, tuning);
+
+  auto stopped = [&](StopReason reason) {
+    if (reason == StopReason::NoEvents) {
+      result.message = "the gas stopped: no molecule has an event left";
+      return true;
+    }
+    if (reason == StopReason::Stuck) {
+      result.message = "the gas stopped colliding: " + std::to_string(gas.stuckLimit) +
+                       " events in a row without a collision; the paths miss each other";
+      return true;
+    }
+    return false;
+  };
+  if (stopped(driveTo(driver, equilibrationCollisions, kNever))) return result;
+
+  const GasTally start = gas.tally;
+  const double startTime = elapsedTime(gas);
+  std::vector<BlockSums> blocks(static_cast<std::size_t>(config.blocks));
+  GasTally blockStart = gas.tally;
+  double blockStartTime = startTime;
+  std::uint64_t nextSnapshot = gas.tally.collisions + snapshotInterval;
+  const double binScale = 1.0 / (std::sqrt(2.0) * 0.2);
+  SpeedHistogram& histogram = result.histogram;
+  for (int b = 0; b < config.blocks; ++b) {
+    BlockSums& sums = blocks[static_cast<std::size_t>(b)];
+    const std::uint64_t blockEnd =
+        byTime ? ~std::uint64_t{0}
+               : start.collisions + runCollisions * static_cast<std::uint64_t>(b + 1) /
+                                        static_cast<std::uint64_t>(config.blocks);
+    const double blockEndTime = byTime ? startTime + runTime * (b + 1) / config.blocks : kNever;
+    for (;;) {
+      const StopReason reason = driveTo(driver, std::min(blockEnd, nextSnapshot), blockEndTime);
+      if (stopped(reason)) return result;
+      if (reason == StopReason::CollisionLimit && gas.tally.collisions >= nextSnapshot) {
+        nextSnapshot = gas.tally.collisions + snapshotInterval;
+        double speedSum = 0;
+        double squareSum = 0;
+        for (const Molecule& mol : liveMolecules(gas)) {
+          const double s2 = mol.vx * mol.vx + mol.vy * mol.vy + mol.vz * mol.vz;
+          const double s = std::sqrt(s2);
+          speedSum += s;
+          squareSum += s2;
+          const double bin = s * binScale;
+          if (bin < kSpeedBins) {
+            histogram.observed[static_cast<std::size_t>(bin)] += 1;
+          } else {
+            histogram.overflowObserved += 1;
+          }
+        }
+        ++histogram.snapshots;
+        sums.snapshots += 1;
+        sums.meanSpeed += speedSum / n;
+        sums.rmsSpeed += std::sqrt(squareSum / n);
+      }
+      if (reason == StopReason::TimeLimit || gas.tally.collisions >= blockEnd) break;
+    }
+    const double endTime = byTime ? blockEndTime : elapsedTime(gas);
+    sums.collisions = static_cast<double>(gas.tally.collisions - blockStart.collisions);
+    sums.virial = gas.tally.virialSum - blockStart.virialSum;
+    sums.time = endTime - blockStartTime;
+    sums.wallHits = static_cast<double>(gas.tally.wallHits - blockStart.wallHits);
+    sums.wallImpulse = gas.tally.wallImpulse - blockStart.wallImpulse;
+    blockStart = gas.tally;
+    blockStartTime = endTime;
+  }
+  const Clock::time_point loopEnd = Clock::now();
+  result.seconds = std::chrono::duration<double>(loopEnd - loopStart).count();
+  result.totalCollisions = gas.tally.collisions;
+  result.collisions = gas.tally.collisions - start.collisions;
+  result.events = gas.tally.events;
+  result.collisionsPerSecond =
+      result.seconds > 0 ? static_cast<double>(result.totalCollisions) / result.seconds : 0.0;
+  if (progress) progress(gas.tally.collisions, gas.tally.collisions, result.collisionsPerSecond);
+
+  // Figures from the whole run; error bars from the spread of the blocks.
+  const double time = blockStartTime - startTime;
+  result.simulatedTime = time * timeUnit;
+  const double edge = derived.edge;
+  auto zOf = [&](double virial, double t) { return 1.0 + virial / (3.0 * n * t); };
+  auto wallZOf = [&](double impulse, double t) { return impulse * edge / (3.0 * n * t); };
+  std::vector<double> z, wallZ, collisionRate, wallRate, meanSpeed, rmsSpeed;
+  double virial = 0, impulse = 0, snapshots = 0, meanSum = 0, rmsSum = 0;
+  for (const BlockSums& s : blocks) {
+    if (s.time > 0) {
+      z.push_back(zOf(s.virial, s.time));
+      wallZ.push_back(wallZOf(s.wallImpulse, s.time));
+      collisionRate.push_back(s.collisions / s.time);
+      wallRate.push_back(s.wallHits / s.time);
+    }
+    if (s.snapshots > 0) {
+      meanSpeed.push_back(s.meanSpeed / s.snapshots);
+      rmsSpeed.push_back(s.rmsSpeed / s.snapshots);
+    }
+    virial += s.virial;
+    impulse += s.wallImpulse;
+    snapshots += s.snapshots;
+    meanSum += s.meanSpeed;
+    rmsSum += s.rmsSpeed;
+  }
+  auto scaled = [](Estimate est, double factor) {
+    est.value *= factor;
+    est.error *= factor;
+    return est;
+  };
+  result.compressibility = blockEstimate(z, zOf(virial, time));
+  result.pressure = scaled(result.compressibility, theory.idealPressure);
+  result.wallPressure = scaled(blockEstimate(wallZ, wallZOf(impulse, time)), theory.idealPressure);
+  const double collisionsTotal = static_cast<double>(result.collisions);
+  result.collisionRate =
+      scaled(blockEstimate(collisionRate, collisionsTotal / time), 1.0 / timeUnit);
+  result.collisionFrequency = scaled(result.collisionRate, 2.0 / n);
+  result.wallHitRate = scaled(
+      blockEstimate(wallRate, static_cast<double>(gas.tally.wallHits - start.wallHits) / time),
+      1.0 / timeUnit);
+  if (snapshots > 0) {
+    result.meanSpeed = scaled(blockEstimate(meanSpeed, meanSum / snapshots), speedUnit);
+    result.rmsSpeed = scaled(blockEstimate(rmsSpeed, rmsSum / snapshots), speedUnit);
+  }
+  fillHistogram(histogram, n * static_cast<double>(histogram.snapshots), theory.mostProbableSpeed);
+
+  result.energyDrift = (kineticEnergy(gas) - startEnergy) / startEnergy;
+  const auto p = totalMomentum(gas);
+  result.momentumResidual =
+      std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) / (n * std::sqrt(3.0));
+  result.closestApproach = closestApproach(gas);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace quendra::fast

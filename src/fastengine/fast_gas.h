@@ -1,0 +1,134 @@
+// The fast engine for large gases: equal hard spheres in a periodic or
+// reflecting cube, exact event-driven dynamics, with the kinetic-theory and
+// hard-sphere figures set against the measurements.
+//
+// Usage: take defaultFastGasConfig(), change what the user asked for, show
+// validateFastGasConfig()'s message if it is not empty, then runFastGas().
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quendra::fast {
+
+enum class Boundary { Periodic, Reflecting };
+enum class StartArrangement { Lattice, Random };
+
+inline constexpr std::int64_t kMaxFastMolecules = 100'000'000;
+inline constexpr double kRandomClosePacking = 0.64;
+// Random sequential placement slows down sharply beyond this and stalls well
+// before its jamming limit near 0.38.
+inline constexpr double kRandomPlacementLimit = 0.30;
+
+struct FastGasConfig {
+  std::int64_t molecules = 4000;
+  double temperature = 300.0;       // K
+  double diameter = 3.4e-10;        // m
+  double moleculeMass = 6.634e-26;  // kg
+  double volume = 0.0;  // m^3; when positive it sets the density, packingFraction is ignored
+  double packingFraction = 0.3;  // N pi d^3 / (6 V), used when volume is 0
+  Boundary boundary = Boundary::Periodic;
+  StartArrangement start = StartArrangement::Lattice;
+  std::uint16_t seed =
+      1;  // the generator's 16-bit seed, used as given (0 is a seed like any other)
+  // Run length as pair collisions in the whole gas divided by N (each molecule
+  // takes part in about twice as many), or as simulated time when runTime is positive.
+  double runCollisionsPerMolecule = 100;
+  double runTime = 0.0;                            // s
+  double equilibrationCollisionsPerMolecule = 20;  // excluded from every average
+  int blocks = 20;  // the run is cut into this many blocks for the error bars
+};
+
+FastGasConfig defaultFastGasConfig();
+
+// Empty when the configuration can be run; otherwise one line that starts with
+// the name of the field at fault.
+std::string validateFastGasConfig(const FastGasConfig& config);
+
+// A figure and its standard error from the spread of the block averages.
+struct Estimate {
+  double value = 0;
+  double error = 0;
+};
+
+inline constexpr int kSpeedBins = 20;
+
+// Speeds of all molecules, pooled over snapshots taken about once per
+// collision per molecule through the run.
+struct SpeedHistogram {
+  double binWidth = 0;  // m/s; the bins cover 0 to 4 most probable speeds
+  std::array<double, kSpeedBins> observed{};
+  std::array<double, kSpeedBins> expected{};  // Maxwell-Boltzmann, same total
+  double overflowObserved = 0;                // speeds beyond the last bin
+  double overflowExpected = 0;
+  std::uint64_t snapshots = 0;
+  double chiSquare = 0;  // tail bins with fewer than 5 expected are merged
+  int degreesOfFreedom = 0;
+  double pValue = 0;
+};
+
+struct FastGasTheory {
+  double packingFraction = 0;
+  double volume = 0;         // m^3
+  double edge = 0;           // m
+  double idealPressure = 0;  // N k T / V, Pa
+  double carnahanStarlingZ = 0;
+  double kolafaZ = 0;              // Kolafa-Labik-Malijevsky
+  double kolafaPressure = 0;       // Pa
+  double idealCollisionRate = 0;   // pair collisions per second in the whole gas, ideal gas
+  double enskogCollisionRate = 0;  // the ideal rate times (1 - e/2) / (1 - e)^3
+  double idealWallHitRate = 0;     // hits per second on the whole wall, ideal gas
+  // Expected for this boundary: the ideal flux through the faces of the
+  // periodic cube, or that flux times Z on the reflecting walls.
+  double wallHitRate = 0;
+  double meanSpeed = 0;  // m/s
+  double rmsSpeed = 0;
+  double mostProbableSpeed = 0;
+};
+
+struct FastGasResult {
+  bool ok = false;
+  std::string message;  // why the run was refused or stopped, when ok is false
+  FastGasConfig config;
+  FastGasTheory theory;
+
+  Estimate compressibility;  // Z = P V / (N k T) from the collision virial
+  Estimate pressure;         // Pa, from the collision virial
+  // Pa, momentum delivered to the walls; with periodic boundaries the momentum
+  // carried through the faces, which is the kinetic part N k T / V alone.
+  Estimate wallPressure;
+  Estimate collisionRate;       // pair collisions per second in the whole gas
+  Estimate collisionFrequency;  // collisions per second of one molecule, 2 rate / N
+  Estimate wallHitRate;         // wall hits (periodic: face crossings) per second
+  Estimate meanSpeed;           // m/s
+  Estimate rmsSpeed;
+  SpeedHistogram histogram;
+
+  std::uint64_t collisions = 0;       // in the averages
+  std::uint64_t totalCollisions = 0;  // equilibration included
+  std::uint64_t events = 0;           // collisions, crossings, wall hits and stale predictions
+  double simulatedTime = 0;           // s, averaged part
+  double seconds = 0;                 // wall clock of the event loop, equilibration included
+  double setupSeconds = 0;
+  double collisionsPerSecond = 0;  // totalCollisions / seconds
+  double energyDrift = 0;          // relative change of the kinetic energy over the run
+  double momentumResidual = 0;     // |total momentum| / (N m v_rms) at the end
+  double closestApproach = 0;      // diameters, at the end
+  double bytesPerMolecule = 0;
+  int blocks = 0;
+};
+
+// Called now and then while the gas runs, and once at the end with done = total.
+// For a run by simulated time total is the Enskog estimate.
+using ProgressCallback =
+    std::function<void(std::uint64_t done, std::uint64_t total, double collisionsPerSecond)>;
+
+FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& progress = {});
+
+// One summary line per run under a fixed header, comma separated.
+std::string fastGasCsvHeader();
+std::string fastGasCsvRow(const FastGasResult& result);
+
+}  // namespace quendra::fast

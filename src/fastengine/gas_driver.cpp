@@ -1,0 +1,55 @@
+#include "fastengine/gas_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quendra::fast {
+
+EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
+  EngineTuning tuning;
+  (void)packingFraction;
+  // A gas whose state fits in the caches gains nothing from renumbering.
+  tuning.sortMolecules = molecules > 8192;
+  return tuning;
+}
+
+namespace {
+
+std::uint64_t maintenanceStep(const GasDriver& driver) {
+  const double step = driver.tuning.maintenanceInterval * driver.gas->n;
+  return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::llround(std::max(1.0, step))));
+}
+
+void maintain(GasDriver& driver) {
+  rebase(*driver.gas);
+  if (driver.tuning.sortMolecules) sortByCell(*driver.gas);
+  driver.nextMaintenance = driver.gas->tally.collisions + maintenanceStep(driver);
+}
+
+}  // namespace
+
+void startDriver(GasDriver& driver, GasState& gas, const EngineTuning& tuning) {
+  driver.gas = &gas;
+  driver.tuning = tuning;
+  driver.nextMaintenance = gas.tally.collisions + maintenanceStep(driver);
+  driver.nextTick = gas.tally.collisions + driver.tickInterval;
+}
+
+StopReason driveTo(GasDriver& driver, std::uint64_t collisionTarget, double elapsedLimit) {
+  GasState& gas = *driver.gas;
+  for (;;) {
+    const std::uint64_t limit =
+        std::min({collisionTarget, driver.nextMaintenance, driver.nextTick});
+    const StopReason reason = advance(gas, limit, elapsedLimit - gas.timeOrigin);
+    if (reason != StopReason::CollisionLimit) return reason;
+    const std::uint64_t done = gas.tally.collisions;
+    if (done >= driver.nextMaintenance) maintain(driver);
+    if (done >= driver.nextTick) {
+      driver.nextTick = done + driver.tickInterval;
+      if (driver.tick) driver.tick();
+    }
+    if (done >= collisionTarget) return StopReason::CollisionLimit;
+  }
+}
+
+}  // namespace quendra::fast

@@ -1,0 +1,38 @@
+// Runs the gas in stretches, keeping it in good order between them: molecules
+// renumbered in cell order so that neighbours stay near in memory, and the
+// clock restarted so that event times keep their precision.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "fastengine/gas_state.h"
+
+namespace quendra::fast {
+
+struct EngineTuning {
+  double minimumCellWidth = 1.0;    // diameters
+  double maintenanceInterval = 10;  // collisions per molecule between renumberings
+  bool sortMolecules = true;
+};
+
+// The tuning that runs fastest for this size and density.
+EngineTuning tuningFor(std::int64_t molecules, double packingFraction);
+
+struct GasDriver {
+  GasState* gas = nullptr;
+  EngineTuning tuning;
+  std::uint64_t nextMaintenance = 0;
+  // Called about every tickInterval collisions.
+  std::function<void()> tick;
+  std::uint64_t tickInterval = 65536;
+  std::uint64_t nextTick = 0;
+};
+
+void startDriver(GasDriver& driver, GasState& gas, const EngineTuning& tuning);
+
+// Advances until the gas has made collisionTarget collisions in all, or until
+// the next event lies beyond elapsedLimit (time since the start).
+StopReason driveTo(GasDriver& driver, std::uint64_t collisionTarget, double elapsedLimit);
+
+}  // namespace quendra::fast

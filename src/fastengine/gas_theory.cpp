@@ -1,0 +1,79 @@
+#include "fastengine/gas_theory.h"
+
+#include <cmath>
+
+namespace quendra::fast {
+namespace {
+
+constexpr double kSqrtPi = 1.7724538509055160;
+
+double cumulativeSpeed(double x) {
+  if (std::isinf(x)) return 1.0;
+  return std::erf(x) - 2.0 / kSqrtPi * x * std::exp(-x * x);
+}
+
+// Regularised lower incomplete gamma P(a, x) by its series, for x < a + 1.
+double lowerGammaSeries(double a, double x) {
+  double term = 1.0 / a;
+  double sum = term;
+  for (int n = 1; n < 1000; ++n) {
+    term *= x / (a + n);
+    sum += term;
+    if (std::fabs(term) < std::fabs(sum) * 1e-16) break;
+  }
+  return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
+}
+
+// Regularised upper incomplete gamma Q(a, x) by its continued fraction, for x >= a + 1.
+double upperGammaFraction(double a, double x) {
+  constexpr double tiny = 1e-300;
+  double b = x + 1.0 - a;
+  double c = 1.0 / tiny;
+  double d = 1.0 / b;
+  double h = d;
+  for (int i = 1; i < 1000; ++i) {
+    const double an = -i * (i - a);
+    b += 2.0;
+    d = an * d + b;
+    if (std::fabs(d) < tiny) d = tiny;
+    c = b + an / c;
+    if (std::fabs(c) < tiny) c = tiny;
+    d = 1.0 / d;
+    const double delta = d * c;
+    h *= delta;
+    if (std::fabs(delta - 1.0) < 1e-16) break;
+  }
+  return std::exp(-x + a * std::log(x) - std::lgamma(a)) * h;
+}
+
+}  // namespace
+
+double carnahanStarlingZ(double e) {
+  const double q = 1.0 - e;
+  return (1.0 + e + e * e - e * e * e) / (q * q * q);
+}
+
+double kolafaLabikMalijevskyZ(double e) {
+  const double q = 1.0 - e;
+  return (1.0 + e + e * e - 2.0 / 3.0 * e * e * e * (1.0 + e)) / (q * q * q);
+}
+
+double enskogFactor(double e) {
+  const double q = 1.0 - e;
+  return (1.0 - e / 2.0) / (q * q * q);
+}
+
+double maxwellSpeedFraction(double lo, double hi) {
+  return cumulativeSpeed(hi) - cumulativeSpeed(lo);
+}
+
+double chiSquareTail(double chi2, int dof) {
+  if (dof <= 0) return 1.0;
+  if (!(chi2 > 0)) return 1.0;
+  const double a = 0.5 * dof;
+  const double x = 0.5 * chi2;
+  if (x < a + 1.0) return 1.0 - lowerGammaSeries(a, x);
+  return upperGammaFraction(a, x);
+}
+
+}  // namespace quendra::fast

@@ -66,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (read.status != ReadStatus::Ok) {
     checkReason(read.message);
+    auto state = std::make_unique<RunState>();
+    const RunOutcome outcome = runSimulation(*state, words, HostServices{}, "/nonexistent");
+    check(outcome.exitStatus == 1, "a refused word must end with status 1");
+    check(outcome.errorLine == read.message, "the program reports another reason",
+          outcome.errorLine);
     return 0;
   }
 
@@ -79,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string refusal = prepareRun(*state, p, host);
   if (!refusal.empty()) {
     checkReason("quendra-sim: " + refusal);
+    const RunOutcome outcome = runSimulation(*state, words, host, "/nonexistent");
+    check(outcome.exitStatus == 1, "a gas refused at the start must end with status 1");
+    checkReason(outcome.errorLine);
     return 0;
   }
 

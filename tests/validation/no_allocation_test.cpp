@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GasCase{"cube_periodic_discs", 300, 0.3, 2, 3, 1, 2, 3, 1, 2},
                       GasCase{"no_pair_collisions", 50, 0.05, 2, 3, 2, 1, 3, 2, 1},
                       GasCase{"largest_dense_gas", 666, 0.45, 1, 3, 1, 2, 3, 2, 1},
-                      GasCase{"largest_periodic_gas", 666, 0.3, 1, 3, 1, 2, 1, 1, 2}),
+                      GasCase{"largest_periodic_gas", 666, 0.3, 1, 3, 1, 2, 1, 1, 2},
+                      // Nearly touching: hundreds of events wait in the list.
+                      GasCase{"near_densest_lattice", 666, 0.95, 1, 3, 1, 2, 1, 1, 1}),
     [](const ::testing::TestParamInfo<GasCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -213,8 +213,6 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
   theory.enskogCollisionRate = theory.idealCollisionRate * enskogFactor(e);
   const double wallArea = theory.edge * theory.edge * 6;
   theory.idealWallHitRate = theory.idealPressure * wallArea / std::sqrt(model.pi * m * kB * T * 2);
-  theory.wallHitRate =
-      periodic ? theory.idealWallHitRate : theory.idealWallHitRate * theory.kolafaZ;
   theory.meanSpeed = std::sqrt(kT * 8 / (model.pi * m));
   theory.rmsSpeed = std::sqrt(kT * 3 / m);
   theory.mostProbableSpeed = std::sqrt(kT * 2 / m);

@@ -79,10 +79,10 @@ struct FastGasTheory {
   double kolafaPressure = 0;       // Pa
   double idealCollisionRate = 0;   // pair collisions per second in the whole gas, ideal gas
   double enskogCollisionRate = 0;  // the ideal rate times (1 - e/2) / (1 - e)^3
-  double idealWallHitRate = 0;     // hits per second on the whole wall, ideal gas
-  // Expected for this boundary: the ideal flux through the faces of the
-  // periodic cube, or that flux times Z on the reflecting walls.
-  double wallHitRate = 0;
+  // Hits per second on the whole wall of an ideal gas; exact at any density
+  // for the face crossings of the periodic cube. On reflecting walls the
+  // dense gas hits more often, by the factor wall pressure / ideal pressure.
+  double idealWallHitRate = 0;
   double meanSpeed = 0;  // m/s
   double rmsSpeed = 0;
   double mostProbableSpeed = 0;

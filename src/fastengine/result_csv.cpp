@@ -47,7 +47,7 @@ constexpr Column kColumns[] = {
     {"collision_frequency", [](const FastGasResult& r) { return r.collisionFrequency.value; }},
     {"wall_hit_rate", [](const FastGasResult& r) { return r.wallHitRate.value; }},
     {"wall_hit_rate_error", [](const FastGasResult& r) { return r.wallHitRate.error; }},
-    {"theory_wall_hit_rate", [](const FastGasResult& r) { return r.theory.wallHitRate; }},
+    {"ideal_wall_hit_rate", [](const FastGasResult& r) { return r.theory.idealWallHitRate; }},
     {"mean_speed", [](const FastGasResult& r) { return r.meanSpeed.value; }},
     {"mean_speed_error", [](const FastGasResult& r) { return r.meanSpeed.error; }},
     {"theory_mean_speed", [](const FastGasResult& r) { return r.theory.meanSpeed; }},

@@ -1,0 +1,189 @@
+// Collisions per second of the fast engine over gas sizes and densities, the
+// memory it holds per molecule, and the cost of a collision relative to the
+// smallest gas of the same density in the same run.
+//
+//   fastengine_bench                 the full table (a few minutes)
+//   fastengine_bench --quick         smaller gases and shorter runs
+//   fastengine_bench --csv           the table as CSV
+//   fastengine_bench --conservation  10^7 collisions, checking energy,
+//                                    momentum and overlaps along the way
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fastengine/gas_driver.h"
+#include "fastengine/gas_state.h"
+#include "fastengine/start_configuration.h"
+#include "run/random_generator.h"
+
+namespace {
+
+using namespace quendra::fast;
+using Clock = std::chrono::steady_clock;
+
+double edgeFor(std::int64_t n, double packingFraction) {
+  return std::cbrt(static_cast<double>(n) * 0.5235987755982988 / packingFraction);
+}
+
+std::string buildGas(std::int32_t n, double packingFraction, bool periodic, GasState& gas,
+                     EngineTuning& tuning) {
+  tuning = tuningFor(n, packingFraction);
+  GasLayout layout;
+  layout.molecules = n;
+  layout.edge = edgeFor(n, packingFraction);
+  layout.periodic = periodic;
+  layout.minimumCellWidth = tuning.minimumCellWidth;
+  std::string message = prepareGas(layout, gas);
+  if (!message.empty()) return message;
+  quendra::RandomGenerator random;
+  quendra::seedRandom(random, 1);
+  message = placeOnLattice(gas);
+  if (!message.empty()) return message;
+  drawVelocities(gas, random);
+  startEvents(gas);
+  return {};
+}
+
+struct Measurement {
+  std::int32_t molecules = 0;
+  double packingFraction = 0;
+  double collisionsPerSecond = 0;
+  double nanosecondsPerCollision = 0;
+  double eventsPerCollision = 0;
+  double staleFraction = 0;  // stale predictions per collision
+  double bytesPerMolecule = 0;
+  double energyDrift = 0;
+  double momentum = 0;
+  double relativeCost = 0;
+};
+
+Measurement measure(std::int32_t n, double packingFraction, double warmUp, double timed) {
+  Measurement m;
+  m.molecules = n;
+  m.packingFraction = packingFraction;
+  GasState gas;
+  EngineTuning tuning;
+  const std::string message = buildGas(n, packingFraction, true, gas, tuning);
+  if (!message.empty()) {
+    std::fprintf(stderr, "%d at %.2f: %s\n", n, packingFraction, message.c_str());
+    return m;
+  }
+  m.bytesPerMolecule = bytesPerMolecule(gas);
+  GasDriver driver;
+  startDriver(driver, gas, tuning);
+  // Melt the lattice and let the renumbering settle before the clock runs.
+  driveTo(driver, static_cast<std::uint64_t>(warmUp * n), kNever);
+  const double energy = kineticEnergy(gas);
+  const GasTally before = gas.tally;
+  const auto start = Clock::now();
+  const auto collisions = static_cast<std::uint64_t>(timed * n);
+  driveTo(driver, before.collisions + std::max<std::uint64_t>(collisions, 1'000'000), kNever);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double done = static_cast<double>(gas.tally.collisions - before.collisions);
+  m.collisionsPerSecond = done / seconds;
+  m.nanosecondsPerCollision = seconds / done * 1e9;
+  m.eventsPerCollision = static_cast<double>(gas.tally.events - before.events) / done;
+  m.staleFraction = static_cast<double>(gas.tally.staleEvents - before.staleEvents) / done;
+  m.energyDrift = (kineticEnergy(gas) - energy) / energy;
+  const auto p = totalMomentum(gas);
+  m.momentum = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  return m;
+}
+
+int conservationRun() {
+  // 10^7 collisions of a dense gas, with the renumbering and the clock
+  // restarts of a production run; checked every 10^6 collisions.
+  const std::int32_t n = 32000;
+  const double packingFraction = 0.45;
+  for (const bool periodic : {true, false}) {
+    GasState gas;
+    EngineTuning tuning;
+    const std::string message = buildGas(n, packingFraction, periodic, gas, tuning);
+    if (!message.empty()) {
+      std::fprintf(stderr, "%s\n", message.c_str());
+      return 1;
+    }
+    GasDriver driver;
+    startDriver(driver, gas, tuning);
+    const double energy = kineticEnergy(gas);
+    double worstDrift = 0;
+    double worstMomentum = 0;
+    double closest = kNever;
+    bool inside = true;
+    const auto start = Clock::now();
+    for (std::uint64_t step = 1; step <= 10; ++step) {
+      driveTo(driver, step * 1'000'000u, kNever);
+      worstDrift = std::max(worstDrift, std::fabs(kineticEnergy(gas) - energy) / energy);
+      const auto p = totalMomentum(gas);
+      worstMomentum = std::max(worstMomentum, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+      closest = std::min(closest, closestApproach(gas));
+      inside = inside && allInsideCube(gas);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "%s cube, N %d, packing %.2f: %llu collisions in %.1f s; largest |dE/E| %.2e; "
+        "largest |P| %.2e (m sqrt(kT/m))%s; closest approach %.12f diameters; all inside: %s\n",
+        periodic ? "periodic" : "reflecting", n, packingFraction,
+        static_cast<unsigned long long>(gas.tally.collisions), seconds, worstDrift, worstMomentum,
+        periodic ? "" : ", not conserved by walls", closest, inside ? "yes" : "no");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  bool csv = false;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--quick") == 0) {
+      quick = true;
+    } else if (std::strcmp(argv[k], "--csv") == 0) {
+      csv = true;
+    } else if (std::strcmp(argv[k], "--conservation") == 0) {
+      return conservationRun();
+    } else {
+      std::fprintf(stderr, "usage: %s [--quick] [--csv] [--conservation]\n", argv[0]);
+      return 2;
+    }
+  }
+  const std::vector<std::int32_t> sizes =
+      quick ? std::vector<std::int32_t>{500, 4000, 32000}
+            : std::vector<std::int32_t>{500, 4000, 32000, 256000, 1000000};
+  const std::vector<double> densities{0.1, 0.3, 0.45};
+  const double warmUp = quick ? 2 : 5;
+  const double timed = quick ? 5 : 10;
+
+  if (csv) {
+    std::printf(
+        "molecules,packing_fraction,collisions_per_second,ns_per_collision,relative_cost,"
+        "events_per_collision,stale_per_collision,bytes_per_molecule,energy_drift,momentum\n");
+  } else {
+    std::printf("%9s %6s %12s %9s %9s %8s %8s %8s %10s %9s\n", "molecules", "pack", "coll/s",
+                "ns/coll", "vs N=500", "ev/coll", "stale", "B/mol", "dE/E", "|P|");
+  }
+  for (double packing : densities) {
+    double smallest = 0;
+    for (std::int32_t n : sizes) {
+      Measurement m = measure(n, packing, warmUp, timed);
+      if (smallest == 0) smallest = m.nanosecondsPerCollision;
+      m.relativeCost = m.nanosecondsPerCollision / smallest;
+      if (csv) {
+        std::printf("%d,%.2f,%.6g,%.6g,%.4f,%.4f,%.4f,%.1f,%.3e,%.3e\n", m.molecules,
+                    m.packingFraction, m.collisionsPerSecond, m.nanosecondsPerCollision,
+                    m.relativeCost, m.eventsPerCollision, m.staleFraction, m.bytesPerMolecule,
+                    m.energyDrift, m.momentum);
+      } else {
+        std::printf("%9d %6.2f %12.0f %9.0f %9.2f %8.3f %8.3f %8.1f %10.2e %9.1e\n", m.molecules,
+                    m.packingFraction, m.collisionsPerSecond, m.nanosecondsPerCollision,
+                    m.relativeCost, m.eventsPerCollision, m.staleFraction, m.bytesPerMolecule,
+                    m.energyDrift, m.momentum);
+      }
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}

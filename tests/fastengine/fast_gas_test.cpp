@@ -1,0 +1,194 @@
+#include "fastengine/fast_gas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quendra::fast {
+namespace {
+
+FastGasConfig smallRun() {
+  FastGasConfig config = defaultFastGasConfig();
+  config.molecules = 500;
+  config.packingFraction = 0.3;
+  config.runCollisionsPerMolecule = 20;
+  config.equilibrationCollisionsPerMolecule = 5;
+  config.blocks = 10;
+  return config;
+}
+
+std::vector<std::string> splitCsv(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream stream(line);
+  std::string field;
+  while (std::getline(stream, field, ',')) fields.push_back(field);
+  return fields;
+}
+
+TEST(ValidateFastGasConfig, DefaultsRun) {
+  EXPECT_EQ(validateFastGasConfig(defaultFastGasConfig()), "");
+}
+
+struct Refusal {
+  const char* field;
+  void (*change)(FastGasConfig&);
+};
+
+// Each refusal names the field at fault at the start of its message.
+TEST(ValidateFastGasConfig, NamesTheFieldAtFault) {
+  const Refusal refusals[] = {
+      {"molecules", [](FastGasConfig& c) { c.molecules = 1; }},
+      {"molecules", [](FastGasConfig& c) { c.molecules = kMaxFastMolecules + 1; }},
+      {"temperature", [](FastGasConfig& c) { c.temperature = 0; }},
+      {"temperature", [](FastGasConfig& c) { c.temperature = std::nan(""); }},
+      {"diameter", [](FastGasConfig& c) { c.diameter = -1e-10; }},
+      {"moleculeMass", [](FastGasConfig& c) { c.moleculeMass = 0; }},
+      {"volume", [](FastGasConfig& c) { c.volume = -1; }},
+      {"packingFraction", [](FastGasConfig& c) { c.packingFraction = 0; }},
+      {"packingFraction", [](FastGasConfig& c) { c.packingFraction = 0.65; }},
+      {"volume", [](FastGasConfig& c) { c.volume = 4000 * 2.06e-29 / 0.7; }},
+      {"boundary", [](FastGasConfig& c) { c.boundary = static_cast<Boundary>(7); }},
+      {"start", [](FastGasConfig& c) { c.start = static_cast<StartArrangement>(7); }},
+      {"runTime", [](FastGasConfig& c) { c.runTime = -1; }},
+      {"runCollisionsPerMolecule", [](FastGasConfig& c) { c.runCollisionsPerMolecule = 0; }},
+      {"runCollisionsPerMolecule", [](FastGasConfig& c) { c.runCollisionsPerMolecule = 0.001; }},
+      {"equilibrationCollisionsPerMolecule",
+       [](FastGasConfig& c) { c.equilibrationCollisionsPerMolecule = -1; }},
+      {"blocks", [](FastGasConfig& c) { c.blocks = 1; }},
+      // Two molecules at 0.45 make a periodic cube 1.33 diameters across.
+      {"packingFraction",
+       [](FastGasConfig& c) {
+         c.molecules = 2;
+         c.packingFraction = 0.45;
+       }},
+      {"start",
+       [](FastGasConfig& c) {
+         c.molecules = 4001;
+         c.packingFraction = 0.64;
+       }},
+      {"start",
+       [](FastGasConfig& c) {
+         c.start = StartArrangement::Random;
+         c.packingFraction = 0.35;
+       }},
+  };
+  for (const Refusal& refusal : refusals) {
+    FastGasConfig config = defaultFastGasConfig();
+    refusal.change(config);
+    const std::string message = validateFastGasConfig(config);
+    EXPECT_EQ(message.rfind(std::string(refusal.field) + ":", 0), 0u) << message;
+  }
+}
+
+TEST(ValidateFastGasConfig, AcceptsTheEdgesOfTheRange) {
+  FastGasConfig config = defaultFastGasConfig();
+  config.molecules = 2;
+  config.packingFraction = 0.05;
+  EXPECT_EQ(validateFastGasConfig(config), "");
+  config.boundary = Boundary::Reflecting;
+  config.packingFraction = 0.45;
+  EXPECT_EQ(validateFastGasConfig(config), "");
+  config = defaultFastGasConfig();
+  config.packingFraction = 0.64;  // 4000 molecules fill a face-centred lattice
+  EXPECT_EQ(validateFastGasConfig(config), "");
+  config.volume = 4000 * 2.0580e-29 / 0.3;  // a volume overrides the packing fraction
+  EXPECT_EQ(validateFastGasConfig(config), "");
+}
+
+TEST(RunFastGas, RefusesWhatValidationRefuses) {
+  FastGasConfig config = smallRun();
+  config.packingFraction = 0.7;
+  const FastGasResult result = runFastGas(config);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, validateFastGasConfig(config));
+}
+
+TEST(RunFastGas, RunsTheCollisionsAskedForAndReportsProgress) {
+  std::vector<std::uint64_t> done;
+  std::uint64_t lastTotal = 0;
+  const FastGasResult result =
+      runFastGas(smallRun(), [&](std::uint64_t d, std::uint64_t total, double rate) {
+        EXPECT_LE(d, total);
+        EXPECT_GE(rate, 0.0);
+        done.push_back(d);
+        lastTotal = total;
+      });
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.collisions, 10000u);
+  EXPECT_EQ(result.totalCollisions, 12500u);
+  ASSERT_FALSE(done.empty());
+  EXPECT_EQ(done.back(), 12500u);
+  EXPECT_EQ(lastTotal, 12500u);
+  EXPECT_GT(result.events, result.totalCollisions);
+  EXPECT_GT(result.collisionsPerSecond, 0.0);
+  EXPECT_GT(result.histogram.snapshots, 0u);
+  EXPECT_LT(std::fabs(result.energyDrift), 1e-13);
+  EXPECT_LT(result.momentumResidual, 1e-14);
+  EXPECT_GE(result.closestApproach, 1 - 1e-9);
+  EXPECT_GT(result.compressibility.error, 0.0);
+  EXPECT_DOUBLE_EQ(result.pressure.value,
+                   result.compressibility.value * result.theory.idealPressure);
+  // Histogram counts and the expected ones add up to the samples taken.
+  double observed = result.histogram.overflowObserved;
+  double expected = result.histogram.overflowExpected;
+  for (int k = 0; k < kSpeedBins; ++k) {
+    observed += result.histogram.observed[static_cast<std::size_t>(k)];
+    expected += result.histogram.expected[static_cast<std::size_t>(k)];
+  }
+  EXPECT_DOUBLE_EQ(observed, 500.0 * static_cast<double>(result.histogram.snapshots));
+  EXPECT_NEAR(expected, observed, 1e-6 * observed);
+}
+
+TEST(RunFastGas, RunsForTheSimulatedTimeAskedFor) {
+  FastGasConfig config = smallRun();
+  const FastGasResult byCollisions = runFastGas(config);
+  ASSERT_TRUE(byCollisions.ok);
+  config.runTime = byCollisions.simulatedTime * 0.5;
+  const FastGasResult byTime = runFastGas(config);
+  ASSERT_TRUE(byTime.ok) << byTime.message;
+  EXPECT_NEAR(byTime.simulatedTime, config.runTime, 1e-9 * config.runTime);
+  EXPECT_NEAR(static_cast<double>(byTime.collisions), 5000.0, 500.0);
+}
+
+TEST(RunFastGas, SameSeedSameFigures) {
+  FastGasConfig config = smallRun();
+  config.start = StartArrangement::Random;
+  const FastGasResult a = runFastGas(config);
+  const FastGasResult b = runFastGas(config);
+  config.seed = 2;
+  const FastGasResult c = runFastGas(config);
+  ASSERT_TRUE(a.ok && b.ok && c.ok);
+  EXPECT_EQ(a.compressibility.value, b.compressibility.value);
+  EXPECT_EQ(a.simulatedTime, b.simulatedTime);
+  EXPECT_NE(a.compressibility.value, c.compressibility.value);
+}
+
+TEST(FastGasCsv, HeaderAndRowAgree) {
+  const FastGasResult result = runFastGas(smallRun());
+  ASSERT_TRUE(result.ok);
+  const std::vector<std::string> header = splitCsv(fastGasCsvHeader());
+  const std::vector<std::string> row = splitCsv(fastGasCsvRow(result));
+  ASSERT_EQ(header.size(), row.size());
+  for (const char* required :
+       {"molecules", "packing_fraction", "collisions", "seconds", "collisions_per_second", "Z",
+        "Z_error", "collision_rate", "collision_rate_error", "enskog_rate"}) {
+    EXPECT_NE(std::find(header.begin(), header.end(), required), header.end()) << required;
+  }
+  auto column = [&](const char* name) {
+    const auto at = std::find(header.begin(), header.end(), name) - header.begin();
+    return std::strtod(row[static_cast<std::size_t>(at)].c_str(), nullptr);
+  };
+  EXPECT_EQ(column("molecules"), 500.0);
+  EXPECT_NEAR(column("packing_fraction"), 0.3, 1e-9);
+  EXPECT_NEAR(column("Z"), result.compressibility.value, 1e-9 * result.compressibility.value);
+  EXPECT_NEAR(column("enskog_rate"), result.theory.enskogCollisionRate,
+              1e-9 * result.theory.enskogCollisionRate);
+}
+
+}  // namespace
+}  // namespace quendra::fast

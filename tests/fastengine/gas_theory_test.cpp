@@ -1,0 +1,44 @@
+#include "fastengine/gas_theory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quendra::fast {
+namespace {
+
+TEST(HardSphereTheory, PublishedValues) {
+  // Carnahan-Starling and Kolafa-Labik-Malijevsky at the densities the
+  // engine is checked at; all give 1 in the dilute limit.
+  EXPECT_NEAR(carnahanStarlingZ(0.45), 9.38467, 1e-5);
+  EXPECT_NEAR(kolafaLabikMalijevskyZ(0.45), 9.40293, 1e-5);
+  EXPECT_NEAR(kolafaLabikMalijevskyZ(0.30), 3.98426, 1e-5);
+  EXPECT_NEAR(kolafaLabikMalijevskyZ(0.10), 1.52163, 1e-5);
+  EXPECT_DOUBLE_EQ(carnahanStarlingZ(0.0), 1.0);
+  EXPECT_DOUBLE_EQ(kolafaLabikMalijevskyZ(0.0), 1.0);
+  // The contact value ties the Carnahan-Starling pressure to the collision
+  // rate: Z = 1 + 4 e g(contact).
+  for (double e : {0.1, 0.3, 0.45}) {
+    EXPECT_NEAR(carnahanStarlingZ(e), 1 + 4 * e * enskogFactor(e), 1e-12);
+  }
+}
+
+TEST(MaxwellSpeedFraction, CumulativeLaw) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_NEAR(maxwellSpeedFraction(0, inf), 1.0, 1e-15);
+  // Below the most probable speed: erf(1) - 2 / (e sqrt(pi)).
+  EXPECT_NEAR(maxwellSpeedFraction(0, 1), 0.4275932955, 1e-9);
+  EXPECT_NEAR(maxwellSpeedFraction(0, 1) + maxwellSpeedFraction(1, inf), 1.0, 1e-15);
+}
+
+TEST(ChiSquareTail, TabulatedQuantiles) {
+  EXPECT_NEAR(chiSquareTail(3.841459, 1), 0.05, 1e-6);
+  EXPECT_NEAR(chiSquareTail(30.143527, 19), 0.05, 1e-6);
+  EXPECT_NEAR(chiSquareTail(23.209251, 10), 0.01, 1e-6);
+  EXPECT_NEAR(chiSquareTail(7.632730, 19), 0.99, 1e-6);
+  EXPECT_DOUBLE_EQ(chiSquareTail(0, 5), 1.0);
+}
+
+}  // namespace
+}  // namespace quendra::fast

@@ -1,12 +1,22 @@
 // quendra: the front end. Named options with units become the simulator's
 // fourteen words; the screen is prepared, the gas is run in a window or
-// headless, and the results are set against kinetic theory.
+// headless, and the results are set against kinetic theory. `quendra sweep`
+// runs many gases at once for the equation of state.
 #include <string>
 #include <vector>
 
 #include "frontend/frontend_run.h"
+#include "frontend/sweep_launch.h"
+#include "frontend/sweep_options.h"
+#include "frontend/sweep_run.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (!arguments.empty() && arguments.front() == "sweep") {
+    quendra::SweepTools tools;
+    tools.simulator = quendra::simulatorBesideThisProgram();
+    tools.processors = quendra::availableProcessors();
+    return quendra::runSweep(std::span(arguments).subspan(1), tools);
+  }
   return quendra::runFrontEnd(arguments);
 }

@@ -209,7 +209,8 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
   CLI::App app{
       "quendra: a gas of hard spheres, simulated molecule by molecule and compared with\n"
       "kinetic theory. Without a display the run is headless and its final screen is\n"
-      "saved as a PNG. After the run a table compares the measurements with theory.",
+      "saved as a PNG. After the run a table compares the measurements with theory.\n"
+      "quendra sweep --help: many runs at once, for the equation of state.",
       "quendra"};
   app.get_formatter()->column_width(34);
 

@@ -1,0 +1,119 @@
+#include "frontend/sweep_launch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "frontend/result_table.h"
+
+namespace quendra {
+
+SweepLaunch sweepLaunch(const SweepRun& run, const std::string& sweepDirectory,
+                        const std::string& simulator) {
+  // Every gas goes to quendra-sim for now; a gas too large for it would be
+  // given to another engine here, with its own result file.
+  SweepLaunch launch;
+  launch.arguments.push_back(simulator);
+  launch.arguments.insert(launch.arguments.end(), run.words.begin(), run.words.end());
+  launch.workingDirectory = (std::filesystem::path(sweepDirectory) / run.directoryName).string();
+  launch.resultFile = kResultFileName;
+  return launch;
+}
+
+std::string shellQuoted(std::string_view text) {
+  const std::string_view safe =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-+./:,@%";
+  if (!text.empty() && text.find_first_not_of(safe) == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string shellCommand(const SweepLaunch& launch) {
+  const std::string directory = shellQuoted(launch.workingDirectory);
+  // Empty display variables count as none, and the plain assignment form works
+  // in every POSIX shell.
+  std::string command =
+      "mkdir -p " + directory + " && cd " + directory + " && DISPLAY= WAYLAND_DISPLAY=";
+  for (const std::string& argument : launch.arguments) command += " " + shellQuoted(argument);
+  return command + " </dev/null";
+}
+
+std::vector<std::string> headlessEnvironment(char** environment) {
+  std::vector<std::string> kept;
+  for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view variable(*entry);
+    if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=")) continue;
+    kept.emplace_back(variable);
+  }
+  return kept;
+}
+
+namespace {
+
+std::vector<char*> pointers(const std::vector<std::string>& texts) {
+  std::vector<char*> result;
+  for (const std::string& text : texts) result.push_back(const_cast<char*>(text.c_str()));
+  result.push_back(nullptr);
+  return result;
+}
+
+}  // namespace
+
+StartedRun startLaunch(const SweepLaunch& launch, const std::vector<std::string>& environment) {
+  StartedRun started;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  // File actions run in order: the output file is made inside the run's directory.
+  posix_spawn_file_actions_addchdir_np(&actions, launch.workingDirectory.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, kRunOutputName, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGPIPE);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  const std::vector<char*> argv = pointers(launch.arguments);
+  const std::vector<char*> envp = pointers(environment);
+  const int error = posix_spawn(&started.pid, launch.arguments.front().c_str(), &actions,
+                                &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    started.pid = -1;
+    started.failure = "cannot start " + launch.arguments.front() + " in " +
+                      launch.workingDirectory + ": " + std::strerror(error);
+  }
+  return started;
+}
+
+std::string simulatorBesideThisProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "";
+  return (self.parent_path() / kSimulatorName).string();
+}
+
+}  // namespace quendra

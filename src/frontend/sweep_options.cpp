@@ -1,0 +1,389 @@
+#include "frontend/sweep_options.h"
+
+#include <sched.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string_view>
+
+#include "frontend/frontend_options.h"
+
+namespace quendra {
+
+namespace {
+
+struct BadSweepOption {
+  std::string line;
+};
+
+[[noreturn]] void refuse(const std::string& option, const std::string& accepts,
+                         const std::string& got) {
+  throw BadSweepOption{option + " accepts " + accepts + "; got '" + got + "'"};
+}
+
+bool readWhole(const std::string& text, long& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc{} && stop == end;
+}
+
+long wholeNumber(const std::string& option, const std::string& text, long low, long high,
+                 const std::string& accepts) {
+  long value = 0;
+  if (!readWhole(text, value) || value < low || value > high) refuse(option, accepts, text);
+  return value;
+}
+
+// A packing fraction the front end accepts: above 0 and at most its limit.
+bool readFraction(const std::string& text, double& value) {
+  char* stop = nullptr;
+  value = std::strtod(text.c_str(), &stop);
+  return !text.empty() && stop == text.c_str() + text.size() && std::isfinite(value) && value > 0 &&
+         value <= kMaxPackingFraction;
+}
+
+double fraction(const std::string& option, const std::string& text) {
+  double value = 0;
+  if (!readFraction(text, value)) {
+    refuse(option, "a packing fraction above 0 and at most 0.3", text);
+  }
+  return value;
+}
+
+std::vector<double> fractionList(const std::string& text) {
+  const std::string accepts =
+      "packing fractions above 0 and at most 0.3, separated by commas (0.05,0.1,0.2)";
+  std::vector<double> fractions;
+  std::string item;
+  std::istringstream stream(text);
+  while (std::getline(stream, item, ',')) {
+    double value = 0;
+    if (!readFraction(item, value)) refuse("--packing-fractions", accepts, item);
+    fractions.push_back(value);
+  }
+  if (fractions.empty() || text.back() == ',') refuse("--packing-fractions", accepts, text);
+  return fractions;
+}
+
+// The shortest text that reads back as the value.
+std::string shortest(double value) {
+  char buffer[32];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, written.ptr);
+}
+
+// True when the front-end arguments name the option, as "--name V" or "--name=V".
+bool names(std::span<const std::string> arguments, std::string_view option) {
+  for (const std::string& argument : arguments) {
+    if (argument == option) return true;
+    if (argument.size() > option.size() && argument.starts_with(option) &&
+        argument[option.size()] == '=') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Front-end options that a sweep sets for each run, or that have no place in it.
+struct ForbiddenOption {
+  std::string_view name;
+  std::string_view why;
+};
+constexpr ForbiddenOption kForbidden[] = {
+    {"--packing-fraction",
+     "the sweep sets the packing fraction of each run; give "
+     "--packing-fractions LIST or --from/--to/--steps"},
+    {"--volume", "the sweep sets the volume of each run from its packing fraction"},
+    {"--seed", "the sweep sets the seed of each run; give --seeds K or --seed-base B"},
+    {"--words", "a sweep builds the words of each run from its options"},
+    {"--png", "sweep runs save no screen"},
+    {"--csv", "sweep runs keep no readout log; the sweep writes its own CSV"},
+    {"--gif", "sweep runs make no animation; make one with a single quendra run"},
+    {"--gif-every", "sweep runs make no animation; make one with a single quendra run"},
+    {"--stop-after", "a sweep run ends after its histogram updates (--updates)"},
+};
+
+// The defaults that make a sweep the lesson it is for, unless the user chose.
+struct SweepDefault {
+  std::string_view name;
+  std::string_view value;
+};
+constexpr SweepDefault kSweepDefaults[] = {
+    {"--boundary", "periodic"},
+    {"--molecules-as", "dots"},
+    {"--updates", kSweepDefaultUpdates},
+};
+
+// The front end's error line, as the sweep's.
+std::string asSweepLine(std::string line) {
+  const std::string_view front = "quendra: ";
+  if (line.starts_with(front)) line = line.substr(front.size());
+  const std::string help = "(quendra --help lists the options)";
+  const size_t at = line.find(help);
+  if (at != std::string::npos) {
+    line.replace(at, help.size(), "(quendra sweep --help and quendra --help list the options)");
+  }
+  return line;
+}
+
+std::string oneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+struct SweepTexts {
+  std::string jobs;
+  std::string out;
+  std::string packingFractions;
+  std::string from;
+  std::string to;
+  std::string steps;
+  std::string seeds;
+  std::string seedBase;
+  bool printJobs = false;
+  std::vector<std::string> collect;
+};
+
+// The front end's reading of one run's options: its words, or the one line
+// that says what is wrong with the options.
+FrontEndRequest frontEndRequest(const std::vector<std::string>& arguments) {
+  const OptionsOutcome outcome = parseFrontEndOptions(arguments);
+  if (!outcome.run) throw BadSweepOption{asSweepLine(outcome.text)};
+  return outcome.request;
+}
+
+SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::string>& extras,
+               int processors) {
+  SweepPlan plan;
+  const bool choosesFractions = app.count("--from") + app.count("--to") + app.count("--steps") > 0;
+  if (!t.collect.empty()) {
+    plan.mode = SweepMode::Collect;
+    for (const CLI::Option* option : app.get_options()) {
+      const std::string name = option->get_name();
+      if (option->count() > 0 && name != "--collect" && name != "--out") {
+        throw BadSweepOption{
+            "--collect builds the CSV and plots from result files; of the "
+            "other options it takes only --out, not " +
+            name};
+      }
+    }
+    if (!extras.empty()) {
+      throw BadSweepOption{
+          "--collect builds the CSV and plots from result files; of the other "
+          "options it takes only --out, not " +
+          extras.front()};
+    }
+    plan.collectDirectories = t.collect;
+    plan.outDirectory = t.out;
+    return plan;
+  }
+  if (t.printJobs) {
+    plan.mode = SweepMode::PrintJobs;
+    if (app.count("--jobs") > 0) {
+      throw BadSweepOption{
+          "--jobs has no effect with --print-jobs: whatever runs the printed "
+          "commands decides how many run at once"};
+    }
+  }
+
+  for (const ForbiddenOption& option : kForbidden) {
+    if (names(extras, option.name)) {
+      throw BadSweepOption{std::string(option.name) +
+                           " cannot be given to a sweep: " + std::string(option.why)};
+    }
+  }
+
+  if (app.count("--packing-fractions") > 0 && choosesFractions) {
+    throw BadSweepOption{
+        "--packing-fractions and --from/--to/--steps both choose the packing "
+        "fractions; give one of them"};
+  }
+  if (app.count("--packing-fractions") > 0) {
+    plan.packingFractions = fractionList(t.packingFractions);
+  } else {
+    const double from = t.from.empty() ? kSweepDefaultFrom : fraction("--from", t.from);
+    const double to = t.to.empty() ? kSweepDefaultTo : fraction("--to", t.to);
+    if (!(from < to)) {
+      refuse("--to", "a packing fraction above that of --from (" + shortest(from) + ")",
+             t.to.empty() ? shortest(to) : t.to);
+    }
+    const long steps = t.steps.empty()
+                           ? kSweepDefaultSteps
+                           : wholeNumber("--steps", t.steps, 2, 1000,
+                                         "a whole number of packing fractions from 2 to 1000");
+    for (long k = 0; k < steps; ++k) {
+      // Even steps, to four decimals so that 0.15 is not 0.15000000000000002.
+      const double value =
+          from + (to - from) * static_cast<double>(k) / static_cast<double>(steps - 1);
+      plan.packingFractions.push_back(std::round(value * 1e4) / 1e4);
+    }
+  }
+
+  const long seeds =
+      t.seeds.empty() ? kSweepDefaultSeeds
+                      : wholeNumber("--seeds", t.seeds, 1, 1000,
+                                    "a whole number of seeds per packing fraction from 1 to 1000");
+  const long base =
+      t.seedBase.empty()
+          ? 1
+          : wholeNumber("--seed-base", t.seedBase, 1, 32768 - seeds,
+                        "a first seed from 1 to " + std::to_string(32768 - seeds) +
+                            ", so that all " + std::to_string(seeds) + " seeds fit in 1 to 32767");
+  for (long s = 0; s < seeds; ++s) plan.seeds.push_back(static_cast<int>(base + s));
+
+  plan.jobs = t.jobs.empty()
+                  ? processors
+                  : static_cast<int>(wholeNumber("--jobs", t.jobs, 1, 1024,
+                                                 "a whole number of runs at once from 1 to 1024"));
+  plan.outDirectory = t.out;
+  if (plan.mode == SweepMode::Run && !t.out.empty()) {
+    std::error_code error;
+    if (std::filesystem::exists(t.out, error) && (!std::filesystem::is_directory(t.out, error) ||
+                                                  !std::filesystem::is_empty(t.out, error))) {
+      refuse("--out", "a new or empty directory, so that no earlier result is overwritten", t.out);
+    }
+  }
+
+  // The shared options, with the sweep's own defaults where the user chose none.
+  std::vector<std::string> shared = extras;
+  for (const SweepDefault& fallback : kSweepDefaults) {
+    if (!names(extras, fallback.name)) {
+      shared.emplace_back(fallback.name);
+      shared.emplace_back(fallback.value);
+    }
+  }
+  if (!names(extras, "--headless")) shared.emplace_back("--headless");
+
+  const size_t total = plan.packingFractions.size() * plan.seeds.size();
+  const size_t width = std::max<size_t>(3, std::to_string(total).size());
+  for (double eta : plan.packingFractions) {
+    for (int seed : plan.seeds) {
+      SweepRun run;
+      run.number = static_cast<int>(plan.runs.size()) + 1;
+      std::string number = std::to_string(run.number);
+      run.directoryName = "run-" + std::string(width - number.size(), '0') + number;
+      run.packingFraction = eta;
+      run.seed = static_cast<std::int16_t>(seed);
+      run.frontEndArguments = shared;
+      run.frontEndArguments.insert(
+          run.frontEndArguments.end(),
+          {"--packing-fraction", shortest(eta), "--seed", std::to_string(seed)});
+      const FrontEndRequest request = frontEndRequest(run.frontEndArguments);
+      if (run.number == 1) {
+        // Runs that never end by themselves would hold the sweep for ever.
+        if (request.settings.collisions != 2) {
+          throw BadSweepOption{
+              "--collisions accepts only on in a sweep: molecules that pass "
+              "through each other end a run only on Escape"};
+        }
+        if (request.settings.updates < 1) {
+          throw BadSweepOption{
+              "--updates accepts 1 to 32767 histogram updates in a sweep; got "
+              "0 (until Escape)"};
+        }
+        plan.moleculeCount = request.settings.molecules;
+      }
+      run.words = request.words;
+      plan.runs.push_back(std::move(run));
+    }
+  }
+  return plan;
+}
+
+}  // namespace
+
+int availableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, int processors) {
+  SweepTexts t;
+  CLI::App app{
+      "quendra sweep: many independent runs over a range of packing fractions, a few seeds\n"
+      "each, to set the measured pressure of hard spheres against the ideal gas and the\n"
+      "Carnahan-Starling equation of state. Writes a CSV of every run, the means over the\n"
+      "seeds, and plots of Z = PV/(NkT) and of the collision rate (PNG and SVG, by gnuplot).",
+      "quendra sweep"};
+  app.get_formatter()->column_width(34);
+  app.allow_extras();
+  app.footer(
+      "Every other option is one of quendra's (quendra --help) and describes the gas of\n"
+      "every run: --gas, --molecules, --temperature, --container, --start, ... Unless told\n"
+      "otherwise a sweep runs with --boundary periodic, --molecules-as dots and --updates " +
+      std::string(kSweepDefaultUpdates) +
+      ";\n"
+      "it sets the volume and the seed of each run itself.");
+
+  const std::string which = "Which runs";
+  app.add_option("--packing-fractions", t.packingFractions,
+                 "the packing fractions, separated by commas (at most 0.3 each)")
+      ->type_name("LIST")
+      ->group(which);
+  app.add_option("--from", t.from, "the first packing fraction of even steps [0.05]")
+      ->type_name("E")
+      ->group(which);
+  app.add_option("--to", t.to, "the last packing fraction [0.3]")->type_name("E")->group(which);
+  app.add_option("--steps", t.steps, "how many packing fractions from --from to --to [6]")
+      ->type_name("N")
+      ->group(which);
+  app.add_option("--seeds", t.seeds,
+                 "runs per packing fraction, with seeds 1 to K, for error bars [4]")
+      ->type_name("K")
+      ->group(which);
+  app.add_option("--seed-base", t.seedBase, "the first seed; the seeds are B to B+K-1 [1]")
+      ->type_name("B")
+      ->group(which);
+
+  const std::string how = "How and where";
+  app.add_option("--jobs", t.jobs,
+                 "runs at once, each a quendra-sim process [" + std::to_string(processors) +
+                     ": the processors]")
+      ->type_name("N")
+      ->group(how);
+  app.add_option("--out", t.out, "new or empty directory for the runs [quendra-sweep-DATE-TIME]")
+      ->type_name("DIR")
+      ->group(how);
+  app.add_flag("--print-jobs", t.printJobs,
+               "print a shell command per run, for GNU parallel or an array job")
+      ->group(how);
+  app.add_option("--collect", t.collect,
+                 "make the CSV and plots from the results the printed commands left")
+      ->type_name("DIR")
+      ->expected(1, -1)
+      ->group(how);
+
+  SweepOptionsOutcome outcome;
+  std::vector<const char*> argv{"quendra sweep"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+    outcome.plan = plan(t, app, app.remaining(), processors);
+    outcome.proceed = true;
+  } catch (const CLI::CallForHelp&) {
+    outcome.text = app.help();
+  } catch (const CLI::ParseError& error) {
+    outcome.exitStatus = 2;
+    outcome.text =
+        "quendra sweep: " + oneLine(error.what()) + " (quendra sweep --help lists the options)";
+  } catch (const BadSweepOption& bad) {
+    outcome.exitStatus = 2;
+    outcome.text = "quendra sweep: " + bad.line;
+  }
+  return outcome;
+}
+
+}  // namespace quendra

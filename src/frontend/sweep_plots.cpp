@@ -1,0 +1,200 @@
+#include "frontend/sweep_plots.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "frontend/sweep_results.h"
+
+extern char** environ;
+
+namespace quendra {
+
+namespace {
+
+// A quoted gnuplot string: single quotes, a doubled quote inside.
+std::string gnuplotString(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+bool writeAll(int fd, const std::string& text) {
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string firstLines(const std::filesystem::path& file, int count) {
+  std::ifstream in(file);
+  std::string line;
+  std::string text;
+  for (int k = 0; k < count && std::getline(in, line);) {
+    if (line.find_first_not_of(" \t^") == std::string::npos) continue;
+    if (!text.empty()) text += " / ";
+    text += line;
+    ++k;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string gnuplotScript(const std::string& subtitle) {
+  const std::string means = gnuplotString(kSweepMeansName);
+  const std::string runs = gnuplotString(kSweepCsvName);
+  const std::string title = subtitle.empty() ? "" : "\\n" + subtitle;
+  std::string script =
+      "# Z = PV/(NkT) of hard spheres against their packing fraction, and their\n"
+      "# collision rate against the Enskog factor: every run from " +
+      std::string(kSweepCsvName) +
+      ", the mean and\n"
+      "# standard error over the seeds from " +
+      std::string(kSweepMeansName) +
+      ". Made by quendra sweep; to draw\n"
+      "# the plots again, run gnuplot " +
+      std::string(kSweepScriptName) +
+      " in this directory.\n"
+      "set datafile separator ','\n"
+      "set datafile columnheaders\n"
+      "cs(e) = (1 + e + e**2 - e**3) / (1 - e)**3\n"
+      "enskog(e) = (1 - e/2) / (1 - e)**3\n"
+      "stats " +
+      means +
+      " using 'packing_fraction' nooutput\n"
+      "etaMax = STATS_max\n"
+      "stats " +
+      means +
+      " using 'enskog_factor' nooutput\n"
+      "gMin = STATS_min\n"
+      "gMax = STATS_max\n"
+      "gSpan = gMax > gMin ? gMax - gMin : 1\n"
+      "set samples 300\n"
+      "set grid lc rgb '#dddddd'\n"
+      "set key top left box opaque\n"
+      "do for [kind in 'png svg'] {\n"
+      "  if (kind eq 'png') {\n"
+      "    if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+      "      set terminal pngcairo size 900,640 font 'sans,12'\n"
+      "    } else {\n"
+      "      set terminal png size 900,640\n"
+      "    }\n"
+      "  } else {\n"
+      "    set terminal svg size 900,640 font 'sans,12'\n"
+      "  }\n"
+      "  set output '" +
+      kPressurePlotName +
+      ".'.kind\n"
+      "  set title \"Hard spheres: pressure against packing fraction" +
+      title +
+      "\"\n"
+      "  set xlabel 'packing fraction (share of the volume the molecules fill)'\n"
+      "  set ylabel 'Z = PV/(NkT)'\n"
+      "  set xrange [0:etaMax * 1.08]\n"
+      "  set yrange [0:*]\n"
+      "  plot " +
+      runs +
+      " using 'packing_fraction':'z_measured' with points pt 7 ps 0.5 lc rgb '#b0b0b0' "
+      "title 'each run', \\\n"
+      "       " +
+      means +
+      " using 'packing_fraction':'z_mean':'z_standard_error' with yerrorbars pt 7 ps 1.2 "
+      "lw 1.5 lc rgb '#c00000' title 'mean and standard error over the seeds', \\\n"
+      "       1 with lines dt 2 lw 1.5 lc rgb '#000000' title 'ideal gas, Z = 1', \\\n"
+      "       cs(x) with lines lw 2 lc rgb '#0050c0' title 'Carnahan-Starling'\n"
+      "  set output '" +
+      kCollisionPlotName +
+      ".'.kind\n"
+      "  set title \"Hard spheres: collision rate against the Enskog factor" +
+      title +
+      "\"\n"
+      "  set xlabel 'Enskog factor (1 - e/2)/(1 - e)^3 at packing fraction e'\n"
+      "  set ylabel 'measured collision rate / ideal-gas rate'\n"
+      "  set xrange [gMin - 0.1 * gSpan:gMax + 0.1 * gSpan]\n"
+      "  set autoscale y\n"
+      "  plot " +
+      runs +
+      " using 'enskog_factor':'collision_rate_ratio' with points pt 7 ps 0.5 "
+      "lc rgb '#b0b0b0' title 'each run', \\\n"
+      "       " +
+      means +
+      " using 'enskog_factor':'collision_ratio_mean':'collision_ratio_standard_error' with "
+      "yerrorbars pt 7 ps 1.2 lw 1.5 lc rgb '#c00000' "
+      "title 'mean and standard error over the seeds', \\\n"
+      "       x with lines lw 2 lc rgb '#0050c0' title 'y = x (Enskog)'\n"
+      "  set output\n"
+      "}\n";
+  return script;
+}
+
+PlotResult drawPlots(const std::string& directory, const std::string& script,
+                     const std::string& gnuplot) {
+  PlotResult result;
+  int channel[2];
+  if (pipe2(channel, O_CLOEXEC) != 0) {
+    result.reason = std::string("cannot make a pipe to gnuplot: ") + std::strerror(errno);
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_adddup2(&actions, channel[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, kGnuplotLogName, O_WRONLY | O_CREAT | O_TRUNC,
+                                   0666);
+  std::string program = gnuplot;
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = -1;
+  const int error = posix_spawnp(&pid, gnuplot.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(channel[0]);
+  if (error != 0) {
+    ::close(channel[1]);
+    result.outcome = error == ENOENT ? PlotOutcome::NoGnuplot : PlotOutcome::Failed;
+    result.reason = "cannot start " + gnuplot + ": " + std::strerror(error);
+    return result;
+  }
+
+  // A gnuplot that stops early must not end the sweep by a broken pipe.
+  struct sigaction ignore {};
+  struct sigaction saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &saved);
+  const bool sent = writeAll(channel[1], script);
+  ::close(channel[1]);
+  sigaction(SIGPIPE, &saved, nullptr);
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const std::filesystem::path log = std::filesystem::path(directory) / kGnuplotLogName;
+  std::error_code ignored;
+  if (sent && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    if (std::filesystem::file_size(log, ignored) == 0) std::filesystem::remove(log, ignored);
+    result.outcome = PlotOutcome::Made;
+    return result;
+  }
+  result.reason = "gnuplot could not draw the plots";
+  const std::string said = firstLines(log, 3);
+  if (!said.empty()) result.reason += ": " + said;
+  return result;
+}
+
+}  // namespace quendra

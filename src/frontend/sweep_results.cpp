@@ -1,0 +1,241 @@
+#include "frontend/sweep_results.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <tuple>
+
+#include "frontend/frontend_options.h"
+#include "frontend/hard_sphere_theory.h"
+#include "run/run_parameters.h"
+
+namespace quendra {
+
+namespace {
+
+// The file keeps seven digits of d and V, so the packing fraction it gives is
+// good to about six: five are kept, and 0.1 reads as 0.1, not 0.0999999. Runs
+// of one packing fraction share N, d and V, and so this value exactly.
+double fiveDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5g", value);
+  return std::strtod(text, nullptr);
+}
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+struct Spread {
+  double mean = 0;
+  double standardError = 0;
+};
+
+Spread spreadOf(const std::vector<double>& values) {
+  Spread spread;
+  if (values.empty()) return spread;
+  double sum = 0;
+  for (double v : values) sum += v;
+  spread.mean = sum / static_cast<double>(values.size());
+  if (values.size() < 2) return spread;
+  double squares = 0;
+  for (double v : values) squares += (v - spread.mean) * (v - spread.mean);
+  const double n = static_cast<double>(values.size());
+  spread.standardError = std::sqrt(squares / (n - 1)) / std::sqrt(n);
+  return spread;
+}
+
+}  // namespace
+
+double enskogCollisionFactor(double eta) {
+  const double gap = 1 - eta;
+  return (1 - eta / 2) / (gap * gap * gap);
+}
+
+SweepRow sweepRowOf(const ResultFile& r) {
+  SweepRow row;
+  row.molecules = r.switches[0];
+  row.seed = r.switches[5];
+  row.updates = r.switches[6];
+  row.boundary = r.switches[9];
+  row.temperature = r.setUp[1];
+  row.diameter = r.setUp[2];
+  row.moleculeMass = r.setUp[3];
+  row.volume = r.setUp[4];
+  row.packingFraction =
+      fiveDigits(packingFraction(static_cast<int>(row.molecules), row.diameter, row.volume));
+  row.idealPressure = r.theory[0];
+  row.meanSpeed = r.theory[2];
+  row.idealCollisionRate = r.theory[4];
+  row.zCarnahanStarling = carnahanStarlingFactor(row.packingFraction);
+  row.enskogFactor = enskogCollisionFactor(row.packingFraction);
+  row.wallPressure = r.measured[0];
+  row.virialPressure = r.measured[1];
+  row.wallHits = r.measured[2];
+  row.pairCollisions = r.measured[3];
+  row.simulatedTime = r.measured[4];
+  row.averagedMeanSpeed = r.measured[5];
+  row.zMeasured = row.virialPressure / row.idealPressure;
+  row.collisionRate = row.pairCollisions / row.simulatedTime;
+  row.collisionRatio = row.collisionRate / row.idealCollisionRate;
+  return row;
+}
+
+void sortSweepRows(std::vector<SweepRow>& rows) {
+  auto key = [](const SweepRow& r) {
+    return std::tie(r.packingFraction, r.seed, r.molecules, r.temperature, r.diameter,
+                    r.moleculeMass, r.boundary, r.updates);
+  };
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&key](const SweepRow& a, const SweepRow& b) { return key(a) < key(b); });
+}
+
+std::string sweepCsv(const std::vector<SweepRow>& rows) {
+  std::string csv =
+      "packing_fraction,seed,molecules,temperature_K,diameter_m,molecule_mass_kg,volume_m3,"
+      "boundary,histogram_updates,simulated_time_s,ideal_pressure_Pa,z_carnahan_starling,"
+      "collision_rate_ideal_per_s,enskog_factor,wall_pressure_Pa,virial_pressure_Pa,z_measured,"
+      "pair_collisions,collision_rate_per_s,collision_rate_ratio,wall_hits,"
+      "mean_speed_theory_m_per_s,averaged_mean_speed_m_per_s\n";
+  for (const SweepRow& r : rows) {
+    const std::string boundary = r.boundary == BoundaryPeriodic ? "periodic" : "walls";
+    const std::string fields[] = {number(r.packingFraction),
+                                  std::to_string(r.seed),
+                                  std::to_string(r.molecules),
+                                  number(r.temperature),
+                                  number(r.diameter),
+                                  number(r.moleculeMass),
+                                  number(r.volume),
+                                  boundary,
+                                  std::to_string(r.updates),
+                                  number(r.simulatedTime),
+                                  number(r.idealPressure),
+                                  number(r.zCarnahanStarling),
+                                  number(r.idealCollisionRate),
+                                  number(r.enskogFactor),
+                                  number(r.wallPressure),
+                                  number(r.virialPressure),
+                                  number(r.zMeasured),
+                                  number(r.pairCollisions),
+                                  number(r.collisionRate),
+                                  number(r.collisionRatio),
+                                  number(r.wallHits),
+                                  number(r.meanSpeed),
+                                  number(r.averagedMeanSpeed)};
+    bool first = true;
+    for (const std::string& field : fields) {
+      if (!first) csv += ',';
+      csv += field;
+      first = false;
+    }
+    csv += '\n';
+  }
+  return csv;
+}
+
+std::vector<SweepMean> sweepMeans(const std::vector<SweepRow>& rows) {
+  std::vector<SweepMean> means;
+  size_t start = 0;
+  while (start < rows.size()) {
+    size_t end = start;
+    std::vector<double> z;
+    std::vector<double> ratio;
+    while (end < rows.size() && rows[end].packingFraction == rows[start].packingFraction) {
+      z.push_back(rows[end].zMeasured);
+      ratio.push_back(rows[end].collisionRatio);
+      ++end;
+    }
+    SweepMean mean;
+    mean.packingFraction = rows[start].packingFraction;
+    mean.runs = static_cast<int>(end - start);
+    const Spread zSpread = spreadOf(z);
+    const Spread ratioSpread = spreadOf(ratio);
+    mean.zMean = zSpread.mean;
+    mean.zStandardError = zSpread.standardError;
+    mean.collisionRatioMean = ratioSpread.mean;
+    mean.collisionRatioStandardError = ratioSpread.standardError;
+    mean.zCarnahanStarling = carnahanStarlingFactor(mean.packingFraction);
+    mean.enskogFactor = enskogCollisionFactor(mean.packingFraction);
+    means.push_back(mean);
+    start = end;
+  }
+  return means;
+}
+
+std::string sweepMeansCsv(const std::vector<SweepMean>& means) {
+  std::string csv =
+      "packing_fraction,runs,z_mean,z_standard_error,z_carnahan_starling,enskog_factor,"
+      "collision_ratio_mean,collision_ratio_standard_error\n";
+  for (const SweepMean& m : means) {
+    csv += number(m.packingFraction) + ',' + std::to_string(m.runs) + ',' + number(m.zMean) + ',' +
+           number(m.zStandardError) + ',' + number(m.zCarnahanStarling) + ',' +
+           number(m.enskogFactor) + ',' + number(m.collisionRatioMean) + ',' +
+           number(m.collisionRatioStandardError) + '\n';
+  }
+  return csv;
+}
+
+std::string sweepMeansTable(const std::vector<SweepMean>& means) {
+  std::string table;
+  char line[160];
+  std::snprintf(line, sizeof line, "%-9s %5s  %-20s %-10s  %-20s %s\n", "packing", "runs",
+                "Z = PV/(NkT)", "Carnahan-", "collisions / ideal", "Enskog");
+  table += line;
+  std::snprintf(line, sizeof line, "%-9s %5s  %-20s %-10s  %-20s %s\n", "fraction", "", "measured",
+                "Starling", "measured", "factor");
+  table += line;
+  for (const SweepMean& m : means) {
+    std::snprintf(line, sizeof line,
+                  "%-9.4f %5d  %7.4f +/- %-8.4f %-10.4f  %7.4f +/- %-8.4f %.4f\n",
+                  m.packingFraction, m.runs, m.zMean, m.zStandardError, m.zCarnahanStarling,
+                  m.collisionRatioMean, m.collisionRatioStandardError, m.enskogFactor);
+    table += line;
+  }
+  return table;
+}
+
+CollectedResults collectResults(const std::vector<std::string>& directories) {
+  namespace fs = std::filesystem;
+  CollectedResults collected;
+  auto read = [&collected](const fs::path& file) {
+    std::string reason;
+    const std::optional<ResultFile> result = readResultFile(file.string(), reason);
+    if (result) {
+      collected.rows.push_back(sweepRowOf(*result));
+    } else {
+      collected.problems.push_back(file.string() + ": " + reason);
+    }
+  };
+  for (const std::string& directory : directories) {
+    std::error_code error;
+    if (!fs::is_directory(directory, error)) {
+      collected.problems.push_back(directory + ": not a directory");
+      continue;
+    }
+    if (fs::exists(fs::path(directory) / kResultFileName, error)) {
+      read(fs::path(directory) / kResultFileName);
+    }
+    std::vector<fs::path> runs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+      if (entry.is_directory(error)) runs.push_back(entry.path());
+    }
+    std::sort(runs.begin(), runs.end());
+    for (const fs::path& run : runs) {
+      const fs::path file = run / kResultFileName;
+      if (fs::exists(file, error)) {
+        read(file);
+      } else {
+        collected.problems.push_back(run.string() + ": no " + kResultFileName +
+                                     " (has its command run to the end?)");
+      }
+    }
+  }
+  sortSweepRows(collected.rows);
+  return collected;
+}
+
+}  // namespace quendra

@@ -1,0 +1,324 @@
+#include "frontend/sweep_run.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "frontend/sweep_launch.h"
+#include "frontend/sweep_options.h"
+#include "frontend/sweep_plots.h"
+#include "frontend/sweep_progress.h"
+#include "frontend/sweep_results.h"
+#include "platform/terminal_keyboard.h"
+
+extern char** environ;
+
+namespace quendra {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kInterruptedStatus = 130;
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string writeTextFile(const fs::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) return "cannot write " + path.string() + ": " + std::strerror(errno);
+  return "";
+}
+
+std::string firstLine(const fs::path& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::getline(file, line);
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+// A name for a new sweep directory in the working directory, from the local time.
+fs::path newSweepDirectoryName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const fs::path base = fs::current_path() / (std::string("quendra-sweep-") + stamp);
+  fs::path name = base;
+  std::error_code error;
+  for (int k = 2; fs::exists(name, error); ++k) name = base.string() + "-" + std::to_string(k);
+  return name;
+}
+
+// "200 molecules, d = 0.34 nm, T = 300 K, periodic boundaries" when every run shares them.
+std::string gasDescription(const std::vector<SweepRow>& rows) {
+  if (rows.empty()) return "";
+  const SweepRow& first = rows.front();
+  for (const SweepRow& row : rows) {
+    if (row.molecules != first.molecules || row.diameter != first.diameter ||
+        row.temperature != first.temperature || row.boundary != first.boundary) {
+      return "";
+    }
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "%ld molecules, d = %.4g nm, T = %.4g K, %s", first.molecules,
+                first.diameter * 1e9, first.temperature,
+                first.boundary == 2 ? "periodic boundaries" : "reflecting walls");
+  return text;
+}
+
+// The CSV files, the script and the plots in `directory`; the table of means
+// on standard output. Returns the exit status this part earns.
+int writeSweepResults(const fs::path& directory, const std::vector<SweepRow>& rows,
+                      const SweepTools& tools) {
+  const std::vector<SweepMean> means = sweepMeans(rows);
+  const std::string script = gnuplotScript(gasDescription(rows));
+  for (const auto& [name, text] :
+       {std::pair{kSweepCsvName, sweepCsv(rows)}, std::pair{kSweepMeansName, sweepMeansCsv(means)},
+        std::pair{kSweepScriptName, script}}) {
+    const std::string failure = writeTextFile(directory / name, text);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "quendra sweep: %s\n", failure.c_str());
+      return 1;
+    }
+  }
+  std::fputs(sweepMeansTable(means).c_str(), stdout);
+  std::fflush(stdout);
+
+  const std::string where = directory.string();
+  std::fprintf(stderr, "quendra sweep: every run in %s/%s, the means in %s\n", where.c_str(),
+               kSweepCsvName, kSweepMeansName);
+  const PlotResult plots = drawPlots(where, script, tools.gnuplot);
+  switch (plots.outcome) {
+    case PlotOutcome::Made:
+      std::fprintf(stderr, "quendra sweep: plots %s.png, %s.png (and .svg) in %s\n",
+                   kPressurePlotName, kCollisionPlotName, where.c_str());
+      return 0;
+    case PlotOutcome::NoGnuplot:
+      std::fprintf(stderr,
+                   "quendra sweep: no plots, as gnuplot is not installed (%s); install it "
+                   "(apt-get install gnuplot-nox), then: cd %s && gnuplot %s\n",
+                   plots.reason.c_str(), shellQuoted(where).c_str(), kSweepScriptName);
+      return 0;
+    case PlotOutcome::Failed:
+      break;
+  }
+  std::fprintf(stderr, "quendra sweep: %s; the script is %s/%s\n", plots.reason.c_str(),
+               where.c_str(), kSweepScriptName);
+  return 1;
+}
+
+int printJobs(const SweepPlan& plan, const SweepTools& tools) {
+  if (tools.simulator.empty()) {
+    std::fputs("quendra sweep: cannot tell where quendra-sim is\n", stderr);
+    return 1;
+  }
+  const fs::path directory =
+      plan.outDirectory.empty() ? newSweepDirectoryName() : fs::absolute(plan.outDirectory);
+  for (const SweepRun& run : plan.runs) {
+    std::printf("%s\n",
+                shellCommand(sweepLaunch(run, directory.string(), tools.simulator)).c_str());
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "quendra sweep: %zu commands, one per run; when they have run, quendra sweep "
+               "--collect %s writes the CSV and the plots\n",
+               plan.runs.size(), shellQuoted(directory.string()).c_str());
+  return 0;
+}
+
+int collectSweep(const SweepPlan& plan, const SweepTools& tools) {
+  const CollectedResults collected = collectResults(plan.collectDirectories);
+  for (const std::string& problem : collected.problems) {
+    std::fprintf(stderr, "quendra sweep: %s\n", problem.c_str());
+  }
+  if (collected.rows.empty()) {
+    std::fprintf(stderr, "quendra sweep: no result to collect\n");
+    return 1;
+  }
+  const fs::path directory =
+      fs::path(plan.outDirectory.empty() ? plan.collectDirectories.front() : plan.outDirectory);
+  std::error_code error;
+  fs::create_directories(directory, error);
+  const int status = writeSweepResults(directory, collected.rows, tools);
+  return collected.problems.empty() ? status : 1;
+}
+
+struct RunningChild {
+  pid_t pid = -1;
+  size_t run = 0;
+};
+
+std::string describe(const SweepRun& run) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s (packing fraction %g, seed %d)", run.directoryName.c_str(),
+                run.packingFraction, static_cast<int>(run.seed));
+  return text;
+}
+
+int runAll(const SweepPlan& plan, const SweepTools& tools) {
+  if (tools.simulator.empty() || ::access(tools.simulator.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "quendra sweep: cannot run the simulator %s: %s\n",
+                 tools.simulator.empty() ? "quendra-sim" : tools.simulator.c_str(),
+                 std::strerror(tools.simulator.empty() ? ENOENT : errno));
+    return 1;
+  }
+  const fs::path directory =
+      plan.outDirectory.empty() ? newSweepDirectoryName() : fs::absolute(plan.outDirectory);
+  std::error_code error;
+  fs::create_directories(directory, error);
+  if (error) {
+    std::fprintf(stderr, "quendra sweep: cannot make %s: %s\n", directory.c_str(),
+                 error.message().c_str());
+    return 1;
+  }
+  const int total = static_cast<int>(plan.runs.size());
+  const int jobs = std::min(plan.jobs, total);
+  std::fprintf(stderr,
+               "quendra sweep: %d runs (%zu packing fractions x %zu seeds, %d molecules), %d at a "
+               "time, in %s\n",
+               total, plan.packingFractions.size(), plan.seeds.size(), plan.moleculeCount, jobs,
+               directory.c_str());
+
+  std::vector<SweepLaunch> launches;
+  for (const SweepRun& run : plan.runs) {
+    launches.push_back(sweepLaunch(run, directory.string(), tools.simulator));
+  }
+  // The densest gases take longest: starting them first keeps every job busy to the end.
+  std::vector<size_t> order(plan.runs.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&plan](size_t a, size_t b) {
+    return plan.runs[a].packingFraction > plan.runs[b].packingFraction;
+  });
+
+  const std::vector<std::string> environment = headlessEnvironment(environ);
+  // An interrupt at the terminal reaches the sweep alone: it stops the runs
+  // still going, whose results would be those of shorter runs.
+  const InterruptAsEscape interrupts;
+  SweepProgress progress;
+  progress.enabled = isatty(STDERR_FILENO) != 0;
+  progress.startTime = secondsNow();
+
+  std::vector<RunningChild> running;
+  std::vector<SweepRow> rows;
+  std::vector<std::string> failures;
+  size_t next = 0;
+  int finished = 0;
+  bool interrupted = false;
+  while (true) {
+    while (!interrupted && static_cast<int>(running.size()) < jobs && next < order.size()) {
+      const size_t k = order[next++];
+      const SweepLaunch& launch = launches[k];
+      fs::create_directory(launch.workingDirectory, error);
+      const StartedRun started =
+          error ? StartedRun{-1, "cannot make " + launch.workingDirectory + ": " + error.message()}
+                : startLaunch(launch, environment);
+      if (started.pid < 0) {
+        failures.push_back(describe(plan.runs[k]) + ": " + started.failure);
+        ++finished;
+        continue;
+      }
+      running.push_back({started.pid, k});
+    }
+    showSweepProgress(progress, finished, static_cast<int>(running.size()), total, secondsNow());
+    if (running.empty()) break;
+
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    if (interruptReceived() && !interrupted) {
+      interrupted = true;
+      for (const RunningChild& child : running) kill(child.pid, SIGKILL);
+    }
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    const auto child = std::find_if(running.begin(), running.end(),
+                                    [pid](const RunningChild& c) { return c.pid == pid; });
+    if (child == running.end()) continue;
+    const size_t k = child->run;
+    running.erase(child);
+    const SweepLaunch& launch = launches[k];
+    const fs::path output = fs::path(launch.workingDirectory) / kRunOutputName;
+    if (interrupted && WIFSIGNALED(status)) {
+      // Stopped before its end: nothing of it may pass for a result.
+      fs::remove_all(launch.workingDirectory, error);
+      continue;
+    }
+    ++finished;
+    std::string reason;
+    std::optional<ResultFile> result;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      result =
+          readResultFile((fs::path(launch.workingDirectory) / launch.resultFile).string(), reason);
+    } else if (WIFEXITED(status)) {
+      reason = launch.arguments.front() + " ended with status " +
+               std::to_string(WEXITSTATUS(status)) + ": " + firstLine(output);
+    } else {
+      reason =
+          launch.arguments.front() + " was ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    if (result) {
+      rows.push_back(sweepRowOf(*result));
+    } else {
+      failures.push_back(describe(plan.runs[k]) + ": " + reason);
+    }
+    if (fs::file_size(output, error) == 0 && !error) fs::remove(output, error);
+  }
+  finishSweepProgress(progress);
+
+  if (interrupted) {
+    std::fprintf(stderr,
+                 "quendra sweep: interrupted after %d of %d runs; the finished ones are in %s, "
+                 "and quendra sweep --collect %s makes the CSV and the plots from them\n",
+                 static_cast<int>(rows.size()), total, directory.c_str(),
+                 shellQuoted(directory.string()).c_str());
+    return kInterruptedStatus;
+  }
+  for (const std::string& failure : failures) {
+    std::fprintf(stderr, "quendra sweep: no result from %s\n", failure.c_str());
+  }
+  std::fprintf(stderr, "quendra sweep: %zu of %d runs gave a result in %.1f s\n", rows.size(),
+               total, secondsNow() - progress.startTime);
+  if (rows.empty()) return 1;
+  sortSweepRows(rows);
+  const int status = writeSweepResults(directory, rows, tools);
+  return failures.empty() ? status : 1;
+}
+
+}  // namespace
+
+int runSweep(std::span<const std::string> arguments, const SweepTools& tools) {
+  const SweepOptionsOutcome options = parseSweepOptions(arguments, tools.processors);
+  if (!options.proceed) {
+    std::fputs(options.text.c_str(), options.exitStatus == 0 ? stdout : stderr);
+    if (options.exitStatus != 0) std::fputs("\n", stderr);
+    return options.exitStatus;
+  }
+  switch (options.plan.mode) {
+    case SweepMode::PrintJobs:
+      return printJobs(options.plan, tools);
+    case SweepMode::Collect:
+      return collectSweep(options.plan, tools);
+    case SweepMode::Run:
+      break;
+  }
+  return runAll(options.plan, tools);
+}
+
+}  // namespace quendra

@@ -1,0 +1,433 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/result_table.h"
+#include "frontend/sweep_launch.h"
+#include "frontend/sweep_plots.h"
+#include "frontend/sweep_progress.h"
+#include "frontend/sweep_results.h"
+#include "frontend/sweep_run.h"
+
+extern char** environ;
+
+namespace quendra {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) result.push_back(line);
+  return result;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  std::istringstream stream(line);
+  for (std::string field; std::getline(stream, field, ',');) result.push_back(field);
+  return result;
+}
+
+// The rows of a CSV file as maps from the header's names to the fields.
+std::vector<std::map<std::string, std::string>> csvRows(const fs::path& path) {
+  const std::vector<std::string> all = lines(fileText(path));
+  std::vector<std::map<std::string, std::string>> rows;
+  if (all.empty()) return rows;
+  const std::vector<std::string> header = fields(all[0]);
+  for (size_t k = 1; k < all.size(); ++k) {
+    const std::vector<std::string> values = fields(all[k]);
+    EXPECT_EQ(values.size(), header.size()) << all[k];
+    std::map<std::string, std::string> row;
+    for (size_t c = 0; c < header.size() && c < values.size(); ++c) row[header[c]] = values[c];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+double numberIn(const std::map<std::string, std::string>& row, const std::string& column) {
+  const auto found = row.find(column);
+  if (found == row.end()) {
+    ADD_FAILURE() << "no column " << column;
+    return 0;
+  }
+  return std::stod(found->second);
+}
+
+// The programs built with this test: the test program lives in tests/, the
+// programs in apps/ beside it.
+fs::path builtProgram(const std::string& name) {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps" / name;
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path == nullptr ? "" : path);
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    if (::access((fs::path(directory) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// A result file as the simulator writes it: four lines of fixed-width fields.
+std::string resultFileText(long molecules, long seed, double diameter, double volume,
+                           double idealPressure, double collisionRate, double virialPressure,
+                           double collisions, double time) {
+  std::string text = " ";
+  const long switches[10] = {molecules, 2, 1, 1, 2, seed, 500, 1, 1, 2};
+  char field[32];
+  for (long s : switches) {
+    std::snprintf(field, sizeof field, "%6ld", s);
+    text += field;
+  }
+  text += "\r\n";
+  const double reals[3][6] = {
+      {static_cast<double>(molecules), 300, diameter, 6.63e-26, volume, 2e-9},
+      {idealPressure, 1.9e5, 398.7, 432.6, collisionRate, 1e13},
+      {idealPressure, virialPressure, 9000, collisions, time, 399.0},
+  };
+  for (const auto& line : reals) {
+    text += " ";
+    for (double value : line) {
+      std::snprintf(field, sizeof field, "%13.6E", value);
+      text += field;
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+// The volume of molecules of diameter d at packing fraction eta.
+double volumeAt(long molecules, double d, double eta) {
+  return 3.141592653589793 / 6 * d * d * d * static_cast<double>(molecules) / eta;
+}
+
+class Sweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    directory_ = fs::temp_directory_path() /
+                 ("quendra-sweep-test-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    fs::current_path(directory_);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    tools_.simulator = builtProgram(kSimulatorName).string();
+    tools_.processors = 2;
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+  int sweep(std::vector<std::string> arguments) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = runSweep(arguments, tools_);
+    out_ = ::testing::internal::GetCapturedStdout();
+    err_ = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+
+  // Starts a program here with its output in files; returns its process.
+  pid_t start(const std::vector<std::string>& arguments) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "program.out", O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "program.err", O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  int finish(pid_t pid) {
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    out_ = fileText("program.out");
+    err_ = fileText("program.err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  void writeResult(const fs::path& runDirectory, const std::string& text) {
+    fs::create_directories(runDirectory);
+    std::ofstream(runDirectory / kResultFileName, std::ios::binary) << text;
+  }
+
+  fs::path previous_;
+  fs::path directory_;
+  SweepTools tools_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(Sweep, OneJobFourJobsAndThePrintedCommandsGiveTheSameCsv) {
+  ASSERT_TRUE(fs::exists(tools_.simulator)) << "build quendra-sim before this test";
+  const fs::path quendra = builtProgram("quendra");
+  ASSERT_TRUE(fs::exists(quendra)) << "build quendra before this test";
+  const std::vector<std::string> runs = {"--packing-fractions", "0.05,0.25", "--seeds",   "2",
+                                         "--molecules",         "30",        "--updates", "6"};
+  auto with = [&runs](std::vector<std::string> more) {
+    more.insert(more.begin(), runs.begin(), runs.end());
+    return more;
+  };
+
+  ASSERT_EQ(sweep(with({"--jobs", "1", "--out", "one"})), 0) << err_;
+  EXPECT_NE(out_.find("0.2500"), std::string::npos) << "the table of means: " << out_;
+  EXPECT_EQ(err_.find('\r'), std::string::npos) << "no progress bar off a terminal";
+
+  // The installed program, which finds quendra-sim beside itself.
+  std::vector<std::string> real = {quendra.string(), "sweep"};
+  for (const std::string& argument : with({"--jobs", "4", "--out", "four"})) {
+    real.push_back(argument);
+  }
+  ASSERT_EQ(finish(start(real)), 0) << err_;
+
+  // A directory name that the shell must be kept from reading.
+  const std::string printed = "printed 'jobs' $HOME";
+  ASSERT_EQ(sweep(with({"--print-jobs", "--out", printed})), 0) << err_;
+  const std::vector<std::string> commands = lines(out_);
+  ASSERT_EQ(commands.size(), 4u);
+  for (const std::string& command : commands) {
+    EXPECT_EQ(command.rfind("mkdir -p ", 0), 0u) << command;
+    EXPECT_NE(command.find(tools_.simulator), std::string::npos) << command;
+  }
+  EXPECT_FALSE(fs::exists(printed)) << "printing runs nothing";
+  std::ofstream("jobs.sh") << out_;
+  ASSERT_EQ(finish(start({"/bin/sh", "jobs.sh"})), 0) << err_;
+  ASSERT_TRUE(fs::exists(fs::path(printed) / "run-004" / kResultFileName));
+  ASSERT_EQ(sweep({"--collect", printed}), 0) << err_;
+
+  const std::string csv = fileText(fs::path("one") / kSweepCsvName);
+  EXPECT_EQ(fileText(fs::path("four") / kSweepCsvName), csv);
+  EXPECT_EQ(fileText(fs::path(printed) / kSweepCsvName), csv);
+  const std::string means = fileText(fs::path("one") / kSweepMeansName);
+  EXPECT_EQ(fileText(fs::path("four") / kSweepMeansName), means);
+  EXPECT_EQ(fileText(fs::path(printed) / kSweepMeansName), means);
+
+  // One row per run, by packing fraction and then seed.
+  const auto rows = csvRows(fs::path("one") / kSweepCsvName);
+  ASSERT_EQ(rows.size(), 4u);
+  const std::pair<std::string, std::string> expected[] = {
+      {"0.05", "1"}, {"0.05", "2"}, {"0.25", "1"}, {"0.25", "2"}};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(rows[k].at("packing_fraction"), expected[k].first);
+    EXPECT_EQ(rows[k].at("seed"), expected[k].second);
+    EXPECT_EQ(rows[k].at("molecules"), "30");
+    EXPECT_EQ(rows[k].at("boundary"), "periodic");
+    EXPECT_EQ(rows[k].at("histogram_updates"), "6");
+  }
+  EXPECT_NE(rows[0].at("pair_collisions"), rows[1].at("pair_collisions")) << "seeds differ";
+  EXPECT_GT(numberIn(rows[2], "z_measured"), 2) << "a dense gas presses well above the ideal";
+  EXPECT_FALSE(fs::exists(fs::path("one") / "run-001" / kRunOutputName))
+      << "a run that printed nothing leaves no output file";
+}
+
+TEST_F(Sweep, RowsAndMeansComeFromTheResultFilesAndHardSphereTheory) {
+  const double d = 3.4e-10;
+  const double dense = volumeAt(100, d, 0.2);
+  const double dilute = volumeAt(100, d, 0.1);
+  // Listed out of order, and one with a result file that is not one.
+  writeResult("runs/a", resultFileText(100, 2, d, dense, 1e7, 1e13, 2.6e7, 1850, 1e-10));
+  writeResult("runs/b", resultFileText(100, 1, d, dense, 1e7, 1e13, 2.4e7, 1750, 1e-10));
+  writeResult("runs/c", resultFileText(100, 1, d, dilute, 5e6, 4e12, 7.5e6, 520, 1e-10));
+  writeResult("runs/d", "not a result\r\n");
+  fs::create_directories("runs/e");
+
+  const CollectedResults collected = collectResults({"runs"});
+  ASSERT_EQ(collected.problems.size(), 2u);
+  EXPECT_NE(collected.problems[0].find("runs/d/QUENDRA.TMP"), std::string::npos);
+  EXPECT_NE(collected.problems[1].find("runs/e: no QUENDRA.TMP"), std::string::npos);
+  ASSERT_EQ(collected.rows.size(), 3u);
+  const SweepRow& first = collected.rows[0];
+  EXPECT_EQ(first.packingFraction, 0.1);
+  EXPECT_DOUBLE_EQ(first.zMeasured, 1.5);
+  EXPECT_DOUBLE_EQ(first.collisionRate, 5.2e12);
+  EXPECT_DOUBLE_EQ(first.collisionRatio, 1.3);
+  EXPECT_EQ(collected.rows[1].seed, 1);
+  EXPECT_EQ(collected.rows[2].seed, 2);
+  EXPECT_EQ(collected.rows[2].packingFraction, 0.2);
+  EXPECT_DOUBLE_EQ(collected.rows[2].zCarnahanStarling, 2.40625);
+  EXPECT_DOUBLE_EQ(collected.rows[2].enskogFactor, 0.9 / 0.512);
+
+  const std::vector<SweepMean> means = sweepMeans(collected.rows);
+  ASSERT_EQ(means.size(), 2u);
+  EXPECT_EQ(means[0].runs, 1);
+  EXPECT_EQ(means[0].zStandardError, 0) << "one run gives no spread";
+  EXPECT_EQ(means[1].runs, 2);
+  EXPECT_NEAR(means[1].zMean, 2.5, 1e-12);
+  EXPECT_NEAR(means[1].zStandardError, 0.1, 1e-12);
+  EXPECT_NEAR(means[1].collisionRatioMean, 1.8, 1e-12);
+  EXPECT_NEAR(means[1].collisionRatioStandardError, 0.05, 1e-12);
+
+  // The same through the command, which still writes what it could read but
+  // reports the runs without a result.
+  tools_.gnuplot = "quendra-test-no-gnuplot";
+  EXPECT_EQ(sweep({"--collect", "runs", "--out", "results"}), 1);
+  EXPECT_NE(err_.find("runs/e: no QUENDRA.TMP"), std::string::npos) << err_;
+  const auto rows = csvRows(fs::path("results") / kSweepCsvName);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].at("z_measured"), "2.6");
+  EXPECT_EQ(rows[2].at("collision_rate_ratio"), "1.85");
+  const auto meanRows = csvRows(fs::path("results") / kSweepMeansName);
+  ASSERT_EQ(meanRows.size(), 2u);
+  EXPECT_EQ(meanRows[1].at("runs"), "2");
+  EXPECT_NEAR(numberIn(meanRows[1], "z_standard_error"), 0.1, 1e-9);
+}
+
+TEST_F(Sweep, GnuplotDrawsPngAndSvgOrTheScriptWaitsForIt) {
+  const double d = 3.4e-10;
+  writeResult("runs/1",
+              resultFileText(100, 1, d, volumeAt(100, d, 0.1), 1e7, 1e13, 1.5e7, 1300, 1e-10));
+  writeResult("runs/2",
+              resultFileText(100, 1, d, volumeAt(100, d, 0.3), 1e7, 1e13, 4e7, 2500, 1e-10));
+
+  tools_.gnuplot = "quendra-test-no-gnuplot";
+  ASSERT_EQ(sweep({"--collect", "runs"}), 0) << err_;
+  EXPECT_NE(err_.find("gnuplot sweep.gp"), std::string::npos) << "says how: " << err_;
+  EXPECT_TRUE(fs::exists(fs::path("runs") / kSweepScriptName));
+  EXPECT_TRUE(fs::exists(fs::path("runs") / kSweepCsvName));
+  EXPECT_FALSE(fs::exists(fs::path("runs") / "sweep-z.png"));
+
+  if (!onPath("gnuplot")) GTEST_SKIP() << "gnuplot is not installed (scripts/deps.sh installs it)";
+  tools_.gnuplot = "gnuplot";
+  ASSERT_EQ(sweep({"--collect", "runs"}), 0) << err_;
+  for (const std::string name : {kPressurePlotName, kCollisionPlotName}) {
+    EXPECT_EQ(fileText(fs::path("runs") / (name + ".png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(fileText(fs::path("runs") / (name + ".svg")).find("<svg"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(fs::path("runs") / kGnuplotLogName)) << "gnuplot had nothing to say";
+
+  // The script that is kept draws the same plots again.
+  fs::remove(fs::path("runs") / "sweep-z.png");
+  fs::current_path("runs");
+  ASSERT_EQ(finish(start({"/bin/sh", "-c", "gnuplot sweep.gp"})), 0) << err_;
+  EXPECT_TRUE(fs::exists("sweep-z.png"));
+}
+
+TEST_F(Sweep, BadOptionsGetOneLineNamingTheOptionAndStatusTwo) {
+  std::ofstream("a-file") << "x";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--jobs", "0"}, "--jobs"},
+      {{"--jobs", "many"}, "--jobs"},
+      {{"--packing-fractions", "0.1,0.5"}, "--packing-fractions"},
+      {{"--packing-fractions", "0.1,,0.2"}, "--packing-fractions"},
+      {{"--packing-fractions", "0.1,"}, "--packing-fractions"},
+      {{"--packing-fractions", "0.1", "--from", "0.05"}, "--packing-fractions"},
+      {{"--from", "0.2", "--to", "0.1"}, "--to"},
+      {{"--from", "0"}, "--from"},
+      {{"--steps", "1"}, "--steps"},
+      {{"--seeds", "0"}, "--seeds"},
+      {{"--seed-base", "32767", "--seeds", "2"}, "--seed-base"},
+      {{"--seed", "3"}, "--seed"},
+      {{"--packing-fraction", "0.1"}, "--packing-fraction"},
+      {{"--volume=1000"}, "--volume"},
+      {{"--gif", "a.gif"}, "--gif"},
+      {{"--collisions", "off"}, "--collisions"},
+      {{"--updates", "0"}, "--updates"},
+      {{"--molecules", "1000"}, "--molecules"},
+      {{"--gas", "unobtainium"}, "--gas"},
+      {{"--jbos", "2"}, "--jbos"},
+      {{"--print-jobs", "--jobs", "2"}, "--jobs"},
+      {{"--collect", "runs", "--seeds", "2"}, "--collect"},
+      {{"--collect"}, "--collect"},
+      {{"--out", "a-file"}, "--out"},
+  };
+  for (const auto& [arguments, option] : cases) {
+    EXPECT_EQ(sweep(arguments), 2) << arguments.front();
+    EXPECT_NE(err_.find(option), std::string::npos) << err_;
+    EXPECT_EQ(err_.rfind("quendra sweep: ", 0), 0u) << err_;
+    EXPECT_EQ(err_.find('\n'), err_.size() - 1) << "one line: " << err_;
+    EXPECT_EQ(out_, "");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "a refused sweep makes no directory";
+
+  EXPECT_EQ(sweep({"--help"}), 0);
+  for (const char* option : {"--packing-fractions", "--from", "--to", "--steps", "--seeds",
+                             "--seed-base", "--jobs", "--out", "--print-jobs", "--collect"}) {
+    EXPECT_NE(out_.find(option), std::string::npos) << option;
+  }
+}
+
+TEST_F(Sweep, RunsWithoutAResultAreReportedAndGiveNoCsv) {
+  const std::vector<std::pair<std::string, std::string>> simulators = {
+      {"/bin/false", "ended with status 1"},
+      {"/bin/true", "cannot open"},
+  };
+  for (const auto& [simulator, says] : simulators) {
+    tools_.simulator = simulator;
+    const std::string out = "out-" + fs::path(simulator).filename().string();
+    EXPECT_EQ(sweep({"--packing-fractions", "0.1", "--seeds", "2", "--out", out}), 1);
+    EXPECT_NE(err_.find("no result from run-001 (packing fraction 0.1, seed 1)"), std::string::npos)
+        << err_;
+    EXPECT_NE(err_.find(says), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(fs::path(out) / kSweepCsvName));
+  }
+  tools_.simulator = (directory_ / "no-such-simulator").string();
+  EXPECT_EQ(sweep({"--packing-fractions", "0.1", "--out", "missing"}), 1);
+  EXPECT_NE(err_.find("cannot run the simulator"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists("missing"));
+}
+
+TEST_F(Sweep, AnInterruptStopsTheRunsAndKeepsNoPartialResult) {
+  const fs::path quendra = builtProgram("quendra");
+  ASSERT_TRUE(fs::exists(quendra)) << "build quendra before this test";
+  // Runs long enough to be caught in the middle.
+  const pid_t pid = start({quendra.string(), "sweep", "--packing-fractions", "0.3", "--seeds", "4",
+                           "--updates", "30000", "--jobs", "2", "--out", "stopped"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists("stopped/run-002") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(fs::exists("stopped/run-002")) << "two runs started";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGINT);
+  EXPECT_EQ(finish(pid), 130) << err_;
+  EXPECT_NE(err_.find("interrupted after 0 of 4 runs"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(fs::path("stopped") / kSweepCsvName));
+  EXPECT_TRUE(fs::is_empty("stopped")) << "the stopped runs leave nothing to be collected";
+}
+
+TEST(SweepProgress, BarShowsRunsFinishedOfAllAndTheTime) {
+  EXPECT_EQ(sweepProgressText(12, 4, 24, 67.9),
+            "[###############...............] 12 of 24 runs, 4 running, 1:07");
+  EXPECT_EQ(sweepProgressText(0, 2, 3, 0),
+            "[..............................] 0 of 3 runs, 2 running, 0:00");
+  EXPECT_EQ(sweepProgressText(3, 0, 3, 5),
+            "[##############################] 3 of 3 runs, 0 running, 0:05");
+}
+
+}  // namespace
+}  // namespace quendra

@@ -1,6 +1,8 @@
 #include "frontend/sweep_run.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,7 +164,36 @@ int collectSweep(const SweepPlan& plan, const SweepTools& tools) {
 struct RunningChild {
   pid_t pid = -1;
   size_t run = 0;
+  int pidfd = -1;  // readable once the process has ended; -1 where the system has none
 };
+
+constexpr int kProgressTickMs = 1000;
+
+// Through the system call itself: not every C library declares it for C++.
+int pidfdOf(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// The next run to end, reaped, with its status; 0 when none ended within a
+// tick (so the bar's clock goes on), -1 with errno on an interrupt or error.
+pid_t reapNextRun(const std::vector<RunningChild>& running, int& status) {
+  std::vector<pollfd> ends;
+  for (const RunningChild& child : running) {
+    if (child.pidfd < 0) return waitpid(-1, &status, 0);
+    ends.push_back({child.pidfd, POLLIN, 0});
+  }
+  const int ready = poll(ends.data(), ends.size(), kProgressTickMs);
+  if (ready <= 0) return ready;
+  for (size_t k = 0; k < ends.size(); ++k) {
+    if (ends[k].revents != 0) return waitpid(running[k].pid, &status, 0);
+  }
+  return 0;
+}
 
 std::string describe(const SweepRun& run) {
   char text[96];
@@ -190,9 +221,10 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
   const int total = static_cast<int>(plan.runs.size());
   const int jobs = std::min(plan.jobs, total);
   std::fprintf(stderr,
-               "quendra sweep: %d runs (%zu packing fractions x %zu seeds, %d molecules), %d at a "
-               "time, in %s\n",
-               total, plan.packingFractions.size(), plan.seeds.size(), plan.moleculeCount, jobs,
+               "quendra sweep: %d runs (%zu packing fraction%s x %zu seed%s, %d molecules), %d at "
+               "a time, in %s\n",
+               total, plan.packingFractions.size(), plan.packingFractions.size() == 1 ? "" : "s",
+               plan.seeds.size(), plan.seeds.size() == 1 ? "" : "s", plan.moleculeCount, jobs,
                directory.c_str());
 
   std::vector<SweepLaunch> launches;
@@ -233,17 +265,18 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
         ++finished;
         continue;
       }
-      running.push_back({started.pid, k});
+      running.push_back({started.pid, k, pidfdOf(started.pid)});
     }
     showSweepProgress(progress, finished, static_cast<int>(running.size()), total, secondsNow());
     if (running.empty()) break;
 
     int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
+    const pid_t pid = reapNextRun(running, status);
     if (interruptReceived() && !interrupted) {
       interrupted = true;
       for (const RunningChild& child : running) kill(child.pid, SIGKILL);
     }
+    if (pid == 0) continue;
     if (pid < 0) {
       if (errno == EINTR) continue;
       break;
@@ -252,6 +285,7 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
                                     [pid](const RunningChild& c) { return c.pid == pid; });
     if (child == running.end()) continue;
     const size_t k = child->run;
+    if (child->pidfd >= 0) ::close(child->pidfd);
     running.erase(child);
     const SweepLaunch& launch = launches[k];
     const fs::path output = fs::path(launch.workingDirectory) / kRunOutputName;

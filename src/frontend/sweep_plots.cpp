@@ -74,7 +74,6 @@ std::string gnuplotScript(const std::string& subtitle) {
       "set datafile separator ','\n"
       "set datafile columnheaders\n"
       "cs(e) = (1 + e + e**2 - e**3) / (1 - e)**3\n"
-      "enskog(e) = (1 - e/2) / (1 - e)**3\n"
       "stats " +
       means +
       " using 'packing_fraction' nooutput\n"

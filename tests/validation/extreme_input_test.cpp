@@ -125,7 +125,7 @@ TEST(ExtremeInput, TheDensestLatticeOf666RunsToItsLimit) {
   }
 }
 
-TEST(ExtremeInput, AVolumeSoLargeThatMostCyclesHaveNoEvent) {
+TEST(ExtremeInput, AVolumeSoLargeThatCyclesPassWithoutEvents) {
   for (int container : {1, 2}) {
     Gas gas;
     gas.molecules = 2;

@@ -78,16 +78,29 @@ int main(int argc, char** argv) {
   const int updates = argc > 1 ? std::atoi(argv[1]) : 200;
   std::printf(
       "molecules,packing_fraction,counted_cycles,events,seconds,cycles_per_second,"
-      "events_per_second,yardstick_seconds,ratio\n");
+      "events_per_second,yardstick_seconds,ratio,undrawn_seconds,drawing_share\n");
   long sink = 0;
   for (int n : {100, 300, 666}) {
     for (double packing : {0.05, 0.3}) {
-      RunState state;
       const quendra::ReadResult read = quendra::readRunParameters(wordsFor(n, packing, updates));
       if (read.status != quendra::ReadStatus::Ok) {
         std::fprintf(stderr, "%s\n", read.message.c_str());
         return 1;
       }
+      // The same run with and without the drawing: the numbers are the same,
+      // the difference is what the display costs.
+      double undrawn = 0;
+      for (bool drawing : {false, true}) {
+        RunState probe;
+        probe.display.drawing = drawing;
+        if (!quendra::prepareRun(probe, read.parameters, quendra::HostServices{}).empty()) return 1;
+        const Clock::time_point start = Clock::now();
+        while (quendra::runCycle(probe, quendra::HostServices{}) ==
+               quendra::CycleOutcome::Continue) {
+        }
+        if (!drawing) undrawn = secondsSince(start);
+      }
+      RunState state;
       quendra::HostServices host;
       if (!quendra::prepareRun(state, read.parameters, host).empty()) return 1;
       const Clock::time_point start = Clock::now();
@@ -97,10 +110,10 @@ int main(int argc, char** argv) {
       const long cycles = state.loop.cycles;
       const long events = state.loop.events;
       const double yardstick = yardstickSeconds(state, cycles, events, &sink);
-      std::printf("%d,%.2f,%ld,%ld,%.3f,%.1f,%.0f,%.3f,%.2f\n", n, packing,
+      std::printf("%d,%.2f,%ld,%ld,%.3f,%.1f,%.0f,%.3f,%.2f,%.3f,%.2f\n", n, packing,
                   static_cast<long>(state.loop.countedCycles), events, seconds,
                   state.loop.countedCycles / seconds, events / seconds, yardstick,
-                  seconds / yardstick);
+                  seconds / yardstick, undrawn, (seconds - undrawn) / seconds);
     }
   }
   std::fprintf(stderr, "(%ld)\n", sink % 10);

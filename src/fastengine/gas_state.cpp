@@ -71,8 +71,8 @@ struct Candidate {
 constexpr int kGatherCapacity = 240;
 
 struct Neighbours {
-  std::int32_t id[kGatherCapacity + 2 * kCellSlots];
-  std::uint8_t cell[kGatherCapacity + 2 * kCellSlots];
+  std::int32_t id[kGatherCapacity + 2 * kCellSlots + 2];
+  std::uint8_t cell[kGatherCapacity + 2 * kCellSlots + 2];
   // Where molecule a sits as seen from each scanned cell: the cell's image
   // shift taken off a's position, so that a pair test needs no shift.
   double ox[27], oy[27], oz[27];
@@ -88,9 +88,9 @@ void testNeighbours(const GasState& g, std::int32_t i, const Neighbours& nb, dou
   const double now = g.now;
   // First pass, without branches: keep the closing pairs. Half the pairs are
   // moving apart, and a branch on that guesses wrong half the time.
-  double rb[kGatherCapacity + 2 * kCellSlots], rc[kGatherCapacity + 2 * kCellSlots],
-      rv[kGatherCapacity + 2 * kCellSlots];
-  std::int32_t rk[kGatherCapacity + 2 * kCellSlots];
+  double rb[kGatherCapacity + 2 * kCellSlots + 2], rc[kGatherCapacity + 2 * kCellSlots + 2],
+      rv[kGatherCapacity + 2 * kCellSlots + 2];
+  std::int32_t rk[kGatherCapacity + 2 * kCellSlots + 2];
   int closing = 0;
   for (int e = 0; e < nb.count; ++e) {
     const std::int32_t k = nb.id[e];
@@ -141,8 +141,10 @@ void scanCells(const GasState& g, std::int32_t i, int x0, int x1, int y0, int y1
   double limit = best.time - g.now;
   std::int32_t partner = best.partner;
   Neighbours nb;
-  int n = 0;
-  int cell = 0;
+  // First the cells and the origins, then the molecules: two flat loops keep
+  // the registers for the work instead of the loop nest.
+  std::int32_t where[27];
+  int cells = 0;
   for (int dz = z0; dz <= z1; ++dz) {
     const std::size_t iz = static_cast<std::size_t>(cz + dz);
     const std::int32_t pz = g.partZ[iz];
@@ -151,39 +153,47 @@ void scanCells(const GasState& g, std::int32_t i, int x0, int x1, int y0, int y1
       const std::size_t iy = static_cast<std::size_t>(cy + dy);
       const std::int32_t pyz = g.partY[iy] + pz;
       const double ay = a.y - g.shift[iy];
-      for (int dx = x0; dx <= x1; ++dx, ++cell) {
+      for (int dx = x0; dx <= x1; ++dx, ++cells) {
         const std::size_t ix = static_cast<std::size_t>(cx + dx);
-        nb.ox[cell] = a.x - g.shift[ix];
-        nb.oy[cell] = ay;
-        nb.oz[cell] = az;
-        const std::int32_t* s = slots + static_cast<std::size_t>(g.partX[ix] + pyz) * kCellSlots;
-        const auto c8 = static_cast<std::uint8_t>(cell);
-        // Copy every slot; the filled ones come first, so counting them is
-        // enough to keep only real molecules.
-        int filled = 0;
-        for (int k = 0; k < kCellSlots; ++k) {
-          nb.id[n + k] = s[k];
-          nb.cell[n + k] = c8;
-          filled += s[k] >= 0;
-        }
-        n += filled;
-        if (s[kCellSlots - 1] >= 0) {
-          for (std::int32_t k = mols[s[kCellSlots - 1]].next; k >= 0; k = mols[k].next) {
-            nb.id[n] = k;
-            nb.cell[n] = c8;
-            if (++n >= kGatherCapacity) {
-              nb.count = n;
-              testNeighbours(g, i, nb, limit, partner);
-              n = 0;
-            }
-          }
-        }
-        if (n > kGatherCapacity - kCellSlots) {
+        nb.ox[cells] = a.x - g.shift[ix];
+        nb.oy[cells] = ay;
+        nb.oz[cells] = az;
+        where[cells] = (g.partX[ix] + pyz) * kCellSlots;
+      }
+    }
+  }
+  int n = 0;
+  for (int c = 0; c < cells; ++c) {
+    const std::int32_t* s = slots + where[c];
+    const auto c8 = static_cast<std::uint8_t>(c);
+    // The slots fill from the front, so counting the filled ones keeps only
+    // real molecules; the first link of the chain comes through the
+    // sentinel when there is none, so only a third chained molecule branches.
+    int filled = 0;
+    for (int k = 0; k < kCellSlots; ++k) {
+      nb.id[n + k] = s[k];
+      nb.cell[n + k] = c8;
+      filled += s[k] >= 0;
+    }
+    const std::int32_t link = mols[s[kCellSlots - 1]].next;
+    nb.id[n + filled] = link;
+    nb.cell[n + filled] = c8;
+    n += filled + (link >= 0);
+    if (link >= 0) {
+      for (std::int32_t k = mols[link].next; k >= 0; k = mols[k].next) {
+        nb.id[n] = k;
+        nb.cell[n] = c8;
+        if (++n >= kGatherCapacity) {
           nb.count = n;
           testNeighbours(g, i, nb, limit, partner);
           n = 0;
         }
       }
+    }
+    if (n > kGatherCapacity - kCellSlots - 1) {
+      nb.count = n;
+      testNeighbours(g, i, nb, limit, partner);
+      n = 0;
     }
   }
   nb.count = n;

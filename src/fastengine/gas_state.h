@@ -32,7 +32,7 @@ inline constexpr std::int32_t kCandidateNext = 3;
 // front; the last slot heads a chain, linked through Molecule::next, of any
 // further ones. Most cells never need the chain, so gathering the
 // neighbours of a molecule is mostly plain copying.
-inline constexpr int kCellSlots = 4;
+inline constexpr int kCellSlots = 2;
 
 // One cache line: everything the neighbour scan reads about a molecule.
 struct alignas(64) Molecule {

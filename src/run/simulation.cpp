@@ -73,6 +73,15 @@ std::string prepareRun(RunState& state, const RunParameters& parameters, const H
   startGenerator(p, host, state.random);
   convertUnits(p, model);
   derivePhysicalModel(p, model);
+  // A molecule as wide as its container has no place in it: the placements
+  // would put its centre outside, beyond the view and the walls' reach.
+  if (!(model.diameter < model.halfSize + model.halfSize)) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the molecules (diameter %.3g m) do not fit in the container (half size %.3g m)",
+                  model.diameter, model.halfSize);
+    return text;
+  }
   if (p.moleculeStyle == MoleculesAsDiscs) makeDiscSprites(state.display, p, model);
   state.loop.fellBackToLattice = !placeMolecules(p, model, state.molecules, state.random);
   drawMolecules(state.display, p, model, state.molecules);

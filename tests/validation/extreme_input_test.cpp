@@ -180,23 +180,33 @@ TEST(ExtremeInput, ValuesTheSimulatorCannotRunAreRefusedWithAReason) {
     int container;
     double volume;
     int boundary;
+    double diameter;
+    const char* reason;
   };
-  // Molecules of 37 nm in a box of 1.7 nm: no cycle could ever end (the
-  // lattice put the 666 centres outside the periodic box and sent time back).
+  // Molecules wider than their container: once the lattice put 666 centres of
+  // 37 nm outside a periodic box of 1.7 nm, and no cycle ever ended; two of
+  // 20 um in a sphere of 0.6 pm landed so far outside that their pixels
+  // overflowed. And a gas so dense, with molecules that just fit, that its
+  // display cycle is shorter than the time tolerance.
   for (const Case& c :
-       {Case{"no molecule", 0, 300, 1, 1000, 1}, Case{"667 molecules", 667, 300, 1, 1000, 1},
-        Case{"zero temperature", 10, 0, 1, 1000, 1}, Case{"container 3", 10, 300, 3, 1000, 1},
-        Case{"molecules larger than the box", 666, 300, 1, 5, 2}}) {
+       {Case{"no molecule", 0, 300, 1, 1000, 1, 0.34, "outside 1..666"},
+        Case{"667 molecules", 667, 300, 1, 1000, 1, 0.34, "outside 1..666"},
+        Case{"zero temperature", 10, 0, 1, 1000, 1, 0.34, "greater than 0"},
+        Case{"container 3", 10, 300, 3, 1000, 1, 0.34, "outside 1..2"},
+        Case{"molecules wider than the box", 666, 300, 1, 5, 2, 37, "do not fit"},
+        Case{"molecules wider than the sphere", 2, 7e-6, 2, 1e-10, 2, 20000, "do not fit"},
+        Case{"molecules that just fit", 666, 300, 1, 1000, 1, 9.99,
+             "shorter than the time resolution"}}) {
     Gas gas;
     gas.molecules = c.molecules;
     gas.temperature = c.temperature;
     gas.container = c.container;
     gas.volumeNm3 = c.volume;
     gas.boundary = c.boundary;
-    if (c.volume < 10) gas.diameterNm = 37;
+    gas.diameterNm = c.diameter;
     const Ending e = runToEnd(gas, 10);
     EXPECT_EQ(e.outcome.exitStatus, 1) << c.what;
-    EXPECT_NE(e.outcome.errorLine, "") << c.what;
+    EXPECT_NE(e.outcome.errorLine.find(c.reason), std::string::npos) << e.outcome.errorLine;
     EXPECT_EQ(e.outcome.errorLine.find('\n'), std::string::npos) << c.what;
     EXPECT_EQ(e.resultFile, "") << c.what;
   }

@@ -80,7 +80,10 @@ struct Neighbours {
 };
 
 // Earliest contact of molecule i (at time now) with the gathered molecules;
-// only a contact earlier than limit (from now) counts.
+// only a contact earlier than limit (from now) counts. Unless the cells seen
+// reach across a face of the periodic cube, no image is shifted and every
+// pair is taken from i's own position.
+template <bool kShifted>
 void testNeighbours(const GasState& g, std::int32_t i, const Neighbours& nb, double& limit,
                     std::int32_t& partner) {
   const Molecule& a = g.molecules[i];
@@ -95,11 +98,11 @@ void testNeighbours(const GasState& g, std::int32_t i, const Neighbours& nb, dou
   for (int e = 0; e < nb.count; ++e) {
     const std::int32_t k = nb.id[e];
     const Molecule& m = mols[k];
-    const int c = nb.cell[e];
+    const int c = kShifted ? nb.cell[e] : 0;
     const double dtk = now - m.t;
-    const double dx = m.vx * dtk + m.x - nb.ox[c];
-    const double dy = m.vy * dtk + m.y - nb.oy[c];
-    const double dz = m.vz * dtk + m.z - nb.oz[c];
+    const double dx = m.vx * dtk + m.x - (kShifted ? nb.ox[c] : a.x);
+    const double dy = m.vy * dtk + m.y - (kShifted ? nb.oy[c] : a.y);
+    const double dz = m.vz * dtk + m.z - (kShifted ? nb.oz[c] : a.z);
     const double dvx = m.vx - a.vx;
     const double dvy = m.vy - a.vy;
     const double dvz = m.vz - a.vz;
@@ -128,10 +131,9 @@ void testNeighbours(const GasState& g, std::int32_t i, const Neighbours& nb, dou
   }
 }
 
-// Looks for the earliest contact of molecule i with the molecules of the cells
-// at offsets [x0, x1] x [y0, y1] x [z0, z1] from its own cell.
-void scanCells(const GasState& g, std::int32_t i, int x0, int x1, int y0, int y1, int z0, int z1,
-               Candidate& best) {
+template <bool kShifted>
+void scanCellsOf(const GasState& g, std::int32_t i, int x0, int x1, int y0, int y1, int z0, int z1,
+                 Candidate& best) {
   const Molecule& a = g.molecules[i];
   const int cx = cellCoordinate(a.cell, 0) + 1;
   const int cy = cellCoordinate(a.cell, 1) + 1;
@@ -155,9 +157,11 @@ void scanCells(const GasState& g, std::int32_t i, int x0, int x1, int y0, int y1
       const double ay = a.y - g.shift[iy];
       for (int dx = x0; dx <= x1; ++dx, ++cells) {
         const std::size_t ix = static_cast<std::size_t>(cx + dx);
-        nb.ox[cells] = a.x - g.shift[ix];
-        nb.oy[cells] = ay;
-        nb.oz[cells] = az;
+        if (kShifted) {
+          nb.ox[cells] = a.x - g.shift[ix];
+          nb.oy[cells] = ay;
+          nb.oz[cells] = az;
+        }
         where[cells] = (g.partX[ix] + pyz) * kCellSlots;
       }
     }
@@ -172,35 +176,57 @@ void scanCells(const GasState& g, std::int32_t i, int x0, int x1, int y0, int y1
     int filled = 0;
     for (int k = 0; k < kCellSlots; ++k) {
       nb.id[n + k] = s[k];
-      nb.cell[n + k] = c8;
+      if (kShifted) nb.cell[n + k] = c8;
       filled += s[k] >= 0;
     }
     const std::int32_t link = mols[s[kCellSlots - 1]].next;
     nb.id[n + filled] = link;
-    nb.cell[n + filled] = c8;
+    if (kShifted) nb.cell[n + filled] = c8;
     n += filled + (link >= 0);
     if (link >= 0) {
       for (std::int32_t k = mols[link].next; k >= 0; k = mols[k].next) {
         nb.id[n] = k;
-        nb.cell[n] = c8;
+        if (kShifted) nb.cell[n] = c8;
         if (++n >= kGatherCapacity) {
           nb.count = n;
-          testNeighbours(g, i, nb, limit, partner);
+          testNeighbours<kShifted>(g, i, nb, limit, partner);
           n = 0;
         }
       }
     }
     if (n > kGatherCapacity - kCellSlots - 1) {
       nb.count = n;
-      testNeighbours(g, i, nb, limit, partner);
+      testNeighbours<kShifted>(g, i, nb, limit, partner);
       n = 0;
     }
   }
   nb.count = n;
-  testNeighbours(g, i, nb, limit, partner);
+  testNeighbours<kShifted>(g, i, nb, limit, partner);
   if (partner != best.partner || limit < best.time - g.now) {
     best.partner = partner;
     best.time = g.now + limit;
+  }
+}
+
+// Looks for the earliest contact of molecule i with the molecules of the cells
+// at offsets [x0, x1] x [y0, y1] x [z0, z1] from its own cell.
+void scanCells(const GasState& g, std::int32_t i, int x0, int x1, int y0, int y1, int z0, int z1,
+               Candidate& best) {
+  const Molecule& a = g.molecules[i];
+  const int cx = cellCoordinate(a.cell, 0) + 1;
+  const int cy = cellCoordinate(a.cell, 1) + 1;
+  const int cz = cellCoordinate(a.cell, 2) + 1;
+  // The shifts grow with the coordinate, so the box's corners tell.
+  const bool shifted = g.shift[static_cast<std::size_t>(cx + x0)] != 0 ||
+                       g.shift[static_cast<std::size_t>(cx + x1)] != 0 ||
+                       g.shift[static_cast<std::size_t>(cy + y0)] != 0 ||
+                       g.shift[static_cast<std::size_t>(cy + y1)] != 0 ||
+                       g.shift[static_cast<std::size_t>(cz + z0)] != 0 ||
+                       g.shift[static_cast<std::size_t>(cz + z1)] != 0;
+  if (shifted) {
+    scanCellsOf<true>(g, i, x0, x1, y0, y1, z0, z1, best);
+  } else {
+    scanCellsOf<false>(g, i, x0, x1, y0, y1, z0, z1, best);
   }
 }
 
@@ -232,112 +258,16 @@ void repredict(GasState& g, std::int32_t i) {
   updateKey(g.heap, i, predictAll(g, i));
 }
 
-void collide(GasState& g, std::int32_t i, std::int32_t j, double t) {
-  Molecule& a = g.molecules[i];
-  Molecule& b = g.molecules[j];
-  moveTo(a, t);
-  moveTo(b, t);
-  double dx = b.x - a.x;
-  double dy = b.y - a.y;
-  double dz = b.z - a.z;
-  if (g.periodic) {
-    // The cube is at least two diameters across, so the touching image is the nearest.
-    const double half = g.edge * 0.5;
-    if (dx > half) {
-      dx -= g.edge;
-    } else if (dx < -half) {
-      dx += g.edge;
-    }
-    if (dy > half) {
-      dy -= g.edge;
-    } else if (dy < -half) {
-      dy += g.edge;
-    }
-    if (dz > half) {
-      dz -= g.edge;
-    } else if (dz < -half) {
-      dz += g.edge;
-    }
-  }
-  const double dvx = b.vx - a.vx;
-  const double dvy = b.vy - a.vy;
-  const double dvz = b.vz - a.vz;
-  const double bb = dx * dvx + dy * dvy + dz * dvz;
-  // A grazing contact that rounding already turned apart is no collision.
-  if (bb < 0) {
-    // Dividing by the actual r^2 rather than d^2 keeps the kinetic energy
-    // exact whatever the rounding of the contact distance.
-    const double s = bb / (dx * dx + dy * dy + dz * dz);
-    a.vx += s * dx;
-    a.vy += s * dy;
-    a.vz += s * dz;
-    b.vx -= s * dx;
-    b.vy -= s * dy;
-    b.vz -= s * dz;
-    g.tally.virialSum -= bb;
-    ++g.tally.collisions;
-    ++g.events[static_cast<std::size_t>(i)].counter;
-    ++g.events[static_cast<std::size_t>(j)].counter;
-    g.eventsSinceCollision = 0;
-  }
-  repredict(g, i);
-  repredict(g, j);
-}
-
-void cross(GasState& g, std::int32_t i, int axis, double t) {
-  Molecule& m = g.molecules[i];
-  moveTo(m, t);
-  double& v = velocity(m, axis);
-  const int step = v > 0 ? 1 : -1;
-  const int c = cellCoordinate(m.cell, axis);
-  int nc = c + step;
-  const int cells = g.cellsPerSide;
-  if (nc < 0 || nc >= cells) {
-    ++g.tally.wallHits;
-    g.tally.wallImpulse += std::fabs(v);
-    if (!g.periodic) {
-      // Reflect off the face and re-predict: the velocity has changed.
-      component(m, axis) = nc < 0 ? 0.0 : g.edge;
-      v = -v;
-      ++g.events[static_cast<std::size_t>(i)].counter;
-      repredict(g, i);
-      return;
-    }
-    nc = nc < 0 ? cells - 1 : 0;
-    component(m, axis) = step > 0 ? 0.0 : g.edge;
-  } else {
-    component(m, axis) = g.bound[static_cast<std::size_t>(step > 0 ? nc : c)];
-    ++g.tally.crossings;
-  }
-  removeFromCell(g, storedCell(g, m.cell), i);
-  const std::uint32_t shiftBits = 10u * static_cast<std::uint32_t>(axis);
-  m.cell = (m.cell & ~(1023u << shiftBits)) | (static_cast<std::uint32_t>(nc) << shiftBits);
-  addToCell(g, storedCell(g, m.cell), i);
-
-  // Only the layer of cells just come into reach can hold a new partner.
-  EventRecord& e = g.events[static_cast<std::size_t>(i)];
-  Candidate best{e.candidateTime, e.partner};
-  int lo[3] = {-1, -1, -1};
-  int hi[3] = {1, 1, 1};
-  lo[axis] = hi[axis] = step;
-  scanCells(g, i, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2], best);
-  if (best.partner != e.partner) {
-    e.partner = best.partner;
-    e.partnerCounter = g.events[static_cast<std::size_t>(best.partner)].counter;
-  }
-  e.candidateTime = best.time;
-  updateKey(g.heap, i, scheduleKey(g, i, e));
-}
-
 inline void prefetch(const void* p) {
   __builtin_prefetch(p, 0, 3);
 }
 
 // The next event is almost always the smallest child of the heap's root, and
 // the one after it the smaller of the root's second child and the smallest
-// child of the first. Their data is fetched in three steps, one event apart
-// at each step, so that each step finds what the one before it asked for:
-// the molecule's lines, then the slots of its cells, then the neighbours.
+// child of the first. Their data is fetched in three steps, so that each step
+// finds what the one before it asked for: the molecule's lines two events
+// ahead; the slots of its cells one event ahead, as the current event starts;
+// and the neighbours in those cells halfway through the current event.
 void prefetchMolecule(const GasState& g, std::int32_t k) {
   prefetch(&g.molecules[k]);
   prefetch(&g.events[static_cast<std::size_t>(k)]);
@@ -416,10 +346,113 @@ void lookAhead(GasState& g) {
     }
     if (family[c] < heapKey(h, afterSlot)) afterSlot = static_cast<std::int32_t>(childFirst) + c;
   }
-  if (g.expectedNext >= 0) prefetchNeighbours(g, g.expectedNext);
   prefetchCells(g, next);
   prefetchMolecule(g, h.ids[static_cast<std::size_t>(afterSlot)]);
   g.expectedNext = next;
+}
+
+// Halfway through an event: the neighbours of the one expected next.
+inline void prefetchExpectedNeighbours(const GasState& g) {
+  if (g.lookAhead && g.expectedNext >= 0) prefetchNeighbours(g, g.expectedNext);
+}
+
+void collide(GasState& g, std::int32_t i, std::int32_t j, double t) {
+  Molecule& a = g.molecules[i];
+  Molecule& b = g.molecules[j];
+  moveTo(a, t);
+  moveTo(b, t);
+  double dx = b.x - a.x;
+  double dy = b.y - a.y;
+  double dz = b.z - a.z;
+  if (g.periodic) {
+    // The cube is at least two diameters across, so the touching image is the nearest.
+    const double half = g.edge * 0.5;
+    if (dx > half) {
+      dx -= g.edge;
+    } else if (dx < -half) {
+      dx += g.edge;
+    }
+    if (dy > half) {
+      dy -= g.edge;
+    } else if (dy < -half) {
+      dy += g.edge;
+    }
+    if (dz > half) {
+      dz -= g.edge;
+    } else if (dz < -half) {
+      dz += g.edge;
+    }
+  }
+  const double dvx = b.vx - a.vx;
+  const double dvy = b.vy - a.vy;
+  const double dvz = b.vz - a.vz;
+  const double bb = dx * dvx + dy * dvy + dz * dvz;
+  // A grazing contact that rounding already turned apart is no collision.
+  if (bb < 0) {
+    // Dividing by the actual r^2 rather than d^2 keeps the kinetic energy
+    // exact whatever the rounding of the contact distance.
+    const double s = bb / (dx * dx + dy * dy + dz * dz);
+    a.vx += s * dx;
+    a.vy += s * dy;
+    a.vz += s * dz;
+    b.vx -= s * dx;
+    b.vy -= s * dy;
+    b.vz -= s * dz;
+    g.tally.virialSum -= bb;
+    ++g.tally.collisions;
+    ++g.events[static_cast<std::size_t>(i)].counter;
+    ++g.events[static_cast<std::size_t>(j)].counter;
+    g.eventsSinceCollision = 0;
+  }
+  repredict(g, i);
+  prefetchExpectedNeighbours(g);
+  repredict(g, j);
+}
+
+void cross(GasState& g, std::int32_t i, int axis, double t) {
+  Molecule& m = g.molecules[i];
+  moveTo(m, t);
+  double& v = velocity(m, axis);
+  const int step = v > 0 ? 1 : -1;
+  const int c = cellCoordinate(m.cell, axis);
+  int nc = c + step;
+  const int cells = g.cellsPerSide;
+  if (nc < 0 || nc >= cells) {
+    ++g.tally.wallHits;
+    g.tally.wallImpulse += std::fabs(v);
+    if (!g.periodic) {
+      // Reflect off the face and re-predict: the velocity has changed.
+      component(m, axis) = nc < 0 ? 0.0 : g.edge;
+      v = -v;
+      ++g.events[static_cast<std::size_t>(i)].counter;
+      repredict(g, i);
+      return;
+    }
+    nc = nc < 0 ? cells - 1 : 0;
+    component(m, axis) = step > 0 ? 0.0 : g.edge;
+  } else {
+    component(m, axis) = g.bound[static_cast<std::size_t>(step > 0 ? nc : c)];
+    ++g.tally.crossings;
+  }
+  removeFromCell(g, storedCell(g, m.cell), i);
+  const std::uint32_t shiftBits = 10u * static_cast<std::uint32_t>(axis);
+  m.cell = (m.cell & ~(1023u << shiftBits)) | (static_cast<std::uint32_t>(nc) << shiftBits);
+  addToCell(g, storedCell(g, m.cell), i);
+
+  // Only the layer of cells just come into reach can hold a new partner.
+  EventRecord& e = g.events[static_cast<std::size_t>(i)];
+  Candidate best{e.candidateTime, e.partner};
+  int lo[3] = {-1, -1, -1};
+  int hi[3] = {1, 1, 1};
+  lo[axis] = hi[axis] = step;
+  scanCells(g, i, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2], best);
+  if (best.partner != e.partner) {
+    e.partner = best.partner;
+    e.partnerCounter = g.events[static_cast<std::size_t>(best.partner)].counter;
+  }
+  e.candidateTime = best.time;
+  prefetchExpectedNeighbours(g);
+  updateKey(g.heap, i, scheduleKey(g, i, e));
 }
 
 void fileAllInCells(GasState& g) {
@@ -571,7 +604,9 @@ StopReason advance(GasState& g, std::uint64_t collisionLimit, double timeLimit) 
       if (g.events[static_cast<std::size_t>(j)].counter != e.partnerCounter) {
         ++g.tally.staleEvents;
         moveTo(g.molecules[i], t);
-        repredict(g, i);
+        const double key = predictAll(g, i);
+        prefetchExpectedNeighbours(g);
+        updateKey(g.heap, i, key);
       } else {
         collide(g, i, j, t);
       }

@@ -118,7 +118,98 @@ struct OptionTexts {
   std::string stopAfter;
   std::string gifEvery;
   std::string words;
+  std::string engine;
+  std::string runLength;
+  std::string equilibration;
 };
+
+double nonNegativeReal(const std::string& option, const std::string& text,
+                       const std::string& accepts) {
+  char* stop = nullptr;
+  const double value = std::strtod(text.c_str(), &stop);
+  if (text.empty() || stop != text.c_str() + text.size() || !std::isfinite(value) ||
+      !(value >= 0)) {
+    refuse(option, accepts, text);
+  }
+  return value;
+}
+
+std::string moleculesAccepted() {
+  return "a whole number from 1 to " + std::to_string(kMaxExactMolecules) + ", or up to " +
+         std::to_string(fast::kMaxFastMolecules) + " on the fast engine";
+}
+
+// --engine as given, else the exact simulator for every gas it can hold.
+Engine engineFor(const OptionTexts& t, const CLI::App& app, long molecules) {
+  if (app.count("--engine") > 0) {
+    return choice("--engine", t.engine, {"exact", "fast"}) == 1 ? Engine::Exact : Engine::Fast;
+  }
+  return molecules > kMaxExactMolecules ? Engine::Fast : Engine::Exact;
+}
+
+// The fast engine's gas from the same options as the exact one: no limit of
+// 0.3 on the packing fraction and no sixteen-character words; the engine's own
+// checks decide what it can run.
+FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const GasPreset& gas,
+                            long molecules, FrontEndRequest request) {
+  for (const FastEngineRefusal& refusal : kFastEngineRefusals) {
+    const CLI::Option* option = app.get_option(std::string(refusal.option));
+    if (option->count() == 0) continue;
+    const std::string given = option->as<std::string>();
+    if (refusal.kept.empty()) {
+      throw BadOption{std::string(refusal.option) +
+                      " has no place on the fast engine: " + std::string(refusal.why)};
+    }
+    if (given != refusal.kept) {
+      refuse(std::string(refusal.option),
+             "only " + std::string(refusal.kept) + " on the fast engine (" +
+                 std::string(refusal.why) + ")",
+             given);
+    }
+  }
+  FastGasChoices c;
+  c.molecules = molecules;
+  c.temperature = positiveReal("--temperature", t.temperature, "a temperature in kelvin above 0");
+  c.diameterNm = t.diameter.empty()
+                     ? gas.diameterNm
+                     : positiveReal("--diameter", t.diameter, "a diameter in nanometres above 0");
+  c.molarMassGPerMol = t.molarMass.empty() ? gas.molarMassGPerMol
+                                           : positiveReal("--molar-mass", t.molarMass,
+                                                          "a molar mass in g/mol above 0");
+  if (!t.diameter.empty() || !t.molarMass.empty()) request.gasName += " (changed)";
+  if (!t.volume.empty() && !t.packingFraction.empty()) {
+    throw BadOption{"--volume and --packing-fraction both set the volume; give one of them"};
+  }
+  c.packingFraction = kDefaultPackingFraction;
+  if (!t.volume.empty()) {
+    c.volumeNm3 = positiveReal("--volume", t.volume, "a volume in cubic nanometres above 0");
+  } else if (!t.packingFraction.empty()) {
+    c.packingFraction = positiveReal("--packing-fraction", t.packingFraction,
+                                     "a packing fraction above 0 (the fast engine's checks say "
+                                     "how dense)");
+  }
+  c.lattice = choice("--start", t.start, {"lattice", "random"}) == 1;
+  c.periodic = choice("--boundary", t.boundary, {"walls", "periodic"}) == 2;
+  c.seed = static_cast<std::int16_t>(wholeNumber(
+      "--seed", t.seed, -32768, 32767, "a whole number from -32768 to 32767 (0 takes the clock)"));
+  // Only the look of a screen that is never drawn: checked, then ignored.
+  choice("--molecules-as", t.moleculesAs, {"dots", "traces", "discs"});
+  choice("--histogram", t.histogram, {"current", "average"});
+  if (!t.runLength.empty()) {
+    c.runLength =
+        positiveReal("--run-length", t.runLength, "a number of collisions per molecule above 0");
+  }
+  if (!t.equilibration.empty()) {
+    c.equilibration = nonNegativeReal("--equilibration", t.equilibration,
+                                      "a number of collisions per molecule, 0 or more");
+  }
+  request.engine = Engine::Fast;
+  request.fastGas = fastGasConfigOf(c);
+  request.fastSeedFromClock = c.seed == 0;
+  const std::string problem = fast::validateFastGasConfig(request.fastGas);
+  if (!problem.empty()) throw BadOption{asOptionLine(problem)};
+  return request;
+}
 
 FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndRequest request) {
   if (app.count("--words") > 0) {
@@ -137,8 +228,25 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
   const GasPreset* gas = findGas(t.gas);
   if (gas == nullptr) refuse("--gas", gasNames(), t.gas);
   request.gasName = std::string(gas->name);
-  s.molecules = static_cast<int>(
-      wholeNumber("--molecules", t.molecules, 1, 666, "a whole number from 1 to 666"));
+  const long molecules =
+      wholeNumber("--molecules", t.molecules, 1, fast::kMaxFastMolecules, moleculesAccepted());
+  if (engineFor(t, app, molecules) == Engine::Fast) {
+    return resolveFast(t, app, *gas, molecules, std::move(request));
+  }
+  if (molecules > kMaxExactMolecules) {
+    refuse("--molecules",
+           "1 to " + std::to_string(kMaxExactMolecules) +
+               " with --engine exact; more molecules run on --engine fast",
+           t.molecules);
+  }
+  for (std::string_view option : kFastEngineOnly) {
+    if (app.count(std::string(option)) > 0) {
+      throw BadOption{std::string(option) +
+                      " is for the fast engine (--engine fast, or more than " +
+                      std::to_string(kMaxExactMolecules) + " molecules)"};
+    }
+  }
+  s.molecules = static_cast<int>(molecules);
   s.temperature = positiveReal("--temperature", t.temperature, "a temperature in kelvin above 0");
   s.diameterNm = gas->diameterNm;
   s.molarMassGPerMol = gas->molarMassGPerMol;
@@ -218,7 +326,8 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
   app.add_option("--gas", t.gas, "preset: " + gasNames() + " [argon]")
       ->type_name("NAME")
       ->group(gasGroup);
-  app.add_option("--molecules", t.molecules, "number of molecules, 1 to 666 [200]")
+  app.add_option("--molecules", t.molecules,
+                 "number of molecules, 1 to 666; more run on the fast engine [200]")
       ->type_name("N")
       ->group(gasGroup);
   app.add_option("--temperature", t.temperature, "temperature in kelvin [300]")
@@ -234,7 +343,8 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
       ->type_name("NM3")
       ->group(gasGroup);
   app.add_option("--packing-fraction", t.packingFraction,
-                 "share of the volume the molecules fill, at most 0.3; sets the volume [0.05]")
+                 "share of the volume the molecules fill, at most 0.3 (the fast engine: see "
+                 "below); sets the volume [0.05]")
       ->type_name("E")
       ->group(gasGroup);
 
@@ -299,6 +409,33 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
                  "run exactly these fourteen quendra-sim words, passed on untouched")
       ->type_name("\"W1 ... W14\"")
       ->group(runGroup);
+
+  const std::string fastGroup = "The fast engine for large gases";
+  app.add_option("--engine", t.engine,
+                 "exact: the simulator with its screen, up to 666 molecules; fast: the fast "
+                 "engine, headless [exact up to 666 molecules, fast above]")
+      ->type_name("exact|fast")
+      ->group(fastGroup);
+  app.add_option("--run-length", t.runLength,
+                 "collisions per molecule counted in the averages [100]")
+      ->type_name("C")
+      ->group(fastGroup);
+  app.add_option("--equilibration", t.equilibration,
+                 "collisions per molecule before the counting starts [20]")
+      ->type_name("C0")
+      ->group(fastGroup);
+  app.add_option("--summary", request.summaryPath,
+                 "write the run's figures here, one CSV row under a header")
+      ->type_name("FILE")
+      ->group(fastGroup);
+  app.footer(
+      "The fast engine takes the same gas, --temperature, --volume or --packing-fraction,\n"
+      "--start, --boundary and --seed, and prints the same table with error bars. Its\n"
+      "random start goes up to packing fraction 0.3, its lattice start up to random close\n"
+      "packing (0.64). It runs in a cube from Gaussian velocities and draws nothing: it\n"
+      "refuses --container sphere, --collisions off, --velocities rms or single, --updates,\n"
+      "--stop-after, --png, --gif, --csv and --words, and ignores --molecules-as,\n"
+      "--histogram and --headless.");
 
   OptionsOutcome outcome;
   std::vector<const char*> argv{"quendra"};

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fastengine/fast_gas.h"
+#include "frontend/fast_run_options.h"
 #include "frontend/run_words.h"
 
 namespace quendra {
@@ -30,6 +32,12 @@ struct FrontEndRequest {
   std::string csvPath;
   std::string gifPath;               // an animated GIF of the screen, when given
   long gifEvery = kDefaultGifEvery;  // counted cycles between its frames
+  // More than 666 molecules, or --engine fast: the fast engine runs the gas
+  // headless, and settings and words are unused.
+  Engine engine = Engine::Exact;
+  fast::FastGasConfig fastGas;
+  bool fastSeedFromClock = false;  // seed 0: fastGas.seed is taken when the run starts
+  std::string summaryPath;         // the fast run's figures as a CSV row, when given
 };
 
 struct OptionsOutcome {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "frontend/experiment_animation.h"
+#include "frontend/fast_run.h"
 #include "frontend/frontend_options.h"
 #include "frontend/progress_line.h"
 #include "frontend/readout_log.h"
@@ -49,6 +50,7 @@ int runFrontEnd(std::span<const std::string> arguments) {
     return options.exitStatus;
   }
   const FrontEndRequest& request = options.request;
+  if (request.engine == Engine::Fast) return runFastFrontEnd(request);
 
   // Words the simulator will refuse get neither a screen nor a window: the
   // simulator reports them exactly as quendra-sim does.

@@ -1,5 +1,6 @@
 #include "frontend/progress_line.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "run/simulation.h"
@@ -44,6 +45,43 @@ void finishProgress(ProgressLine& progress, const RunState& state, double now) {
   progress.lastShown = -1;
   showProgress(progress, state, now);
   std::fputs("\n", stderr);
+}
+
+void formatFastProgress(char* out, int size, std::uint64_t done, std::uint64_t total,
+                        double collisionsPerSecond) {
+  char left[32] = "--:--";
+  if (collisionsPerSecond > 0 && done <= total) {
+    const double seconds = static_cast<double>(total - done) / collisionsPerSecond;
+    // Whole seconds, rounded up, so that the clock says 0:00 only at the end.
+    const long long whole = seconds < 3.6e7 ? static_cast<long long>(std::ceil(seconds)) : -1;
+    if (whole < 0) {
+      std::snprintf(left, sizeof left, "> 10000 h");
+    } else if (whole >= 3600) {
+      std::snprintf(left, sizeof left, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                    whole % 60);
+    } else {
+      std::snprintf(left, sizeof left, "%lld:%02lld", whole / 60, whole % 60);
+    }
+  }
+  std::snprintf(out, static_cast<size_t>(size),
+                "%.3E of %.3E collisions, %.3E collisions/s, %s to go", static_cast<double>(done),
+                static_cast<double>(total), collisionsPerSecond, left);
+}
+
+std::string fastProgressText(std::uint64_t done, std::uint64_t total, double collisionsPerSecond) {
+  char line[160];
+  formatFastProgress(line, sizeof line, done, total, collisionsPerSecond);
+  return line;
+}
+
+void showFastProgress(ProgressLine& progress, std::uint64_t done, std::uint64_t total,
+                      double collisionsPerSecond) {
+  if (!progress.enabled) return;
+  char line[160];
+  formatFastProgress(line, sizeof line, done, total, collisionsPerSecond);
+  std::fprintf(stderr, "\r%s\x1b[K", line);
+  std::fflush(stderr);
+  progress.shownOnce = true;
 }
 
 }  // namespace quendra

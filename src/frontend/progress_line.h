@@ -1,7 +1,9 @@
 // The one-line progress report of a headless run on a terminal: histogram
-// updates done of the limit, simulated time, events per second.
+// updates done of the limit, simulated time, events per second; or for the
+// fast engine, collisions done, their rate and the time to go.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quendra {
@@ -25,5 +27,17 @@ void showProgress(ProgressLine& progress, const RunState& state, double now);
 
 // Ends the line so the next output starts on its own line.
 void finishProgress(ProgressLine& progress, const RunState& state, double now);
+
+// The fast engine's line: collisions done of the run's total (settling
+// included), collisions per second of wall time, and the time to go at that
+// rate; allocates nothing.
+void formatFastProgress(char* out, int size, std::uint64_t done, std::uint64_t total,
+                        double collisionsPerSecond);
+std::string fastProgressText(std::uint64_t done, std::uint64_t total, double collisionsPerSecond);
+
+// Rewrites the terminal line with the fast engine's progress; the caller ends
+// the line once shownOnce is set.
+void showFastProgress(ProgressLine& progress, std::uint64_t done, std::uint64_t total,
+                      double collisionsPerSecond);
 
 }  // namespace quendra

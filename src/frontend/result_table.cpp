@@ -109,7 +109,7 @@ std::array<ResultRow, 5> resultRows(const ResultFile& r) {
 
   auto row = [](std::string quantity, double theory, std::optional<double> hardSphere,
                 std::optional<double> measured) {
-    ResultRow result{std::move(quantity), theory, hardSphere, measured, std::nullopt};
+    ResultRow result{std::move(quantity), theory, hardSphere, measured, std::nullopt, std::nullopt};
     const double reference = hardSphere.value_or(theory);
     if (measured && reference != 0 && std::isfinite(*measured)) {
       result.differencePercent = (*measured - reference) / reference * 100;
@@ -137,28 +137,46 @@ std::array<ResultRow, 5> resultRows(const ResultFile& r) {
   };
 }
 
-std::string resultTable(const ResultFile& r) {
+std::string resultRowsText(std::span<const ResultRow> rows) {
+  bool errors = false;
+  for (const ResultRow& row : rows) errors = errors || row.measuredError.has_value();
+  // The error column sits between the measurement and the difference.
+  auto errorColumn = [errors](const char* text) {
+    char field[32] = "";
+    if (errors) std::snprintf(field, sizeof field, " %10s", text);
+    return std::string(field);
+  };
   std::string table;
-  char line[160];
-  std::snprintf(line, sizeof line, "%-33s %12s %12s %12s %11s\n", "", "kinetic", "hard", "",
-                "difference");
+  char line[200];
+  std::snprintf(line, sizeof line, "%-33s %12s %12s %12s%s %11s\n", "", "kinetic", "hard", "",
+                errorColumn("standard").c_str(), "difference");
   table += line;
-  std::snprintf(line, sizeof line, "%-33s %12s %12s %12s %11s\n", "quantity", "theory", "spheres",
-                "measured", "(per cent)");
+  std::snprintf(line, sizeof line, "%-33s %12s %12s %12s%s %11s\n", "quantity", "theory", "spheres",
+                "measured", errorColumn("error").c_str(), "(per cent)");
   table += line;
-  for (const ResultRow& row : resultRows(r)) {
+  for (const ResultRow& row : rows) {
     std::string difference = "-";
     if (row.differencePercent) {
       char buffer[32];
       std::snprintf(buffer, sizeof buffer, "%+.2f", *row.differencePercent);
       difference = buffer;
     }
-    std::snprintf(line, sizeof line, "%-33s %12s %12s %12s %11s\n", row.quantity.c_str(),
+    char error[32] = "-";
+    if (row.measuredError) std::snprintf(error, sizeof error, "%.2E", *row.measuredError);
+    std::snprintf(line, sizeof line, "%-33s %12s %12s %12s%s %11s\n", row.quantity.c_str(),
                   number(row.theory).c_str(),
                   row.hardSphere ? number(*row.hardSphere).c_str() : "-",
-                  row.measured ? number(*row.measured).c_str() : "-", difference.c_str());
+                  row.measured ? number(*row.measured).c_str() : "-", errorColumn(error).c_str(),
+                  difference.c_str());
     table += line;
   }
+  return table;
+}
+
+std::string resultTable(const ResultFile& r) {
+  const std::array<ResultRow, 5> rows = resultRows(r);
+  std::string table = resultRowsText(rows);
+  char line[160];
   std::snprintf(line, sizeof line,
                 "%.0f wall hits and %.0f collisions in %.4E s of simulated time; "
                 "packing fraction %.4f\n",

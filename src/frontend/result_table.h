@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,7 @@ struct ResultRow {
   std::optional<double> measured;
   // Per cent from the hard-sphere value where there is one, else from theory.
   std::optional<double> differencePercent;
+  std::optional<double> measuredError;  // standard error, where the run gives one
 };
 
 // The rows of the table, in print order.
@@ -44,5 +46,9 @@ std::array<ResultRow, 5> resultRows(const ResultFile& result);
 
 // The printed table, with a heading and the counts behind the rates.
 std::string resultTable(const ResultFile& result);
+
+// The heading and the rows of such a table; a column of standard errors
+// follows the measurements when a row has one.
+std::string resultRowsText(std::span<const ResultRow> rows);
 
 }  // namespace quendra

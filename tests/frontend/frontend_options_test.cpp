@@ -20,7 +20,7 @@ TEST(FrontEndOptions, BadValuesGetOneLineNamingTheOptionAndWhatItAccepts) {
   const Case cases[] = {
       {{"--gas", "argonn"}, "helium, neon, argon"},
       {{"--molecules", "0"}, "1 to 666"},
-      {{"--molecules", "667"}, "1 to 666"},
+      {{"--molecules", "667", "--engine", "exact"}, "1 to 666"},
       {{"--molecules", "12.5"}, "whole number"},
       {{"--temperature", "-4"}, "kelvin above 0"},
       {{"--temperature", "hot"}, "kelvin"},

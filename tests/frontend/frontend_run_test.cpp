@@ -173,7 +173,7 @@ TEST_F(FrontEndRun, WithoutOptionsOrDisplayTheDefaultGasEndsAndSavesItsScreen) {
 }
 
 TEST_F(FrontEndRun, ABadOptionEndsWithStatusTwoAndNoRun) {
-  EXPECT_EQ(run({"--molecules", "1000"}), 2);
+  EXPECT_EQ(run({"--molecules", "1000", "--engine", "exact"}), 2);
   EXPECT_EQ(lines(err_).size(), 1u) << err_;
   EXPECT_NE(err_.find("--molecules"), std::string::npos);
   EXPECT_FALSE(fs::exists(kResultFileName));

@@ -1,0 +1,66 @@
+#include "frontend/fast_run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "frontend/fast_run_summary.h"
+#include "frontend/fast_run_table.h"
+#include "frontend/progress_line.h"
+
+namespace quendra {
+
+std::string fastRunHeading(const FrontEndRequest& request, const fast::FastGasConfig& c) {
+  const double d = c.diameter;
+  const double eta =
+      c.volume > 0 ? 3.141592653589793 / 6 * d * d * d * static_cast<double>(c.molecules) / c.volume
+                   : c.packingFraction;
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "fast engine: %lld molecules of %s at %.6g K, packing fraction %.4g, %s, %s "
+                "start, seed %u; %.6g collisions per molecule to settle, %.6g counted\n",
+                static_cast<long long>(c.molecules), request.gasName.c_str(), c.temperature, eta,
+                c.boundary == fast::Boundary::Periodic ? "periodic cube" : "cube with walls",
+                c.start == fast::StartArrangement::Lattice ? "lattice" : "random",
+                static_cast<unsigned>(c.seed), c.equilibrationCollisionsPerMolecule,
+                c.runCollisionsPerMolecule);
+  return line;
+}
+
+int runFastFrontEnd(const FrontEndRequest& request) {
+  fast::FastGasConfig config = request.fastGas;
+  if (request.fastSeedFromClock) config.seed = fastSeedFromClock(readLocalClock());
+  std::fputs(fastRunHeading(request, config).c_str(), stdout);
+  std::fflush(stdout);
+
+  ProgressLine progress;
+  progress.enabled = isatty(STDERR_FILENO) != 0;
+  fast::ProgressCallback report;
+  if (progress.enabled) {
+    report = [&progress](std::uint64_t done, std::uint64_t total, double rate) {
+      showFastProgress(progress, done, total, rate);
+    };
+  }
+  const fast::FastGasResult result = fast::runFastGas(config, report);
+  if (progress.shownOnce) std::fputs("\n", stderr);
+  if (!result.ok) {
+    std::fprintf(stderr, "quendra: the fast engine did not finish: %s\n", result.message.c_str());
+    return 1;
+  }
+
+  int status = 0;
+  if (!request.summaryPath.empty()) {
+    const std::string failure = writeFastSummary(result, request.summaryPath);
+    if (failure.empty()) {
+      std::fprintf(stderr, "quendra: the summary is in %s\n", request.summaryPath.c_str());
+    } else {
+      std::fprintf(stderr, "quendra: --summary: %s\n", failure.c_str());
+      status = 1;
+    }
+  }
+  std::fputs(fastResultTable(result).c_str(), stdout);
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace quendra

@@ -1,0 +1,163 @@
+#include "frontend/fast_run_summary.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "frontend/frontend_options.h"
+#include "frontend/hard_sphere_theory.h"
+#include "run/run_parameters.h"
+
+namespace quendra {
+
+namespace {
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+std::vector<std::string> fields(std::string_view line) {
+  std::vector<std::string> result;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = line.find(',', start);
+    result.emplace_back(
+        line.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return result;
+}
+
+std::string_view takeLine(std::string_view& text) {
+  const size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// As the sweep rounds the packing fraction of an exact run: runs of one
+// fraction share it exactly.
+double fiveDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5g", value);
+  return std::strtod(text, nullptr);
+}
+
+}  // namespace
+
+std::string fastSummaryHeader() {
+  return fast::fastGasCsvHeader() + ",diameter_m,molecule_mass_kg,volume_m3,wall_hits";
+}
+
+std::string fastSummaryRow(const fast::FastGasResult& r) {
+  // The rate times the counted time gives back the count it was made of.
+  const double wallHits = std::round(r.wallHitRate.value * r.simulatedTime);
+  return fast::fastGasCsvRow(r) + ',' + number(r.config.diameter) + ',' +
+         number(r.config.moleculeMass) + ',' + number(r.theory.volume) + ',' + number(wallHits);
+}
+
+std::string writeFastSummary(const fast::FastGasResult& result, const std::string& path) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) return "cannot create " + temporary + ": " + std::strerror(errno);
+    file << fastSummaryHeader() << '\n' << fastSummaryRow(result) << '\n';
+    file.close();
+    if (!file) {
+      std::remove(temporary.c_str());
+      return "could not write all of " + temporary;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string reason =
+        "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return reason;
+  }
+  return {};
+}
+
+std::optional<std::map<std::string, double>> parseFastSummary(std::string_view text,
+                                                              std::string& reason) {
+  const std::vector<std::string> names = fields(takeLine(text));
+  const std::string_view rowLine = takeLine(text);
+  if (rowLine.empty() || !takeLine(text).empty() || !text.empty()) {
+    reason = "the summary is not a header and one row under it";
+    return std::nullopt;
+  }
+  const std::vector<std::string> values = fields(rowLine);
+  if (values.size() != names.size()) {
+    reason = "the summary's row has " + std::to_string(values.size()) + " fields under " +
+             std::to_string(names.size()) + " names";
+    return std::nullopt;
+  }
+  std::map<std::string, double> row;
+  for (size_t k = 0; k < names.size(); ++k) {
+    char* stop = nullptr;
+    const double value = std::strtod(values[k].c_str(), &stop);
+    if (values[k].empty() || *stop != '\0') {
+      reason = "the summary's " + names[k] + " is not a number: '" + values[k] + "'";
+      return std::nullopt;
+    }
+    row[names[k]] = value;
+  }
+  return row;
+}
+
+std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string& reason) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    reason = "cannot open " + path;
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  const auto summary = parseFastSummary(text.str(), reason);
+  if (!summary) return std::nullopt;
+  bool complete = true;
+  auto value = [&](const char* name) {
+    const auto found = summary->find(name);
+    if (found != summary->end() && std::isfinite(found->second)) return found->second;
+    if (complete) reason = "the summary has no finite " + std::string(name);
+    complete = false;
+    return 0.0;
+  };
+  SweepRow row;
+  row.molecules = std::lround(value("molecules"));
+  row.seed = std::lround(value("seed"));
+  row.boundary = value("periodic") != 0 ? BoundaryPeriodic : BoundaryReflecting;
+  row.updates = 0;  // no histogram: the run is counted in collisions
+  row.temperature = value("temperature");
+  row.diameter = value("diameter_m");
+  row.moleculeMass = value("molecule_mass_kg");
+  row.volume = value("volume_m3");
+  row.packingFraction =
+      fiveDigits(packingFraction(static_cast<int>(row.molecules), row.diameter, row.volume));
+  row.idealPressure = value("ideal_pressure");
+  row.meanSpeed = value("theory_mean_speed");
+  row.idealCollisionRate = value("ideal_collision_rate");
+  row.zCarnahanStarling = carnahanStarlingFactor(row.packingFraction);
+  row.enskogFactor = enskogCollisionFactor(row.packingFraction);
+  row.wallPressure = value("wall_pressure");
+  row.virialPressure = value("pressure");
+  row.wallHits = value("wall_hits");
+  row.pairCollisions = value("collisions");
+  row.simulatedTime = value("simulated_time");
+  row.averagedMeanSpeed = value("mean_speed");
+  row.zMeasured = value("Z");
+  row.collisionRate = value("collision_rate");
+  row.collisionRatio = row.collisionRate / row.idealCollisionRate;
+  if (!complete) return std::nullopt;
+  return row;
+}
+
+}  // namespace quendra

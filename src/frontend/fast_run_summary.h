@@ -1,0 +1,35 @@
+// The figures of a fast-engine run as one CSV row under a header (--summary),
+// and their reading back, for a sweep that sets large gases beside small ones.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fastengine/fast_gas.h"
+#include "frontend/sweep_results.h"
+
+namespace quendra {
+
+// What a fast run started by a sweep leaves in its directory.
+inline constexpr const char* kFastSummaryName = "quendra-summary.csv";
+
+// The engine's columns, then the front end's: the sizes the engine's row
+// leaves out and the wall hits behind the wall-hit rate.
+std::string fastSummaryHeader();
+std::string fastSummaryRow(const fast::FastGasResult& result);
+
+// Writes the header and the row beside `path` and renames the file over it,
+// so that no reader meets half a summary. Empty on success, else the reason.
+std::string writeFastSummary(const fast::FastGasResult& result, const std::string& path);
+
+// The row of a summary by column name; empty with a reason when the text is
+// not a header and one row of numbers under it.
+std::optional<std::map<std::string, double>> parseFastSummary(std::string_view text,
+                                                              std::string& reason);
+
+// The sweep's row of a summary file.
+std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string& reason);
+
+}  // namespace quendra

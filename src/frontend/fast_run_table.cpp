@@ -1,0 +1,65 @@
+#include "frontend/fast_run_table.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "frontend/hard_sphere_theory.h"
+
+namespace quendra {
+
+std::vector<ResultRow> fastResultRows(const fast::FastGasResult& r) {
+  const bool walls = r.config.boundary == fast::Boundary::Reflecting;
+  const fast::FastGasTheory& theory = r.theory;
+  // The same hard-sphere reference as the exact simulator's table.
+  const double z = carnahanStarlingFactor(theory.packingFraction);
+  const std::optional<double> noValue;
+
+  auto row = [](std::string quantity, double kinetic, std::optional<double> hardSphere,
+                const fast::Estimate& measured) {
+    ResultRow result{std::move(quantity), kinetic,      hardSphere,
+                     measured.value,      std::nullopt, measured.error};
+    const double reference = hardSphere.value_or(kinetic);
+    if (reference != 0 && std::isfinite(measured.value)) {
+      result.differencePercent = (measured.value - reference) / reference * 100;
+    }
+    return result;
+  };
+  // With periodic boundaries the momentum carried through the faces is the
+  // ideal part alone, and the faces are crossed at the ideal rate.
+  const std::optional<double> wallPressureHs =
+      walls ? std::optional<double>(theory.idealPressure * z) : noValue;
+  return {
+      row(walls ? "pressure from wall hits (Pa)" : "pressure through the faces (Pa)",
+          theory.idealPressure, wallPressureHs, r.wallPressure),
+      row("pressure from the virial (Pa)", theory.idealPressure, theory.idealPressure * z,
+          r.pressure),
+      row("Z = PV/(NkT) from the virial", 1.0, z, r.compressibility),
+      row("collisions per second", theory.idealCollisionRate, theory.enskogCollisionRate,
+          r.collisionRate),
+      row(walls ? "wall hits per second" : "face crossings per second", theory.idealWallHitRate,
+          walls ? std::optional<double>(theory.idealWallHitRate * z) : noValue, r.wallHitRate),
+      row("mean speed, time-averaged (m/s)", theory.meanSpeed, noValue, r.meanSpeed),
+  };
+}
+
+std::string fastResultTable(const fast::FastGasResult& r) {
+  const std::vector<ResultRow> rows = fastResultRows(r);
+  std::string table = resultRowsText(rows);
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "%llu collisions counted after %llu to settle, in %.4E s of simulated time; "
+                "packing fraction %.4f\n",
+                static_cast<unsigned long long>(r.collisions),
+                static_cast<unsigned long long>(r.totalCollisions - r.collisions), r.simulatedTime,
+                r.theory.packingFraction);
+  table += line;
+  std::snprintf(line, sizeof line,
+                "errors from %d blocks; %.3E collisions per second over %.2f s of wall time; "
+                "energy drift %.1E\n",
+                r.blocks, r.collisionsPerSecond, r.seconds, r.energyDrift);
+  table += line;
+  return table;
+}
+
+}  // namespace quendra

@@ -7,18 +7,36 @@
 #include <cstring>
 #include <filesystem>
 
+#include "frontend/fast_run_summary.h"
+#include "frontend/frontend_options.h"
 #include "frontend/result_table.h"
 
 namespace quendra {
 
+namespace {
+
+constexpr const char* kFrontEndName = "quendra";
+
+}  // namespace
+
 SweepLaunch sweepLaunch(const SweepRun& run, const std::string& sweepDirectory,
                         const std::string& simulator) {
-  // Every gas goes to quendra-sim for now; a gas too large for it would be
-  // given to another engine here, with its own result file.
   SweepLaunch launch;
+  launch.workingDirectory = (std::filesystem::path(sweepDirectory) / run.directoryName).string();
+  // A gas for the fast engine runs in the front end built beside the
+  // simulator, with the run's own options, and leaves a summary row.
+  const OptionsOutcome gas = parseFrontEndOptions(run.frontEndArguments);
+  if (gas.run && gas.request.engine == Engine::Fast) {
+    launch.arguments.push_back(
+        (std::filesystem::path(simulator).parent_path() / kFrontEndName).string());
+    launch.arguments.insert(launch.arguments.end(), run.frontEndArguments.begin(),
+                            run.frontEndArguments.end());
+    launch.arguments.insert(launch.arguments.end(), {"--summary", kFastSummaryName});
+    launch.resultFile = kFastSummaryName;
+    return launch;
+  }
   launch.arguments.push_back(simulator);
   launch.arguments.insert(launch.arguments.end(), run.words.begin(), run.words.end());
-  launch.workingDirectory = (std::filesystem::path(sweepDirectory) / run.directoryName).string();
   launch.resultFile = kResultFileName;
   return launch;
 }

@@ -38,42 +38,43 @@ long wholeNumber(const std::string& option, const std::string& text, long low, l
   return value;
 }
 
-// A packing fraction the front end accepts: above 0 and at most its limit.
-bool readFraction(const std::string& text, double& value) {
-  char* stop = nullptr;
-  value = std::strtod(text.c_str(), &stop);
-  return !text.empty() && stop == text.c_str() + text.size() && std::isfinite(value) && value > 0 &&
-         value <= kMaxPackingFraction;
-}
-
-double fraction(const std::string& option, const std::string& text) {
-  double value = 0;
-  if (!readFraction(text, value)) {
-    refuse(option, "a packing fraction above 0 and at most 0.3", text);
-  }
-  return value;
-}
-
-std::vector<double> fractionList(const std::string& text) {
-  const std::string accepts =
-      "packing fractions above 0 and at most 0.3, separated by commas (0.05,0.1,0.2)";
-  std::vector<double> fractions;
-  std::string item;
-  std::istringstream stream(text);
-  while (std::getline(stream, item, ',')) {
-    double value = 0;
-    if (!readFraction(item, value)) refuse("--packing-fractions", accepts, item);
-    fractions.push_back(value);
-  }
-  if (fractions.empty() || text.back() == ',') refuse("--packing-fractions", accepts, text);
-  return fractions;
-}
-
 // The shortest text that reads back as the value.
 std::string shortest(double value) {
   char buffer[32];
   const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, written.ptr);
+}
+
+// A packing fraction the engine of the runs accepts: above 0 and at most its
+// limit (the fast engine's checks then judge each run's start).
+bool readFraction(const std::string& text, double limit, double& value) {
+  char* stop = nullptr;
+  value = std::strtod(text.c_str(), &stop);
+  return !text.empty() && stop == text.c_str() + text.size() && std::isfinite(value) && value > 0 &&
+         value <= limit;
+}
+
+double fraction(const std::string& option, const std::string& text, double limit) {
+  double value = 0;
+  if (!readFraction(text, limit, value)) {
+    refuse(option, "a packing fraction above 0 and at most " + shortest(limit), text);
+  }
+  return value;
+}
+
+std::vector<double> fractionList(const std::string& text, double limit) {
+  const std::string accepts = "packing fractions above 0 and at most " + shortest(limit) +
+                              ", separated by commas (0.05,0.1,0.2)";
+  std::vector<double> fractions;
+  std::string item;
+  std::istringstream stream(text);
+  while (std::getline(stream, item, ',')) {
+    double value = 0;
+    if (!readFraction(item, limit, value)) refuse("--packing-fractions", accepts, item);
+    fractions.push_back(value);
+  }
+  if (fractions.empty() || text.back() == ',') refuse("--packing-fractions", accepts, text);
+  return fractions;
 }
 
 // True when the front-end arguments name the option, as "--name V" or "--name=V".
@@ -105,6 +106,7 @@ constexpr ForbiddenOption kForbidden[] = {
     {"--gif", "sweep runs make no animation; make one with a single quendra run"},
     {"--gif-every", "sweep runs make no animation; make one with a single quendra run"},
     {"--stop-after", "a sweep run ends after its histogram updates (--updates)"},
+    {"--summary", "the sweep keeps the summary of each fast run in the run's directory"},
 };
 
 // The defaults that make a sweep the lesson it is for, unless the user chose.
@@ -200,16 +202,21 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
     }
   }
 
+  // The gas alone tells the engine of every run: more than 666 molecules, or
+  // --engine fast, run on the fast engine, which has its own density limits.
+  const bool fast = frontEndRequest(extras).engine == Engine::Fast;
+  const double limit = fast ? fast::kRandomClosePacking : kMaxPackingFraction;
+
   if (app.count("--packing-fractions") > 0 && choosesFractions) {
     throw BadSweepOption{
         "--packing-fractions and --from/--to/--steps both choose the packing "
         "fractions; give one of them"};
   }
   if (app.count("--packing-fractions") > 0) {
-    plan.packingFractions = fractionList(t.packingFractions);
+    plan.packingFractions = fractionList(t.packingFractions, limit);
   } else {
-    const double from = t.from.empty() ? kSweepDefaultFrom : fraction("--from", t.from);
-    const double to = t.to.empty() ? kSweepDefaultTo : fraction("--to", t.to);
+    const double from = t.from.empty() ? kSweepDefaultFrom : fraction("--from", t.from, limit);
+    const double to = t.to.empty() ? kSweepDefaultTo : fraction("--to", t.to, limit);
     if (!(from < to)) {
       refuse("--to", "a packing fraction above that of --from (" + shortest(from) + ")",
              t.to.empty() ? shortest(to) : t.to);
@@ -252,14 +259,17 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
   }
 
   // The shared options, with the sweep's own defaults where the user chose none.
+  // A fast run draws nothing and is counted in collisions: of the defaults it
+  // takes the boundary alone, and names its engine.
   std::vector<std::string> shared = extras;
   for (const SweepDefault& fallback : kSweepDefaults) {
-    if (!names(extras, fallback.name)) {
+    if (!names(extras, fallback.name) && (!fast || fallback.name == "--boundary")) {
       shared.emplace_back(fallback.name);
       shared.emplace_back(fallback.value);
     }
   }
-  if (!names(extras, "--headless")) shared.emplace_back("--headless");
+  if (fast && !names(extras, "--engine")) shared.insert(shared.begin(), {"--engine", "fast"});
+  if (!fast && !names(extras, "--headless")) shared.emplace_back("--headless");
 
   const size_t total = plan.packingFractions.size() * plan.seeds.size();
   const size_t width = std::max<size_t>(3, std::to_string(total).size());
@@ -276,7 +286,9 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
           run.frontEndArguments.end(),
           {"--packing-fraction", shortest(eta), "--seed", std::to_string(seed)});
       const FrontEndRequest request = frontEndRequest(run.frontEndArguments);
-      if (run.number == 1) {
+      if (run.number == 1 && fast) {
+        plan.moleculeCount = static_cast<int>(request.fastGas.molecules);
+      } else if (run.number == 1) {
         // Runs that never end by themselves would hold the sweep for ever.
         if (request.settings.collisions != 2) {
           throw BadSweepOption{
@@ -326,11 +338,14 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
       "otherwise a sweep runs with --boundary periodic, --molecules-as dots and --updates " +
       std::string(kSweepDefaultUpdates) +
       ";\n"
-      "it sets the volume and the seed of each run itself.");
+      "it sets the volume and the seed of each run itself. With more than 666 molecules (or\n"
+      "--engine fast) each run is quendra --engine fast ... --summary FILE, with the fast\n"
+      "engine's options (--run-length, --equilibration) and periodic boundaries unless told.");
 
   const std::string which = "Which runs";
   app.add_option("--packing-fractions", t.packingFractions,
-                 "the packing fractions, separated by commas (at most 0.3 each)")
+                 "the packing fractions, separated by commas (at most 0.3 each; 0.64 on the "
+                 "fast engine)")
       ->type_name("LIST")
       ->group(which);
   app.add_option("--from", t.from, "the first packing fraction of even steps [0.05]")

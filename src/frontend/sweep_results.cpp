@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "frontend/fast_run_summary.h"
 #include "frontend/frontend_options.h"
 #include "frontend/hard_sphere_theory.h"
 #include "run/run_parameters.h"
@@ -203,12 +204,24 @@ CollectedResults collectResults(const std::vector<std::string>& directories) {
   CollectedResults collected;
   auto read = [&collected](const fs::path& file) {
     std::string reason;
-    const std::optional<ResultFile> result = readResultFile(file.string(), reason);
-    if (result) {
-      collected.rows.push_back(sweepRowOf(*result));
+    std::optional<SweepRow> row;
+    if (file.filename() == kFastSummaryName) {
+      row = readFastSummaryRow(file.string(), reason);
+    } else if (const std::optional<ResultFile> result = readResultFile(file.string(), reason)) {
+      row = sweepRowOf(*result);
+    }
+    if (row) {
+      collected.rows.push_back(*row);
     } else {
       collected.problems.push_back(file.string() + ": " + reason);
     }
+  };
+  // A run leaves the simulator's result file, or a fast run's summary.
+  auto resultIn = [](const fs::path& run) {
+    std::error_code error;
+    const fs::path summary = run / kFastSummaryName;
+    if (!fs::exists(run / kResultFileName, error) && fs::exists(summary, error)) return summary;
+    return run / kResultFileName;
   };
   for (const std::string& directory : directories) {
     std::error_code error;
@@ -216,16 +229,14 @@ CollectedResults collectResults(const std::vector<std::string>& directories) {
       collected.problems.push_back(directory + ": not a directory");
       continue;
     }
-    if (fs::exists(fs::path(directory) / kResultFileName, error)) {
-      read(fs::path(directory) / kResultFileName);
-    }
+    if (fs::exists(resultIn(directory), error)) read(resultIn(directory));
     std::vector<fs::path> runs;
     for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
       if (entry.is_directory(error)) runs.push_back(entry.path());
     }
     std::sort(runs.begin(), runs.end());
     for (const fs::path& run : runs) {
-      const fs::path file = run / kResultFileName;
+      const fs::path file = resultIn(run);
       if (fs::exists(file, error)) {
         read(file);
       } else {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 
+#include "frontend/fast_run_summary.h"
 #include "frontend/sweep_launch.h"
 #include "frontend/sweep_options.h"
 #include "frontend/sweep_plots.h"
@@ -202,15 +203,30 @@ std::string describe(const SweepRun& run) {
   return text;
 }
 
+// The row of a run's result file, or of the summary a fast run leaves.
+std::optional<SweepRow> readRunRow(const SweepLaunch& launch, std::string& reason) {
+  const std::string path = (fs::path(launch.workingDirectory) / launch.resultFile).string();
+  if (launch.resultFile == kFastSummaryName) return readFastSummaryRow(path, reason);
+  const std::optional<ResultFile> result = readResultFile(path, reason);
+  if (!result) return std::nullopt;
+  return sweepRowOf(*result);
+}
+
 int runAll(const SweepPlan& plan, const SweepTools& tools) {
-  if (tools.simulator.empty() || ::access(tools.simulator.c_str(), X_OK) != 0) {
+  const fs::path directory =
+      plan.outDirectory.empty() ? newSweepDirectoryName() : fs::absolute(plan.outDirectory);
+  std::vector<SweepLaunch> launches;
+  for (const SweepRun& run : plan.runs) {
+    launches.push_back(sweepLaunch(run, directory.string(), tools.simulator));
+  }
+  // Every run of a sweep has the same engine, and so the same program.
+  const std::string& program = launches.front().arguments.front();
+  if (tools.simulator.empty() || ::access(program.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "quendra sweep: cannot run the simulator %s: %s\n",
-                 tools.simulator.empty() ? "quendra-sim" : tools.simulator.c_str(),
+                 tools.simulator.empty() ? "quendra-sim" : program.c_str(),
                  std::strerror(tools.simulator.empty() ? ENOENT : errno));
     return 1;
   }
-  const fs::path directory =
-      plan.outDirectory.empty() ? newSweepDirectoryName() : fs::absolute(plan.outDirectory);
   std::error_code error;
   fs::create_directories(directory, error);
   if (error) {
@@ -227,10 +243,6 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
                plan.seeds.size(), plan.seeds.size() == 1 ? "" : "s", plan.moleculeCount, jobs,
                directory.c_str());
 
-  std::vector<SweepLaunch> launches;
-  for (const SweepRun& run : plan.runs) {
-    launches.push_back(sweepLaunch(run, directory.string(), tools.simulator));
-  }
   // The densest gases take longest: starting them first keeps every job busy to the end.
   std::vector<size_t> order(plan.runs.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -296,10 +308,9 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
     }
     ++finished;
     std::string reason;
-    std::optional<ResultFile> result;
+    std::optional<SweepRow> result;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      result =
-          readResultFile((fs::path(launch.workingDirectory) / launch.resultFile).string(), reason);
+      result = readRunRow(launch, reason);
     } else if (WIFEXITED(status)) {
       reason = launch.arguments.front() + " ended with status " +
                std::to_string(WEXITSTATUS(status)) + ": " + firstLine(output);
@@ -308,7 +319,7 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
           launch.arguments.front() + " was ended by signal " + std::to_string(WTERMSIG(status));
     }
     if (result) {
-      rows.push_back(sweepRowOf(*result));
+      rows.push_back(*result);
     } else {
       failures.push_back(describe(plan.runs[k]) + ": " + reason);
     }

@@ -356,7 +356,7 @@ TEST_F(Sweep, BadOptionsGetOneLineNamingTheOptionAndStatusTwo) {
       {{"--gif", "a.gif"}, "--gif"},
       {{"--collisions", "off"}, "--collisions"},
       {{"--updates", "0"}, "--updates"},
-      {{"--molecules", "1000"}, "--molecules"},
+      {{"--molecules", "1000", "--engine", "exact"}, "--molecules"},
       {{"--gas", "unobtainium"}, "--gas"},
       {{"--jbos", "2"}, "--jbos"},
       {{"--print-jobs", "--jobs", "2"}, "--jobs"},

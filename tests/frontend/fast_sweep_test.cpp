@@ -1,0 +1,226 @@
+// Sweeps of gases too large for the exact simulator: each run is the front
+// end on the fast engine, here or through printed commands, and the CSV is
+// the same either way.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/fast_run_summary.h"
+#include "frontend/sweep_launch.h"
+#include "frontend/sweep_options.h"
+#include "frontend/sweep_results.h"
+#include "frontend/sweep_run.h"
+
+extern char** environ;
+
+namespace quendra {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) result.push_back(line);
+  return result;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  std::istringstream stream(line);
+  for (std::string field; std::getline(stream, field, ',');) result.push_back(field);
+  return result;
+}
+
+std::vector<std::map<std::string, std::string>> csvRows(const fs::path& path) {
+  const std::vector<std::string> all = lines(fileText(path));
+  std::vector<std::map<std::string, std::string>> rows;
+  if (all.empty()) return rows;
+  const std::vector<std::string> header = fields(all[0]);
+  for (size_t k = 1; k < all.size(); ++k) {
+    const std::vector<std::string> values = fields(all[k]);
+    std::map<std::string, std::string> row;
+    for (size_t c = 0; c < header.size() && c < values.size(); ++c) row[header[c]] = values[c];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The test program lives in tests/, the programs in apps/ beside it.
+fs::path builtProgram(const std::string& name) {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps" / name;
+}
+
+class FastSweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    directory_ = fs::temp_directory_path() /
+                 ("quendra-fast-sweep-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    fs::current_path(directory_);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    tools_.simulator = builtProgram(kSimulatorName).string();
+    tools_.gnuplot = "quendra-test-no-gnuplot";
+    tools_.processors = 2;
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+  int sweep(std::vector<std::string> arguments) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = runSweep(arguments, tools_);
+    out_ = ::testing::internal::GetCapturedStdout();
+    err_ = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+
+  // Runs a program here to its end, its output in out_ and err_; returns its status.
+  int runProgram(const std::vector<std::string>& arguments) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "program.out", O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "program.err", O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    out_ = fileText("program.out");
+    err_ = fileText("program.err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  fs::path previous_;
+  fs::path directory_;
+  SweepTools tools_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(FastSweep, JobsHereAndPrintedCommandsWithCollectGiveTheSameCsv) {
+  const fs::path quendra = builtProgram("quendra");
+  ASSERT_TRUE(fs::exists(quendra)) << "build quendra before this test";
+  // 0.4 is beyond the exact simulator's limit; the lattice start reaches it.
+  const std::vector<std::string> runs = {
+      "--molecules", "1000",    "--packing-fractions", "0.1,0.4", "--seeds",         "2",
+      "--start",     "lattice", "--run-length",        "10",      "--equilibration", "2"};
+  auto with = [&runs](std::vector<std::string> more) {
+    more.insert(more.begin(), runs.begin(), runs.end());
+    return more;
+  };
+
+  ASSERT_EQ(sweep(with({"--jobs", "1", "--out", "here"})), 0) << err_;
+  EXPECT_NE(err_.find("4 runs (2 packing fractions x 2 seeds, 1000 molecules)"), std::string::npos)
+      << err_;
+  EXPECT_TRUE(fs::exists(fs::path("here") / "run-004" / kFastSummaryName));
+
+  std::vector<std::string> program = {quendra.string(), "sweep"};
+  for (const std::string& argument : with({"--jobs", "3", "--out", "three"})) {
+    program.push_back(argument);
+  }
+  ASSERT_EQ(runProgram(program), 0) << err_;
+
+  ASSERT_EQ(sweep(with({"--print-jobs", "--out", "printed"})), 0) << err_;
+  const std::vector<std::string> commands = lines(out_);
+  ASSERT_EQ(commands.size(), 4u);
+  for (const std::string& command : commands) {
+    EXPECT_NE(command.find(quendra.string() + " --engine fast "), std::string::npos) << command;
+    EXPECT_NE(command.find(" --summary " + std::string(kFastSummaryName)), std::string::npos)
+        << command;
+    EXPECT_EQ(command.find("--updates"), std::string::npos) << "no exact-run defaults";
+    EXPECT_EQ(command.find("--molecules-as"), std::string::npos) << "no exact-run defaults";
+  }
+  std::ofstream("jobs.sh") << out_;
+  ASSERT_EQ(runProgram({"/bin/sh", "jobs.sh"}), 0) << err_;
+  ASSERT_EQ(sweep({"--collect", "printed"}), 0) << err_;
+
+  const std::string csv = fileText(fs::path("here") / kSweepCsvName);
+  EXPECT_EQ(fileText(fs::path("three") / kSweepCsvName), csv);
+  EXPECT_EQ(fileText(fs::path("printed") / kSweepCsvName), csv);
+  const std::string means = fileText(fs::path("here") / kSweepMeansName);
+  EXPECT_EQ(fileText(fs::path("three") / kSweepMeansName), means);
+  EXPECT_EQ(fileText(fs::path("printed") / kSweepMeansName), means);
+
+  const auto rows = csvRows(fs::path("here") / kSweepCsvName);
+  ASSERT_EQ(rows.size(), 4u);
+  const std::pair<std::string, std::string> expected[] = {
+      {"0.1", "1"}, {"0.1", "2"}, {"0.4", "1"}, {"0.4", "2"}};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(rows[k].at("packing_fraction"), expected[k].first);
+    EXPECT_EQ(rows[k].at("seed"), expected[k].second);
+    EXPECT_EQ(rows[k].at("molecules"), "1000");
+    EXPECT_EQ(rows[k].at("boundary"), "periodic") << "the sweep's default boundary";
+    EXPECT_EQ(rows[k].at("histogram_updates"), "0");
+    EXPECT_EQ(rows[k].at("pair_collisions"), "10000");
+  }
+  EXPECT_NE(rows[0].at("z_measured"), rows[1].at("z_measured")) << "seeds differ";
+  EXPECT_NEAR(std::stod(rows[2].at("z_measured")), std::stod(rows[2].at("z_carnahan_starling")),
+              0.3)
+      << "a dense gas near its equation of state";
+  EXPECT_NEAR(std::stod(rows[0].at("collision_rate_ratio")), std::stod(rows[0].at("enskog_factor")),
+              0.1);
+}
+
+TEST_F(FastSweep, CollectReportsASummaryThatLacksAColumn) {
+  fs::create_directories("runs/a");
+  std::ofstream("runs/a/" + std::string(kFastSummaryName)) << "molecules,Z\n1000,1.5\n";
+  fs::create_directories("runs/b");
+  EXPECT_EQ(sweep({"--collect", "runs"}), 1);
+  EXPECT_NE(err_.find(std::string("runs/a/") + kFastSummaryName), std::string::npos) << err_;
+  EXPECT_NE(err_.find("no finite"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("runs/b: no QUENDRA.TMP"), std::string::npos) << err_;
+}
+
+TEST_F(FastSweep, OptionsTheFastRunsCannotTakeAreRefusedBeforeAnyRun) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--molecules", "1000", "--updates", "10"}, "--updates"},
+      {{"--molecules", "1000", "--summary", "s.csv"}, "--summary"},
+      {{"--molecules", "1000", "--packing-fractions", "0.1,0.7"}, "--packing-fractions"},
+      {{"--molecules", "1000", "--packing-fractions", "0.4"}, "--start"},
+      {{"--molecules", "1000", "--collisions", "off"}, "--collisions"},
+      {{"--packing-fractions", "0.4"}, "--packing-fractions"},
+  };
+  for (const auto& [arguments, option] : cases) {
+    SCOPED_TRACE(arguments.back());
+    EXPECT_EQ(sweep(arguments), 2);
+    EXPECT_EQ(err_.rfind("quendra sweep: ", 0), 0u) << err_;
+    EXPECT_NE(err_.find(option), std::string::npos) << err_;
+    EXPECT_EQ(err_.find('\n'), err_.size() - 1) << "one line: " << err_;
+  }
+  EXPECT_TRUE(fs::is_empty(".")) << "a refused sweep makes no directory";
+}
+
+}  // namespace
+}  // namespace quendra

@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PhysicalModel& model = state->model;
   const double reach = (model.stepDistance + model.stepDistance + model.diameter) / model.diameter;
   const double perCollision = 1000 * model.epsilon * 3 * reach * reach;
-  const double allowed = 1e-9 + state->measurements.pairCollisionCount * perCollision;
+  const double collisions = state->measurements.pairCollisionCount;
+  const double allowed = 1e-9 + (collisions > 0 ? collisions * perCollision : 0);
   check(std::fabs(after - before) <= allowed * before, "energy not kept over a cycle",
         std::to_string(before) + " -> " + std::to_string(after));
   check(std::isfinite(state->measurements.simulatedTime), "simulated time not finite");

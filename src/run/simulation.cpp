@@ -107,6 +107,21 @@ std::string prepareRun(RunState& state, const RunParameters& parameters, const H
                   cycle, model.timeTolerance);
     return text;
   }
+  // A contact time comes from b^2 - (rr - d^2) vv, where d^2 drowns in rr when
+  // the pair search reaches many diameters: the pair then meets off one
+  // diameter by about eps (reach / d)^2, and every collision gains or loses
+  // that much energy, up to flinging molecules out of the container. Refuse
+  // molecules too small for their container to keep a collision within a
+  // millionth of a diameter.
+  const double reach = (model.stepDistance + model.stepDistance + model.diameter) / model.diameter;
+  if (!(model.epsilon * 3 * reach * reach <= 1e-6)) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the molecules (diameter %.3g m) are too small for the container (half size "
+                  "%.3g m): their collisions cannot be resolved",
+                  model.diameter, model.halfSize);
+    return text;
+  }
 
   state.loop.readoutPeriod = readoutPeriodFor(p.moleculeCount);
   startMeasurements(state.measurements, model);

@@ -132,7 +132,7 @@ TEST(ExtremeInput, AVolumeSoLargeThatCyclesPassWithoutEvents) {
     gas.placement = 1;
     gas.velocities = 1;
     gas.container = container;
-    gas.volumeNm3 = 1e15;
+    gas.volumeNm3 = 1e13;  // an edge of 21.5 um
     gas.cycleLimit = 1;
     const Ending e = runToEnd(gas, 1000000);
     SCOPED_TRACE(::testing::Message() << "container " << container);
@@ -196,7 +196,12 @@ TEST(ExtremeInput, ValuesTheSimulatorCannotRunAreRefusedWithAReason) {
         Case{"molecules wider than the box", 666, 300, 1, 5, 2, 37, "do not fit"},
         Case{"molecules wider than the sphere", 2, 7e-6, 2, 1e-10, 2, 20000, "do not fit"},
         Case{"molecules that just fit", 666, 300, 1, 1000, 1, 9.99,
-             "shorter than the time resolution"}}) {
+             "shorter than the time resolution"},
+        // 2.3e-9 nm, the diameter "23" read with its ten implied decimals:
+        // collisions gained energy until a molecule flew 350 km from the centre
+        // and its pixel overflowed.
+        Case{"molecules far too small", 108, 7e-10, 2, 54610, 2, 2.3e-9,
+             "too small for the container"}}) {
     Gas gas;
     gas.molecules = c.molecules;
     gas.temperature = c.temperature;

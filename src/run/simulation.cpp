@@ -1,5 +1,6 @@
 #include "run/simulation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -105,6 +106,20 @@ std::string prepareRun(RunState& state, const RunParameters& parameters, const H
                   "the display cycle (%.3g s) is shorter than the time resolution (%.3g s): the "
                   "molecules are far too large for the container",
                   cycle, model.timeTolerance);
+    return text;
+  }
+  // The rules square speeds and lengths: the largest speed a molecule can
+  // reach (all the energy in one), doubled for a relative speed, times the
+  // longest distance must square without overflow, as must the histogram's
+  // speed scale; otherwise NaN spreads into the collisions and the drawing.
+  const double fastestSquared = model.meanSquareSpeed * model.moleculeCountReal;
+  const double longest = std::max(model.halfSize, model.stepDistance * 2 + model.diameter);
+  if (!std::isfinite(fastestSquared * 64 * (longest * longest))) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the speeds (mean square %.3g m^2/s^2) and sizes (%.3g m) are too large to "
+                  "compute with",
+                  model.meanSquareSpeed, longest);
     return text;
   }
   // A contact time comes from b^2 - (rr - d^2) vv, where d^2 drowns in rr when

@@ -201,7 +201,9 @@ TEST(ExtremeInput, ValuesTheSimulatorCannotRunAreRefusedWithAReason) {
         // collisions gained energy until a molecule flew 350 km from the centre
         // and its pixel overflowed.
         Case{"molecules far too small", 108, 7e-10, 2, 54610, 2, 2.3e-9,
-             "too small for the container"}}) {
+             "too small for the container"},
+        // Squared speeds beyond the doubles: the theory curve turned NaN.
+        Case{"a temperature of 6e303 K", 1, 6e303, 1, 20, 1, 0.9, "too large to compute with"}}) {
     Gas gas;
     gas.molecules = c.molecules;
     gas.temperature = c.temperature;

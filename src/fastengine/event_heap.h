@@ -77,6 +77,16 @@ inline void siftDown(EventHeap& heap, std::int32_t slot, std::int32_t id, double
   for (;;) {
     const std::int64_t first = static_cast<std::int64_t>(slot) * kHeapArity + 1;
     if (first >= heap.size) break;
+    // All the grandchildren of a slot lie side by side: ask for them now, so
+    // that the next level down is on its way whichever child wins here.
+    const std::int64_t grand = first * kHeapArity + 1;
+    if (grand < heap.size) {
+      const double* keys = &heap.keys[static_cast<std::size_t>(grand) + kHeapArity - 1];
+      const std::int32_t* ids = &heap.ids[static_cast<std::size_t>(grand)];
+      for (int line = 0; line < kHeapArity; ++line) __builtin_prefetch(keys + line * kHeapArity);
+      for (int line = 0; line < kHeapArity / 2; ++line)
+        __builtin_prefetch(ids + line * 2 * kHeapArity);
+    }
     const double* family = &heap.keys[static_cast<std::size_t>(first) + kHeapArity - 1];
     // A tournament over the family: short dependency chains, no bounds tests.
     const int a = family[1] < family[0] ? 1 : 0;

@@ -79,6 +79,12 @@ struct Neighbours {
   int count = 0;
 };
 
+// Asks for a cache line ahead of its use. A large gas lives in main memory,
+// and a neighbourhood read line by line would wait for each in turn.
+inline void prefetch(const void* p) {
+  __builtin_prefetch(p, 0, 3);
+}
+
 // Earliest contact of molecule i (at time now) with the gathered molecules;
 // only a contact earlier than limit (from now) counts. Unless the cells seen
 // reach across a face of the periodic cube, no image is shifted and every
@@ -94,6 +100,7 @@ void testNeighbours(const GasState& g, std::int32_t i, const Neighbours& nb, dou
   double rb[kGatherCapacity + 2 * kCellSlots + 2], rc[kGatherCapacity + 2 * kCellSlots + 2],
       rv[kGatherCapacity + 2 * kCellSlots + 2];
   std::int32_t rk[kGatherCapacity + 2 * kCellSlots + 2];
+  for (int e = 0; e < nb.count; ++e) prefetch(&mols[nb.id[e]]);
   int closing = 0;
   for (int e = 0; e < nb.count; ++e) {
     const std::int32_t k = nb.id[e];
@@ -163,6 +170,7 @@ void scanCellsOf(const GasState& g, std::int32_t i, int x0, int x1, int y0, int 
           nb.oz[cells] = az;
         }
         where[cells] = (g.partX[ix] + pyz) * kCellSlots;
+        prefetch(slots + where[cells]);
       }
     }
   }
@@ -243,117 +251,27 @@ inline double scheduleKey(const GasState& g, std::int32_t i, EventRecord& e) {
 }
 
 // Full prediction for molecule i, already moved to now.
+// The partner's counter is read by noteCounter: a collision asks for both
+// partners' records first and reads them after both scans.
 double predictAll(GasState& g, std::int32_t i) {
   Candidate best{kNever, -1};
   scanCells(g, i, -1, 1, -1, 1, -1, 1, best);
   EventRecord& e = g.events[static_cast<std::size_t>(i)];
   e.candidateTime = best.time;
   e.partner = best.partner;
-  e.partnerCounter =
-      best.partner >= 0 ? g.events[static_cast<std::size_t>(best.partner)].counter : 0;
+  if (best.partner >= 0) prefetch(&g.events[static_cast<std::size_t>(best.partner)]);
   return scheduleKey(g, i, e);
 }
 
+inline void noteCounter(GasState& g, std::int32_t i) {
+  EventRecord& e = g.events[static_cast<std::size_t>(i)];
+  e.partnerCounter = e.partner >= 0 ? g.events[static_cast<std::size_t>(e.partner)].counter : 0;
+}
+
 void repredict(GasState& g, std::int32_t i) {
-  updateKey(g.heap, i, predictAll(g, i));
-}
-
-inline void prefetch(const void* p) {
-  __builtin_prefetch(p, 0, 3);
-}
-
-// The next event is almost always the smallest child of the heap's root, and
-// the one after it the smaller of the root's second child and the smallest
-// child of the first. Their data is fetched in three steps, so that each step
-// finds what the one before it asked for: the molecule's lines two events
-// ahead; the slots of its cells one event ahead, as the current event starts;
-// and the neighbours in those cells halfway through the current event.
-void prefetchMolecule(const GasState& g, std::int32_t k) {
-  prefetch(&g.molecules[k]);
-  prefetch(&g.events[static_cast<std::size_t>(k)]);
-}
-
-void prefetchCells(const GasState& g, std::int32_t k) {
-  const Molecule& m = g.molecules[k];
-  const int cx = cellCoordinate(m.cell, 0) + 1;
-  const int cy = cellCoordinate(m.cell, 1) + 1;
-  const int cz = cellCoordinate(m.cell, 2) + 1;
-  for (int dz = -1; dz <= 1; ++dz) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      const std::int32_t row =
-          g.partY[static_cast<std::size_t>(cy + dy)] + g.partZ[static_cast<std::size_t>(cz + dz)];
-      for (int dx = -1; dx <= 1; ++dx) {
-        prefetch(&g.cellSlots[static_cast<std::size_t>(g.partX[static_cast<std::size_t>(cx + dx)] +
-                                                       row) *
-                              kCellSlots]);
-      }
-    }
-  }
-  const EventRecord& e = g.events[static_cast<std::size_t>(k)];
-  if (e.next == kCandidateNext && e.partner >= 0) prefetchMolecule(g, e.partner);
-}
-
-void prefetchNeighbours(const GasState& g, std::int32_t k) {
-  const Molecule& m = g.molecules[k];
-  const int cx = cellCoordinate(m.cell, 0) + 1;
-  const int cy = cellCoordinate(m.cell, 1) + 1;
-  const int cz = cellCoordinate(m.cell, 2) + 1;
-  for (int dz = -1; dz <= 1; ++dz) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      const std::int32_t row =
-          g.partY[static_cast<std::size_t>(cy + dy)] + g.partZ[static_cast<std::size_t>(cz + dz)];
-      for (int dx = -1; dx <= 1; ++dx) {
-        const std::int32_t* s = &g.cellSlots[static_cast<std::size_t>(
-                                                 g.partX[static_cast<std::size_t>(cx + dx)] + row) *
-                                             kCellSlots];
-        for (int q = 0; q < kCellSlots; ++q) {
-          if (s[q] >= 0) prefetch(&g.molecules[s[q]]);
-        }
-      }
-    }
-  }
-}
-
-// The smallest and second smallest of the eight keys starting at family.
-inline void twoSmallest(const double* family, int& first, int& second) {
-  first = family[1] < family[0] ? 1 : 0;
-  second = 1 - first;
-  for (int k = 2; k < kHeapArity; ++k) {
-    if (family[k] < family[first]) {
-      second = first;
-      first = k;
-    } else if (family[k] < family[second]) {
-      second = k;
-    }
-  }
-}
-
-void lookAhead(GasState& g) {
-  const EventHeap& h = g.heap;
-  if (h.size < 1 + kHeapArity) return;
-  int first = 0;
-  int second = 0;
-  twoSmallest(&h.keys[kHeapArity], first, second);
-  const std::int32_t nextSlot = 1 + first;
-  const std::int32_t next = h.ids[static_cast<std::size_t>(nextSlot)];
-  std::int32_t afterSlot = 1 + second;
-  const std::int64_t childFirst = static_cast<std::int64_t>(nextSlot) * kHeapArity + 1;
-  if (childFirst + kHeapArity <= h.size) {
-    const double* family = &h.keys[static_cast<std::size_t>(childFirst) + kHeapArity - 1];
-    int c = 0;
-    for (int k = 1; k < kHeapArity; ++k) {
-      if (family[k] < family[c]) c = k;
-    }
-    if (family[c] < heapKey(h, afterSlot)) afterSlot = static_cast<std::int32_t>(childFirst) + c;
-  }
-  prefetchCells(g, next);
-  prefetchMolecule(g, h.ids[static_cast<std::size_t>(afterSlot)]);
-  g.expectedNext = next;
-}
-
-// Halfway through an event: the neighbours of the one expected next.
-inline void prefetchExpectedNeighbours(const GasState& g) {
-  if (g.lookAhead && g.expectedNext >= 0) prefetchNeighbours(g, g.expectedNext);
+  const double key = predictAll(g, i);
+  noteCounter(g, i);
+  updateKey(g.heap, i, key);
 }
 
 void collide(GasState& g, std::int32_t i, std::int32_t j, double t) {
@@ -404,9 +322,12 @@ void collide(GasState& g, std::int32_t i, std::int32_t j, double t) {
     ++g.events[static_cast<std::size_t>(j)].counter;
     g.eventsSinceCollision = 0;
   }
-  repredict(g, i);
-  prefetchExpectedNeighbours(g);
-  repredict(g, j);
+  const double keyI = predictAll(g, i);
+  const double keyJ = predictAll(g, j);
+  noteCounter(g, i);
+  noteCounter(g, j);
+  updateKey(g.heap, i, keyI);
+  updateKey(g.heap, j, keyJ);
 }
 
 void cross(GasState& g, std::int32_t i, int axis, double t) {
@@ -451,7 +372,6 @@ void cross(GasState& g, std::int32_t i, int axis, double t) {
     e.partnerCounter = g.events[static_cast<std::size_t>(best.partner)].counter;
   }
   e.candidateTime = best.time;
-  prefetchExpectedNeighbours(g);
   updateKey(g.heap, i, scheduleKey(g, i, e));
 }
 
@@ -555,7 +475,6 @@ std::string prepareGas(const GasLayout& layout, GasState& g) {
   allocateHeap(g.heap, layout.molecules);
   g.stuckLimit =
       std::max<std::uint64_t>(10'000'000u, 1000u * static_cast<std::uint64_t>(layout.molecules));
-  g.lookAhead = layout.molecules > 16384;
   return {};
 }
 
@@ -584,6 +503,7 @@ void startEvents(GasState& g) {
   for (std::int32_t i = 0; i < g.n; ++i) {
     g.heap.ids[static_cast<std::size_t>(i)] = i;
     heapKey(g.heap, i) = predictAll(g, i);
+    noteCounter(g, i);
   }
   heapify(g.heap);
 }
@@ -597,16 +517,24 @@ StopReason advance(GasState& g, std::uint64_t collisionLimit, double timeLimit) 
     if (++g.eventsSinceCollision > g.stuckLimit) return StopReason::Stuck;
     g.now = t;
     ++g.tally.events;
-    if (g.lookAhead) lookAhead(g);
+    // The next event is almost always the smallest child of the root: ask
+    // for its molecule while this one is handled.
+    if (g.heap.size > kHeapArity) {
+      const double* children = &g.heap.keys[kHeapArity];
+      int first = 0;
+      for (int k = 1; k < kHeapArity; ++k) first = children[k] < children[first] ? k : first;
+      const std::int32_t next = g.heap.ids[static_cast<std::size_t>(first) + 1];
+      prefetch(&g.molecules[next]);
+      prefetch(&g.events[static_cast<std::size_t>(next)]);
+    }
     EventRecord& e = g.events[static_cast<std::size_t>(i)];
     if (e.next == kCandidateNext) {
       const std::int32_t j = e.partner;
+      prefetch(&g.molecules[j]);
       if (g.events[static_cast<std::size_t>(j)].counter != e.partnerCounter) {
         ++g.tally.staleEvents;
         moveTo(g.molecules[i], t);
-        const double key = predictAll(g, i);
-        prefetchExpectedNeighbours(g);
-        updateKey(g.heap, i, key);
+        repredict(g, i);
       } else {
         collide(g, i, j, t);
       }

@@ -92,11 +92,6 @@ struct GasState {
   EventHeap heap;
   GasTally tally;
 
-  // Large gases fetch the data of the events expected next while the
-  // current one is handled; small ones live in the caches anyway.
-  bool lookAhead = false;
-  std::int32_t expectedNext = -1;
-
   double now = 0;         // time of the last event taken
   double timeOrigin = 0;  // time already shifted out by rebasing
   std::uint64_t eventsSinceCollision = 0;

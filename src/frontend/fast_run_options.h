@@ -59,9 +59,6 @@ inline constexpr FastEngineRefusal kFastEngineRefusals[] = {
     {"--gif-every", "", "it draws no screen"},
     {"--csv", "", "it shows no readouts; --summary FILE writes its figures"},
 };
-// Options that only choose how the screen looks: a fast-engine run ignores them.
-inline constexpr std::string_view kFastEngineIgnores[] = {"--molecules-as", "--histogram",
-                                                          "--headless"};
 // Options of the fast engine alone.
 inline constexpr std::string_view kFastEngineOnly[] = {"--run-length", "--equilibration",
                                                        "--summary"};

@@ -5,11 +5,15 @@
 //   fastengine_bench                 the full table (a few minutes)
 //   fastengine_bench --quick         smaller gases and shorter runs
 //   fastengine_bench --csv           the table as CSV
+//   fastengine_bench --repeat R      the fastest of R runs for each entry,
+//                                    for a machine shared with other work
 //   fastengine_bench --conservation  10^7 collisions, checking energy,
 //                                    momentum and overlaps along the way
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,10 +129,10 @@ int conservationRun() {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
         "%s cube, N %d, packing %.2f: %llu collisions in %.1f s; largest |dE/E| %.2e; "
-        "largest |P| %.2e (m sqrt(kT/m))%s; closest approach %.12f diameters; all inside: %s\n",
+        "largest |P| %.2e (m sqrt(kT/m))%s; closest approach 1 %+.1e diameters; all inside: %s\n",
         periodic ? "periodic" : "reflecting", n, packingFraction,
         static_cast<unsigned long long>(gas.tally.collisions), seconds, worstDrift, worstMomentum,
-        periodic ? "" : ", not conserved by walls", closest, inside ? "yes" : "no");
+        periodic ? "" : ", not conserved by walls", closest - 1, inside ? "yes" : "no");
   }
   return 0;
 }
@@ -138,15 +142,18 @@ int conservationRun() {
 int main(int argc, char** argv) {
   bool quick = false;
   bool csv = false;
+  int repeat = 1;
   for (int k = 1; k < argc; ++k) {
-    if (std::strcmp(argv[k], "--quick") == 0) {
+    if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++k]));
+    } else if (std::strcmp(argv[k], "--quick") == 0) {
       quick = true;
     } else if (std::strcmp(argv[k], "--csv") == 0) {
       csv = true;
     } else if (std::strcmp(argv[k], "--conservation") == 0) {
       return conservationRun();
     } else {
-      std::fprintf(stderr, "usage: %s [--quick] [--csv] [--conservation]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--csv] [--repeat R] [--conservation]\n", argv[0]);
       return 2;
     }
   }
@@ -169,6 +176,10 @@ int main(int argc, char** argv) {
     double smallest = 0;
     for (std::int32_t n : sizes) {
       Measurement m = measure(n, packing, warmUp, timed);
+      for (int r = 1; r < repeat; ++r) {
+        const Measurement again = measure(n, packing, warmUp, timed);
+        if (again.nanosecondsPerCollision < m.nanosecondsPerCollision) m = again;
+      }
       if (smallest == 0) smallest = m.nanosecondsPerCollision;
       m.relativeCost = m.nanosecondsPerCollision / smallest;
       if (csv) {

@@ -165,6 +165,18 @@ std::string validateFastGasConfig(const FastGasConfig& c) {
            " diameters across, and the nearest-image rule needs 2; use more molecules or a lower "
            "density";
   }
+  if (c.runTime > 0) {
+    // The Enskog rate gives the length of the run in collisions.
+    PhysicalModel model;
+    setConstants(model);
+    const double kT = model.boltzmann * c.temperature;
+    const double rate = std::sqrt(kT * 4 / (model.pi * c.moleculeMass)) * model.pi * c.diameter *
+                        c.diameter * n * n / d.volume * enskogFactor(d.packingFraction);
+    if (!(rate * c.runTime <= 1e18)) {
+      return "runTime: " + number(c.runTime) + " s is about " + number(rate * c.runTime) +
+             " collisions, beyond the 1e18 a run can count";
+    }
+  }
   if (c.start == StartArrangement::Lattice) {
     const LatticeChoice lattice = chooseLattice(c.molecules, d.edge);
     if (!lattice.fits) {

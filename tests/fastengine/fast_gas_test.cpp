@@ -55,6 +55,7 @@ TEST(ValidateFastGasConfig, NamesTheFieldAtFault) {
       {"boundary", [](FastGasConfig& c) { c.boundary = static_cast<Boundary>(7); }},
       {"start", [](FastGasConfig& c) { c.start = static_cast<StartArrangement>(7); }},
       {"runTime", [](FastGasConfig& c) { c.runTime = -1; }},
+      {"runTime", [](FastGasConfig& c) { c.runTime = 1e9; }},
       {"runCollisionsPerMolecule", [](FastGasConfig& c) { c.runCollisionsPerMolecule = 0; }},
       {"runCollisionsPerMolecule", [](FastGasConfig& c) { c.runCollisionsPerMolecule = 0.001; }},
       {"equilibrationCollisionsPerMolecule",

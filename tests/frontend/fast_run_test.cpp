@@ -17,6 +17,7 @@
 #include "frontend/fast_run_table.h"
 #include "frontend/frontend_options.h"
 #include "frontend/frontend_run.h"
+#include "frontend/frontend_test_support.h"
 #include "frontend/hard_sphere_theory.h"
 #include "frontend/progress_line.h"
 #include "run/physical_model.h"
@@ -26,23 +27,14 @@ namespace quendra {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::builtProgram;
+using testing::csvRows;
+using testing::fields;
+using testing::fileText;
+using testing::lines;
 
 OptionsOutcome parse(std::vector<std::string> arguments) {
   return parseFrontEndOptions(arguments);
-}
-
-std::string fileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) result.push_back(line);
-  return result;
 }
 
 constexpr double kAvogadro = 6.022045e23;  // the simulator's, per mole
@@ -259,35 +251,11 @@ TEST(FastRunOptions, WhatTheFastEngineDoesAnywayOrNeverShowsIsAccepted) {
   }
 }
 
-class FastFrontEndRun : public ::testing::Test {
+class FastFrontEndRun : public testing::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    directory_ = fs::temp_directory_path() /
-                 ("quendra-fast-run-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
-
   int run(std::vector<std::string> arguments) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = runFrontEnd(arguments);
-    out_ = ::testing::internal::GetCapturedStdout();
-    err_ = ::testing::internal::GetCapturedStderr();
-    return status;
+    return captured([&] { return runFrontEnd(arguments); });
   }
-
-  fs::path previous_;
-  fs::path directory_;
-  std::string out_;
-  std::string err_;
 };
 
 TEST_F(FastFrontEndRun, HeadlessRunPrintsTheTableAndWritesItsSummaryRow) {

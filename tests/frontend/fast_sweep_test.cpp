@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frontend/fast_run_summary.h"
+#include "frontend/frontend_test_support.h"
 #include "frontend/sweep_launch.h"
 #include "frontend/sweep_options.h"
 #include "frontend/sweep_results.h"
@@ -27,75 +28,22 @@ namespace quendra {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::builtProgram;
+using testing::csvRows;
+using testing::fields;
+using testing::fileText;
+using testing::lines;
 
-std::string fileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) result.push_back(line);
-  return result;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> result;
-  std::istringstream stream(line);
-  for (std::string field; std::getline(stream, field, ',');) result.push_back(field);
-  return result;
-}
-
-std::vector<std::map<std::string, std::string>> csvRows(const fs::path& path) {
-  const std::vector<std::string> all = lines(fileText(path));
-  std::vector<std::map<std::string, std::string>> rows;
-  if (all.empty()) return rows;
-  const std::vector<std::string> header = fields(all[0]);
-  for (size_t k = 1; k < all.size(); ++k) {
-    const std::vector<std::string> values = fields(all[k]);
-    std::map<std::string, std::string> row;
-    for (size_t c = 0; c < header.size() && c < values.size(); ++c) row[header[c]] = values[c];
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-// The test program lives in tests/, the programs in apps/ beside it.
-fs::path builtProgram(const std::string& name) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps" / name;
-}
-
-class FastSweep : public ::testing::Test {
+class FastSweep : public testing::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    directory_ = fs::temp_directory_path() /
-                 ("quendra-fast-sweep-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    fs::current_path(directory_);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    ScratchDirectoryTest::SetUp();
     tools_.simulator = builtProgram(kSimulatorName).string();
     tools_.gnuplot = "quendra-test-no-gnuplot";
     tools_.processors = 2;
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
-
   int sweep(std::vector<std::string> arguments) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = runSweep(arguments, tools_);
-    out_ = ::testing::internal::GetCapturedStdout();
-    err_ = ::testing::internal::GetCapturedStderr();
-    return status;
+    return captured([&] { return runSweep(arguments, tools_); });
   }
 
   // Runs a program here to its end, its output in out_ and err_; returns its status.
@@ -122,11 +70,7 @@ class FastSweep : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  fs::path previous_;
-  fs::path directory_;
   SweepTools tools_;
-  std::string out_;
-  std::string err_;
 };
 
 TEST_F(FastSweep, JobsHereAndPrintedCommandsWithCollectGiveTheSameCsv) {

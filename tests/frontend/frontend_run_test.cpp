@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_test_support.h"
 #include "frontend/readout_log.h"
 #include "frontend/result_table.h"
 #include "run/readouts.h"
@@ -20,55 +21,17 @@ namespace quendra {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::builtProgram;
+using testing::csvRows;
+using testing::fields;
+using testing::fileText;
+using testing::lines;
 
-std::string fileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line)) result.push_back(line);
-  return result;
-}
-
-// Each test runs in a directory of its own, since the result file is written
-// in the working directory, and without a display.
-class FrontEndRun : public ::testing::Test {
+class FrontEndRun : public testing::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    directory_ = fs::temp_directory_path() /
-                 ("quendra-frontend-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    fs::current_path(directory_);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
-
   int run(std::vector<std::string> arguments) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = runFrontEnd(arguments);
-    out_ = ::testing::internal::GetCapturedStdout();
-    err_ = ::testing::internal::GetCapturedStderr();
-    return status;
+    return captured([&] { return runFrontEnd(arguments); });
   }
-
-  fs::path previous_;
-  fs::path directory_;
-  std::string out_;
-  std::string err_;
 };
 
 TEST_F(FrontEndRun, ScriptedHeadlessRunEndToEnd) {

@@ -13,6 +13,7 @@
 
 #include "frontend/experiment_animation.h"
 #include "frontend/frontend_run.h"
+#include "frontend/frontend_test_support.h"
 #include "frontend/result_table.h"
 #include "platform/gif_writer.h"
 #include "run/simulation.h"
@@ -21,13 +22,11 @@ namespace quendra {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing::builtProgram;
+using testing::csvRows;
+using testing::fields;
+using testing::fileText;
+using testing::lines;
 
 // What a standard decoder makes of the file: the frames composed one over the
 // other as their disposal asks, and each frame's delay.
@@ -107,37 +106,11 @@ std::vector<std::uint32_t> pngColours(const fs::path& path) {
   return colours;
 }
 
-class GifAnimation : public ::testing::Test {
+class GifAnimation : public testing::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    directory_ = fs::temp_directory_path() /
-                 ("quendra-gif-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    fs::current_path(directory_);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
-
   int run(std::vector<std::string> arguments) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = runFrontEnd(arguments);
-    out_ = ::testing::internal::GetCapturedStdout();
-    err_ = ::testing::internal::GetCapturedStderr();
-    return status;
+    return captured([&] { return runFrontEnd(arguments); });
   }
-
-  fs::path previous_;
-  fs::path directory_;
-  std::string out_;
-  std::string err_;
 };
 
 TEST_F(GifAnimation, DecodedFramesComposeToEverySurfaceWritten) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/frontend_test_support.h"
 #include "frontend/result_table.h"
 #include "frontend/sweep_launch.h"
 #include "frontend/sweep_plots.h"
@@ -29,43 +30,11 @@ namespace quendra {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) result.push_back(line);
-  return result;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> result;
-  std::istringstream stream(line);
-  for (std::string field; std::getline(stream, field, ',');) result.push_back(field);
-  return result;
-}
-
-// The rows of a CSV file as maps from the header's names to the fields.
-std::vector<std::map<std::string, std::string>> csvRows(const fs::path& path) {
-  const std::vector<std::string> all = lines(fileText(path));
-  std::vector<std::map<std::string, std::string>> rows;
-  if (all.empty()) return rows;
-  const std::vector<std::string> header = fields(all[0]);
-  for (size_t k = 1; k < all.size(); ++k) {
-    const std::vector<std::string> values = fields(all[k]);
-    EXPECT_EQ(values.size(), header.size()) << all[k];
-    std::map<std::string, std::string> row;
-    for (size_t c = 0; c < header.size() && c < values.size(); ++c) row[header[c]] = values[c];
-    rows.push_back(row);
-  }
-  return rows;
-}
+using testing::builtProgram;
+using testing::csvRows;
+using testing::fields;
+using testing::fileText;
+using testing::lines;
 
 double numberIn(const std::map<std::string, std::string>& row, const std::string& column) {
   const auto found = row.find(column);
@@ -74,12 +43,6 @@ double numberIn(const std::map<std::string, std::string>& row, const std::string
     return 0;
   }
   return std::stod(found->second);
-}
-
-// The programs built with this test: the test program lives in tests/, the
-// programs in apps/ beside it.
-fs::path builtProgram(const std::string& name) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps" / name;
 }
 
 bool onPath(const std::string& program) {
@@ -124,33 +87,15 @@ double volumeAt(long molecules, double d, double eta) {
   return 3.141592653589793 / 6 * d * d * d * static_cast<double>(molecules) / eta;
 }
 
-class Sweep : public ::testing::Test {
+class Sweep : public testing::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    directory_ = fs::temp_directory_path() /
-                 ("quendra-sweep-test-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    fs::current_path(directory_);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    ScratchDirectoryTest::SetUp();
     tools_.simulator = builtProgram(kSimulatorName).string();
     tools_.processors = 2;
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
-
   int sweep(std::vector<std::string> arguments) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = runSweep(arguments, tools_);
-    out_ = ::testing::internal::GetCapturedStdout();
-    err_ = ::testing::internal::GetCapturedStderr();
-    return status;
+    return captured([&] { return runSweep(arguments, tools_); });
   }
 
   // Starts a program here with its output in files; returns its process.
@@ -185,11 +130,7 @@ class Sweep : public ::testing::Test {
     std::ofstream(runDirectory / kResultFileName, std::ios::binary) << text;
   }
 
-  fs::path previous_;
-  fs::path directory_;
   SweepTools tools_;
-  std::string out_;
-  std::string err_;
 };
 
 TEST_F(Sweep, OneJobFourJobsAndThePrintedCommandsGiveTheSameCsv) {

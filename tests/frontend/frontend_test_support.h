@@ -1,0 +1,101 @@
+// What the front-end tests share: reading files and CSV tables back, finding
+// the built programs, and a fixture that runs each test in a scratch
+// directory of its own with no display, capturing what it prints.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quendra::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string fileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) result.push_back(line);
+  return result;
+}
+
+inline std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  std::istringstream stream(line);
+  for (std::string field; std::getline(stream, field, ',');) result.push_back(field);
+  return result;
+}
+
+// The rows of a CSV file as maps from the header's names to the fields.
+inline std::vector<std::map<std::string, std::string>> csvRows(const fs::path& path) {
+  const std::vector<std::string> all = lines(fileText(path));
+  std::vector<std::map<std::string, std::string>> rows;
+  if (all.empty()) return rows;
+  const std::vector<std::string> header = fields(all[0]);
+  for (size_t k = 1; k < all.size(); ++k) {
+    const std::vector<std::string> values = fields(all[k]);
+    EXPECT_EQ(values.size(), header.size()) << all[k];
+    std::map<std::string, std::string> row;
+    for (size_t c = 0; c < header.size() && c < values.size(); ++c) row[header[c]] = values[c];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The programs built with the tests: the test program lives in tests/, the
+// programs in apps/ beside it.
+inline fs::path builtProgram(const std::string& name) {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps" / name;
+}
+
+// Each test runs in a directory of its own, since result files are written in
+// the working directory, and without a display.
+class ScratchDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    directory_ = fs::temp_directory_path() / ("quendra-test-" + std::to_string(getpid()) + "-" +
+                                              test->test_suite_name() + "-" + test->name());
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    fs::current_path(directory_);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+  // Calls `body`, keeping what it printed in out_ and err_.
+  template <typename Body>
+  int captured(Body body) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = body();
+    out_ = ::testing::internal::GetCapturedStdout();
+    err_ = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+
+  fs::path previous_;
+  fs::path directory_;
+  std::string out_;
+  std::string err_;
+};
+
+}  // namespace quendra::testing

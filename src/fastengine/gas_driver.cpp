@@ -35,6 +35,8 @@ void maintain(GasDriver& driver) {
 void startDriver(GasDriver& driver, GasState& gas, const EngineTuning& tuning) {
   driver.gas = &gas;
   driver.tuning = tuning;
+  // A random start comes in random order: put it in cell order at once.
+  if (tuning.sortMolecules) sortByCell(gas);
   driver.nextMaintenance = gas.tally.collisions + maintenanceStep(driver);
   driver.nextTick = gas.tally.collisions + driver.tickInterval;
 }

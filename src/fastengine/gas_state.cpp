@@ -332,12 +332,13 @@ void collide(GasState& g, std::int32_t i, std::int32_t j, double t) {
 
 void cross(GasState& g, std::int32_t i, int axis, double t) {
   Molecule& m = g.molecules[i];
-  moveTo(m, t);
   double& v = velocity(m, axis);
   const int step = v > 0 ? 1 : -1;
   const int c = cellCoordinate(m.cell, axis);
   int nc = c + step;
   const int cells = g.cellsPerSide;
+  prefetch(&g.cellSlots[static_cast<std::size_t>(storedCell(g, m.cell)) * kCellSlots]);
+  moveTo(m, t);
   if (nc < 0 || nc >= cells) {
     ++g.tally.wallHits;
     g.tally.wallImpulse += std::fabs(v);

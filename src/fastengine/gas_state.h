@@ -29,9 +29,10 @@ inline constexpr int kMaxCellsPerSide = 1023;  // ten bits per packed coordinate
 inline constexpr std::int32_t kCandidateNext = 3;
 
 // Each cell keeps its first kCellSlots - 1 molecules in slots filled from the
-// front; the last slot heads a chain, linked through Molecule::next, of any
-// further ones. Most cells never need the chain, so gathering the
-// neighbours of a molecule is mostly plain copying.
+// front; the last slot heads a chain, linked through Molecule::next, of the
+// rest. Gathering copies the slots and follows the chain's first link without
+// a test, which covers every cell of up to three molecules: nearly all of
+// them at the densities of a fluid.
 inline constexpr int kCellSlots = 2;
 
 // One cache line: everything the neighbour scan reads about a molecule.

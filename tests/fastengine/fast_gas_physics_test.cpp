@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "fastengine/fast_gas.h"
@@ -15,6 +16,10 @@ struct DensityCase {
   double packingFraction;
   double collisionsPerMolecule;  // enough for an error bar of about 0.06 % on Z
 };
+
+void PrintTo(const DensityCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 FastGasConfig physicsRun(double packingFraction, double collisionsPerMolecule) {
   FastGasConfig config = defaultFastGasConfig();

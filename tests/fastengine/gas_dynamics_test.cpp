@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "fastengine/gas_driver.h"
@@ -18,6 +19,10 @@ struct ReferenceCase {
   const char* name;
   GasRecipe recipe;
 };
+
+void PrintTo(const ReferenceCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 // Small gases against the plain simulation: cells of two and three per
 // side (where one cell is seen through several images), wide cells whose
@@ -75,6 +80,10 @@ struct LongRunCase {
   GasRecipe recipe;
   std::uint64_t collisions;
 };
+
+void PrintTo(const LongRunCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LongRun : public ::testing::TestWithParam<LongRunCase> {};
 

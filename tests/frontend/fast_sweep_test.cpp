@@ -22,8 +22,6 @@
 #include "frontend/sweep_results.h"
 #include "frontend/sweep_run.h"
 
-extern char** environ;
-
 namespace quendra {
 namespace {
 
@@ -47,28 +45,7 @@ class FastSweep : public testing::ScratchDirectoryTest {
   }
 
   // Runs a program here to its end, its output in out_ and err_; returns its status.
-  int runProgram(const std::vector<std::string>& arguments) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "program.out", O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "program.err", O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    out_ = fileText("program.out");
-    err_ = fileText("program.err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  int runProgram(const std::vector<std::string>& arguments) { return finish(start(arguments)); }
 
   SweepTools tools_;
 };

@@ -24,8 +24,6 @@
 #include "frontend/sweep_results.h"
 #include "frontend/sweep_run.h"
 
-extern char** environ;
-
 namespace quendra {
 namespace {
 
@@ -96,33 +94,6 @@ class Sweep : public testing::ScratchDirectoryTest {
   }
   int sweep(std::vector<std::string> arguments) {
     return captured([&] { return runSweep(arguments, tools_); });
-  }
-
-  // Starts a program here with its output in files; returns its process.
-  pid_t start(const std::vector<std::string>& arguments) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "program.out", O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "program.err", O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-
-  int finish(pid_t pid) {
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    out_ = fileText("program.out");
-    err_ = fileText("program.err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   void writeResult(const fs::path& runDirectory, const std::string& text) {

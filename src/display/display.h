@@ -12,15 +12,39 @@
 
 namespace quendra {
 
+// The nearest integer, halves away from zero, as std::round gives it, without a
+// library call on the path run after every event. Exact for the screen range:
+// v minus its truncation has no rounding error.
+inline int nearestPixel(double v) {
+  const int t = static_cast<int>(v);
+  const double fraction = v - t;
+  // Comparisons as values, not branches: the halves fall at random.
+  return t + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
+}
+
+struct ScreenPoint {
+  int x;
+  int y;
+};
+
+// The molecule view's orthographic projection from (1, 1, 1) of a point of the
+// container (m): z up the screen, x to the lower left, y to the lower right.
+inline ScreenPoint projectToView(const PhysicalModel& model, double x, double y, double z) {
+  const double s = model.displayScale;
+  const int sx = nearestPixel(((-x) + y) * s * model.isoFactorX) + model.viewCentreX;
+  const int sy = model.viewCentreY - nearestPixel((((-x) + 2 * z) - y) * s * model.isoFactorY);
+  return {sx, sy};
+}
+
 struct GlyphFont {
   std::array<SurfaceImage, 16> glyphs;  // glyph k at index k (1..15)
 };
 
 struct HistogramAxes {
-  double mostProbableSpeed = 0;  // m/s
-  double speedFullScale = 0;     // R, m/s
-  double countFullScale = 0;     // Y, molecules per bin
-  double curveCoefficient = 0;   // K1 of the theory curve
+  double mostProbableSpeed = 0;     // m/s
+  double speedFullScale = 0;        // R, m/s
+  double countFullScale = 0;        // Y, molecules per bin
+  double curveCoefficient = 0;      // K1 of the theory curve
   int speedSpacing[3] = {0, 0, 0};  // small, medium, label
   int countSpacing[3] = {0, 0, 0};
   SurfaceImage savedPlot;
@@ -60,12 +84,11 @@ void drawGlyphText(Display& display, const char* text, int length, int left, int
                    bool skipBlanks);
 void drawReadout(Display& display, double value, int left, int top);
 
-void makeDiscSprites(Display& display, const RunParameters& parameters,
-                     const PhysicalModel& model);
+void makeDiscSprites(Display& display, const RunParameters& parameters, const PhysicalModel& model);
 void drawMolecules(Display& display, const RunParameters& parameters, const PhysicalModel& model,
                    const MoleculeSet& molecules);
-void redrawMolecules(Display& display, const RunParameters& parameters,
-                     const PhysicalModel& model, const MoleculeSet& molecules);
+void redrawMolecules(Display& display, const RunParameters& parameters, const PhysicalModel& model,
+                     const MoleculeSet& molecules);
 
 // Axis scales, theory curve, frame, ticks, labels, saved plot, outline set-up.
 void setUpDisplay(Display& display, const RunParameters& parameters, const PhysicalModel& model);

@@ -9,31 +9,8 @@ namespace {
 
 constexpr int kLightRed = 12;
 
-// The nearest integer, halves away from zero, as std::round gives it, without a
-// library call on the path run after every event. Exact for the screen range:
-// v minus its truncation has no rounding error.
-int nearestPixel(double v) {
-  const int t = static_cast<int>(v);
-  const double fraction = v - t;
-  // Comparisons as values, not branches: the halves fall at random.
-  return t + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
-}
-
-struct ScreenPoint {
-  int x;
-  int y;
-};
-
-// Orthographic view from (1, 1, 1): z up the screen, x to the lower left, y to
-// the lower right.
 ScreenPoint project(const PhysicalModel& model, const MoleculeSet& molecules, int i) {
-  const double s = model.displayScale;
-  const double x = molecules.x[i];
-  const double y = molecules.y[i];
-  const double z = molecules.z[i];
-  const int sx = nearestPixel(((-x) + y) * s * model.isoFactorX) + model.viewCentreX;
-  const int sy = model.viewCentreY - nearestPixel((((-x) + 2 * z) - y) * s * model.isoFactorY);
-  return {sx, sy};
+  return projectToView(model, molecules.x[i], molecules.y[i], molecules.z[i]);
 }
 
 // The point styles leave light-red pixels alone, so the molecules pass behind them.

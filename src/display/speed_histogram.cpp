@@ -6,14 +6,6 @@
 
 namespace quendra {
 
-namespace {
-
-int nearestPixel(double value) {
-  return static_cast<int>(std::round(value));
-}
-
-}  // namespace
-
 // Heights in pixels of the Maxwell-Boltzmann expectation for one bin of width
 // R / 20, at each pixel column of the speed axis and at the scale of the bins.
 void computeTheoryCurve(SpeedHistogram& histogram, const HistogramAxes& axes, double vpSquared) {

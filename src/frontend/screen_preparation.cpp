@@ -50,7 +50,7 @@ std::string plainNumber(double value) {
   return number("%.6g", value);
 }
 
-void dashedLine(GraphicsSurface& s, ScreenPixel a, ScreenPixel b) {
+void dashedLine(GraphicsSurface& s, ScreenPoint a, ScreenPoint b) {
   const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
   for (int k = 0; k <= steps; ++k) {
     // Four pixels on, three off.
@@ -69,8 +69,8 @@ void drawCubeOutline(GraphicsSurface& s, const PhysicalModel& model, bool dashed
   for (int k = 0; k < 8; ++k) {
     for (int bit : {1, 2, 4}) {
       if ((k & bit) != 0) continue;
-      const ScreenPixel a = corner(k);
-      const ScreenPixel b = corner(k | bit);
+      const ScreenPoint a = corner(k);
+      const ScreenPoint b = corner(k | bit);
       if (dashed) {
         dashedLine(s, a, b);
       } else {
@@ -188,15 +188,6 @@ PhysicalModel theoryModelOf(const RunParameters& parameters) {
   const MoleculeSet resting{};
   deriveStepping(parameters, resting, model);
   return model;
-}
-
-ScreenPixel projectToView(const PhysicalModel& model, double x, double y, double z) {
-  const double s = model.displayScale;
-  const int sx =
-      static_cast<int>(std::round(((-x) + y) * s * model.isoFactorX)) + model.viewCentreX;
-  const int sy =
-      model.viewCentreY - static_cast<int>(std::round((((-x) + 2 * z) - y) * s * model.isoFactorY));
-  return {sx, sy};
 }
 
 void drawContainerOutline(GraphicsSurface& surface, const RunParameters& parameters,

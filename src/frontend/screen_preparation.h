@@ -19,14 +19,6 @@ inline constexpr int kOutlineColour = 12;  // light red: the point styles never 
 // simulator's own rules; the stepping quantities stay unset.
 PhysicalModel theoryModelOf(const RunParameters& parameters);
 
-// The screen pixel of a point of the container (m), projected as the
-// molecule view projects the molecules.
-struct ScreenPixel {
-  int x;
-  int y;
-};
-ScreenPixel projectToView(const PhysicalModel& model, double x, double y, double z);
-
 // Draws the container's outline in light red: the twelve edges of the cube
 // (dashed when the boundaries are periodic, since a molecule passes through
 // them) or the silhouette of the sphere.

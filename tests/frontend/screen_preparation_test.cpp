@@ -126,8 +126,8 @@ TEST(ScreenPreparation, CubeOutlineJoinsTheProjectedCornersInLightRed) {
         EXPECT_EQ(getPixel(s, corner(k).x, corner(k).y), kOutlineColour) << "corner " << k;
         for (int bit : {1, 2, 4}) {
           if ((k & bit) != 0) continue;
-          const ScreenPixel a = corner(k);
-          const ScreenPixel b = corner(k | bit);
+          const ScreenPoint a = corner(k);
+          const ScreenPoint b = corner(k | bit);
           expected += std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) + 1;
         }
       }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/collision_engine.h"
+#include "engine/pair_exchange.h"
 #include "engine/periodic_image.h"
 
 namespace quendra {
@@ -40,23 +41,11 @@ double shiftedIf(bool flagged, double c, double cellEdge) {
 }
 
 void collidePeriodicPair(CollisionEngine& engine, int m, int p, std::int16_t kind) {
-  MoleculeSet& s = engine.molecules;
-  const double d = engine.model.diameter;
-  const double cx = (s.vx[m] + s.vx[p]) * 0.5;
-  const double cy = (s.vy[m] + s.vy[p]) * 0.5;
-  const double cz = (s.vz[m] + s.vz[p]) * 0.5;
-  double ux = s.vx[m] - cx, uy = s.vy[m] - cy, uz = s.vz[m] - cz;
-  const double u = std::sqrt(ux * ux + uy * uy + uz * uz);
-  ux = ux / u;
-  uy = uy / u;
-  uz = uz / u;
-
-  double dx = 0, dy = 0, dz = 0;
-  if (kind == PairCollision) {
-    dx = s.x[p] - s.x[m];
-    dy = s.y[p] - s.y[m];
-    dz = s.z[p] - s.z[m];
-  } else {
+  const MoleculeSet& s = engine.molecules;
+  double dx = s.x[p] - s.x[m];
+  double dy = s.y[p] - s.y[m];
+  double dz = s.z[p] - s.z[m];
+  if (kind != PairCollision) {
     // The flags alone say which coordinates meet through their images, so the
     // separation the search found is rebuilt whatever the coordinates are now.
     const double edge = engine.model.halfSize + engine.model.halfSize;
@@ -67,22 +56,7 @@ void collidePeriodicPair(CollisionEngine& engine, int m, int p, std::int16_t kin
     dz = shiftedIf(kind & partnerImageZ, s.z[p], edge) -
          shiftedIf(kind & moleculeImageZ, s.z[m], edge);
   }
-  // The separation at contact is taken to be exactly one diameter.
-  const double nx = dx / d, ny = dy / d, nz = dz / d;
-  const double c = ux * nx + uy * ny + uz * nz;
-  engine.measurements.collisionVirialSum = d * u * c * 2 + engine.measurements.collisionVirialSum;
-  ux = ux - c * nx * 2;
-  uy = uy - c * ny * 2;
-  uz = uz - c * nz * 2;
-  s.vx[m] = ux * u + cx;
-  s.vx[p] = cx - ux * u;
-  s.vy[m] = cy + uy * u;
-  s.vy[p] = cy - uy * u;
-  s.vz[m] = cz + uz * u;
-  s.vz[p] = cz - uz * u;
-  s.speedSquared[m] = s.vx[m] * s.vx[m] + s.vy[m] * s.vy[m] + s.vz[m] * s.vz[m];
-  s.speedSquared[p] = s.vx[p] * s.vx[p] + s.vy[p] * s.vy[p] + s.vz[p] * s.vz[p];
-  engine.measurements.pairCollisionCount = 1 + engine.measurements.pairCollisionCount;
+  detail::exchangeAlongLineOfCentres(engine, m, p, dx, dy, dz);
   repredictMoleculePeriodic(engine, m);
   repredictMoleculePeriodic(engine, p);
 }

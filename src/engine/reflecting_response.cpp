@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/collision_engine.h"
+#include "engine/pair_exchange.h"
 
 namespace quendra {
 
@@ -38,34 +39,9 @@ void reflectOffSphere(CollisionEngine& engine, int a) {
 }
 
 void collidePair(CollisionEngine& engine, int a, int b) {
-  MoleculeSet& s = engine.molecules;
-  const double d = engine.model.diameter;
-  const double wx = (s.vx[a] + s.vx[b]) * 0.5;
-  const double wy = (s.vy[a] + s.vy[b]) * 0.5;
-  const double wz = (s.vz[a] + s.vz[b]) * 0.5;
-  double ux = s.vx[a] - wx, uy = s.vy[a] - wy, uz = s.vz[a] - wz;
-  const double u = std::sqrt(ux * ux + uy * uy + uz * uz);
-  ux = ux / u;
-  uy = uy / u;
-  uz = uz / u;
-  // The centres are taken to be exactly one diameter apart at contact.
-  const double nx = (s.x[b] - s.x[a]) / d;
-  const double ny = (s.y[b] - s.y[a]) / d;
-  const double nz = (s.z[b] - s.z[a]) / d;
-  const double c = ux * nx + uy * ny + uz * nz;
-  engine.measurements.collisionVirialSum += d * u * c * 2.0;
-  ux = ux - c * nx * 2.0;
-  uy = uy - c * ny * 2.0;
-  uz = uz - c * nz * 2.0;
-  s.vx[a] = wx + ux * u;
-  s.vx[b] = wx - ux * u;
-  s.vy[a] = wy + uy * u;
-  s.vy[b] = wy - uy * u;
-  s.vz[a] = wz + uz * u;
-  s.vz[b] = wz - uz * u;
-  s.speedSquared[a] = s.vx[a] * s.vx[a] + s.vy[a] * s.vy[a] + s.vz[a] * s.vz[a];
-  s.speedSquared[b] = s.vx[b] * s.vx[b] + s.vy[b] * s.vy[b] + s.vz[b] * s.vz[b];
-  engine.measurements.pairCollisionCount += 1.0;
+  const MoleculeSet& s = engine.molecules;
+  detail::exchangeAlongLineOfCentres(engine, a, b, s.x[b] - s.x[a], s.y[b] - s.y[a],
+                                     s.z[b] - s.z[a]);
   repredictMolecule(engine, a);
   repredictMolecule(engine, b);
 }

@@ -7,6 +7,7 @@
 //   fastengine_bench --csv           the table as CSV
 //   fastengine_bench --repeat R      the fastest of R runs for each entry,
 //                                    for a machine shared with other work
+//   fastengine_bench --case N PACK   one gas only, for profiling
 //   fastengine_bench --conservation  10^7 collisions, checking energy,
 //                                    momentum and overlaps along the way
 #include <algorithm>
@@ -143,9 +144,14 @@ int main(int argc, char** argv) {
   bool quick = false;
   bool csv = false;
   int repeat = 1;
+  std::int32_t onlySize = 0;
+  double onlyPacking = 0;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++k]));
+    } else if (std::strcmp(argv[k], "--case") == 0 && k + 2 < argc) {
+      onlySize = std::atoi(argv[++k]);
+      onlyPacking = std::atof(argv[++k]);
     } else if (std::strcmp(argv[k], "--quick") == 0) {
       quick = true;
     } else if (std::strcmp(argv[k], "--csv") == 0) {
@@ -153,14 +159,20 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[k], "--conservation") == 0) {
       return conservationRun();
     } else {
-      std::fprintf(stderr, "usage: %s [--quick] [--csv] [--repeat R] [--conservation]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--quick] [--csv] [--repeat R] [--case N PACK] [--conservation]\n",
+                   argv[0]);
       return 2;
     }
   }
-  const std::vector<std::int32_t> sizes =
+  std::vector<std::int32_t> sizes =
       quick ? std::vector<std::int32_t>{500, 4000, 32000}
             : std::vector<std::int32_t>{500, 4000, 32000, 256000, 1000000};
-  const std::vector<double> densities{0.1, 0.3, 0.45};
+  std::vector<double> densities{0.1, 0.3, 0.45};
+  if (onlySize > 0) {
+    sizes = {onlySize};
+    densities = {onlyPacking};
+  }
   const double warmUp = quick ? 2 : 5;
   const double timed = quick ? 5 : 10;
 

@@ -14,6 +14,7 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   tuning.minimumCellWidth = std::max(1.0, std::cbrt(0.6 / numberDensity));
   // A gas whose state fits in the caches gains nothing from renumbering.
   tuning.sortMolecules = molecules > 8192;
+  tuning.lookAhead = molecules > 8192;
   return tuning;
 }
 
@@ -35,6 +36,7 @@ void maintain(GasDriver& driver) {
 void startDriver(GasDriver& driver, GasState& gas, const EngineTuning& tuning) {
   driver.gas = &gas;
   driver.tuning = tuning;
+  gas.lookAhead = tuning.lookAhead;
   // A random start comes in random order: put it in cell order at once.
   if (tuning.sortMolecules) sortByCell(gas);
   driver.nextMaintenance = gas.tally.collisions + maintenanceStep(driver);

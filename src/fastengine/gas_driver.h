@@ -14,6 +14,7 @@ struct EngineTuning {
   double minimumCellWidth = 1.0;    // diameters
   double maintenanceInterval = 10;  // collisions per molecule between renumberings
   bool sortMolecules = true;
+  bool lookAhead = false;  // prefetch for the next events: pays only beyond the caches
 };
 
 // The tuning that runs fastest for this size and density.

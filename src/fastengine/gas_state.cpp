@@ -238,7 +238,25 @@ void scanCells(const GasState& g, std::int32_t i, int x0, int x1, int y0, int y1
   }
 }
 
-// Key of molecule i's heap entry: the earlier of its candidate and its crossing.
+// Asks for the cell slots of the 27 cells around a cell. Along x the three
+// cells of a row lie on at most two cache lines, which hold the outer two.
+void prefetchCellsAround(const GasState& g, std::uint32_t packed) {
+  const std::size_t cx = static_cast<std::size_t>(cellCoordinate(packed, 0)) + 1;
+  const std::size_t cy = static_cast<std::size_t>(cellCoordinate(packed, 1)) + 1;
+  const std::size_t cz = static_cast<std::size_t>(cellCoordinate(packed, 2)) + 1;
+  const std::int32_t* slots = g.cellSlots.data();
+  const std::int32_t left = g.partX[cx - 1];
+  const std::int32_t right = g.partX[cx + 1];
+  for (std::size_t iz = cz - 1; iz <= cz + 1; ++iz) {
+    for (std::size_t iy = cy - 1; iy <= cy + 1; ++iy) {
+      const std::int32_t row = g.partY[iy] + g.partZ[iz];
+      prefetch(slots + (left + row) * kCellSlots);
+      prefetch(slots + (right + row) * kCellSlots);
+    }
+  }
+}
+
+// Key of molecule i's calendar entry: the earlier of its candidate and its crossing.
 inline double scheduleKey(const GasState& g, std::int32_t i, EventRecord& e) {
   std::int32_t axis = 0;
   const double cross = crossingTime(g, g.molecules[i], axis);
@@ -271,7 +289,7 @@ inline void noteCounter(GasState& g, std::int32_t i) {
 void repredict(GasState& g, std::int32_t i) {
   const double key = predictAll(g, i);
   noteCounter(g, i);
-  updateKey(g.heap, i, key);
+  updateKey(g.calendar, i, key);
 }
 
 void collide(GasState& g, std::int32_t i, std::int32_t j, double t) {
@@ -326,8 +344,8 @@ void collide(GasState& g, std::int32_t i, std::int32_t j, double t) {
   const double keyJ = predictAll(g, j);
   noteCounter(g, i);
   noteCounter(g, j);
-  updateKey(g.heap, i, keyI);
-  updateKey(g.heap, j, keyJ);
+  updateKey(g.calendar, i, keyI);
+  updateKey(g.calendar, j, keyJ);
 }
 
 void cross(GasState& g, std::int32_t i, int axis, double t) {
@@ -373,7 +391,7 @@ void cross(GasState& g, std::int32_t i, int axis, double t) {
     e.partnerCounter = g.events[static_cast<std::size_t>(best.partner)].counter;
   }
   e.candidateTime = best.time;
-  updateKey(g.heap, i, scheduleKey(g, i, e));
+  updateKey(g.calendar, i, scheduleKey(g, i, e));
 }
 
 void fileAllInCells(GasState& g) {
@@ -473,7 +491,7 @@ std::string prepareGas(const GasLayout& layout, GasState& g) {
   g.moleculeStore.assign(static_cast<std::size_t>(layout.molecules) + 1, Molecule{});
   g.molecules = g.moleculeStore.data() + 1;
   g.events.assign(static_cast<std::size_t>(layout.molecules), EventRecord{});
-  allocateHeap(g.heap, layout.molecules);
+  allocateCalendar(g.calendar, layout.molecules);
   g.stuckLimit =
       std::max<std::uint64_t>(10'000'000u, 1000u * static_cast<std::uint64_t>(layout.molecules));
   return {};
@@ -482,8 +500,10 @@ std::string prepareGas(const GasLayout& layout, GasState& g) {
 double bytesPerMolecule(const GasState& g) {
   const double bytes = static_cast<double>(
       g.moleculeStore.capacity() * sizeof(Molecule) + g.events.capacity() * sizeof(EventRecord) +
-      g.heap.keyCapacity * sizeof(double) + g.heap.ids.capacity() * sizeof(std::int32_t) +
-      g.heap.slotOf.capacity() * sizeof(std::int32_t) +
+      g.calendar.keyCapacity * sizeof(double) + g.calendar.first.capacity() * sizeof(std::int32_t) +
+      g.calendar.blocks.keyCapacity * sizeof(double) +
+      g.calendar.blocks.ids.capacity() * sizeof(std::int32_t) +
+      g.calendar.blocks.slotOf.capacity() * sizeof(std::int32_t) +
       g.cellSlots.capacity() * sizeof(std::int32_t));
   return bytes / g.n;
 }
@@ -502,31 +522,42 @@ void startEvents(GasState& g) {
   fileAllInCells(g);
   for (EventRecord& e : g.events) e = EventRecord{};
   for (std::int32_t i = 0; i < g.n; ++i) {
-    g.heap.ids[static_cast<std::size_t>(i)] = i;
-    heapKey(g.heap, i) = predictAll(g, i);
+    calendarKey(g.calendar, i) = predictAll(g, i);
     noteCounter(g, i);
   }
-  heapify(g.heap);
+  buildCalendar(g.calendar);
 }
 
 StopReason advance(GasState& g, std::uint64_t collisionLimit, double timeLimit) {
   while (g.tally.collisions < collisionLimit) {
-    const std::int32_t i = topMolecule(g.heap);
-    const double t = topTime(g.heap);
+    const std::int32_t i = topMolecule(g.calendar);
+    const double t = topTime(g.calendar);
     if (t == kNever) return StopReason::NoEvents;
     if (!(t <= timeLimit)) return StopReason::TimeLimit;
     if (++g.eventsSinceCollision > g.stuckLimit) return StopReason::Stuck;
     g.now = t;
     ++g.tally.events;
-    // The next event is almost always the smallest child of the root: ask
-    // for its molecule while this one is handled.
-    if (g.heap.size > kHeapArity) {
-      const double* children = &g.heap.keys[kHeapArity];
-      int first = 0;
-      for (int k = 1; k < kHeapArity; ++k) first = children[k] < children[first] ? k : first;
-      const std::int32_t next = g.heap.ids[static_cast<std::size_t>(first) + 1];
+    // Ask for what the next events will most likely need while this one is
+    // handled: the next molecule, and in a gas too large for the caches also
+    // the cells around it and the molecule after it.
+    std::int32_t next = -1, after = -1;
+    likelyNextMolecules(g.calendar, next, after);
+    if (next >= 0) {
       prefetch(&g.molecules[next]);
       prefetch(&g.events[static_cast<std::size_t>(next)]);
+      if (g.lookAhead) {
+        // Both lines were asked for one event ago, as the molecule after.
+        prefetchCellsAround(g, g.molecules[next].cell);
+        const EventRecord& coming = g.events[static_cast<std::size_t>(next)];
+        if (coming.next == kCandidateNext && coming.partner >= 0) {
+          prefetch(&g.molecules[coming.partner]);
+          prefetch(&g.events[static_cast<std::size_t>(coming.partner)]);
+        }
+        if (after >= 0) {
+          prefetch(&g.molecules[after]);
+          prefetch(&g.events[static_cast<std::size_t>(after)]);
+        }
+      }
     }
     EventRecord& e = g.events[static_cast<std::size_t>(i)];
     if (e.next == kCandidateNext) {
@@ -552,10 +583,9 @@ void synchronise(GasState& g) {
 
 void rebuildCalendar(GasState& g) {
   for (std::int32_t i = 0; i < g.n; ++i) {
-    g.heap.ids[static_cast<std::size_t>(i)] = i;
-    heapKey(g.heap, i) = scheduleKey(g, i, g.events[static_cast<std::size_t>(i)]);
+    calendarKey(g.calendar, i) = scheduleKey(g, i, g.events[static_cast<std::size_t>(i)]);
   }
-  heapify(g.heap);
+  buildCalendar(g.calendar);
 }
 
 void rebase(GasState& g) {
@@ -571,28 +601,27 @@ void rebase(GasState& g) {
 }
 
 void sortByCell(GasState& g) {
-  // The heap's slot table serves as the renumbering; the heap is rebuilt after.
-  std::vector<std::int32_t>& newId = g.heap.ids;
+  // The calendar's keys hold the new numbers, exactly as doubles, until the
+  // calendar is rebuilt; a negative value marks a molecule already in its new
+  // place.
+  double* newId = g.calendar.keys.get();
   std::int32_t count = 0;
   const std::int32_t storedCells = static_cast<std::int32_t>(g.cellSlots.size() / kCellSlots);
   for (std::int32_t cell = 0; cell < storedCells; ++cell) {
-    forEachInCell(g, cell, [&](std::int32_t k) { newId[static_cast<std::size_t>(k)] = count++; });
+    forEachInCell(g, cell, [&](std::int32_t k) { newId[k] = count++; });
   }
   for (EventRecord& e : g.events) {
-    if (e.partner >= 0) e.partner = newId[static_cast<std::size_t>(e.partner)];
+    if (e.partner >= 0) e.partner = static_cast<std::int32_t>(newId[e.partner]);
   }
-  // Apply the renumbering in place, cycle by cycle; a set top bit marks a
-  // molecule already in its new place.
-  constexpr std::uint32_t kDone = 0x80000000u;
-  auto* mark = reinterpret_cast<std::uint32_t*>(newId.data());
+  // Apply the renumbering in place, cycle by cycle.
   for (std::int32_t s = 0; s < g.n; ++s) {
-    if (mark[s] & kDone) continue;
+    if (newId[s] < 0) continue;
     Molecule carry = g.molecules[s];
     EventRecord carryEvent = g.events[static_cast<std::size_t>(s)];
     std::int32_t cur = s;
     for (;;) {
-      const auto dst = static_cast<std::int32_t>(mark[cur] & ~kDone);
-      mark[cur] |= kDone;
+      const auto dst = static_cast<std::int32_t>(newId[cur]);
+      newId[cur] = -1;
       if (dst == s) break;
       std::swap(carry, g.molecules[dst]);
       std::swap(carryEvent, g.events[static_cast<std::size_t>(dst)]);

@@ -5,7 +5,7 @@
 // d / sqrt(kT/m). The cube spans [0, edge] on every axis.
 //
 // Each molecule keeps its own time and is moved only when it takes part in an
-// event. It owns exactly one entry in the event heap: the earlier of its best
+// event. It owns exactly one entry in the event calendar: the earlier of its best
 // known collision (the candidate) and its next cell-face crossing. A candidate
 // goes stale when the partner's collision counter has moved on since it was
 // predicted; stale candidates are caught when they come due and the molecule
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "fastengine/event_heap.h"
+#include "fastengine/event_calendar.h"
 
 namespace quendra::fast {
 
@@ -49,14 +49,14 @@ struct EventRecord {
   std::uint64_t partnerCounter = 0;    // the partner's counter when the candidate was found
   double candidateTime = kNever;       // absolute time of the candidate collision
   std::int32_t partner = -1;           // candidate partner, -1 for none
-  std::int32_t next = kCandidateNext;  // 0, 1, 2: the heap entry is a crossing on that axis
+  std::int32_t next = kCandidateNext;  // 0, 1, 2: the calendar entry is a crossing on that axis
 };
 
 // What the events add up; the run takes differences between two readings.
 struct GasTally {
   std::uint64_t collisions = 0;
   std::uint64_t wallHits = 0;   // reflections, or face crossings of the periodic cube
-  std::uint64_t events = 0;     // every event taken from the heap
+  std::uint64_t events = 0;     // every event taken from the calendar
   std::uint64_t crossings = 0;  // cell-face crossings inside the cube
   std::uint64_t staleEvents = 0;
   double virialSum = 0;    // sum over collisions of -(r_ij . v_ij), r_ij at contact
@@ -90,13 +90,14 @@ struct GasState {
   std::vector<Molecule> moleculeStore;
   Molecule* molecules = nullptr;
   std::vector<EventRecord> events;
-  EventHeap heap;
+  EventCalendar calendar;
   GasTally tally;
 
   double now = 0;         // time of the last event taken
   double timeOrigin = 0;  // time already shifted out by rebasing
   std::uint64_t eventsSinceCollision = 0;
   std::uint64_t stuckLimit = 0;  // events in a row without a collision before giving up
+  bool lookAhead = false;        // prefetch for the events after the next one
 
   GasState() = default;
   GasState(const GasState&) = delete;
@@ -145,7 +146,7 @@ void rebase(GasState& gas);
 // space are neighbours in memory. Changes no trajectory.
 void sortByCell(GasState& gas);
 
-// Re-derives every heap entry from the stored candidates and crossings.
+// Re-derives every calendar entry from the stored candidates and crossings.
 void rebuildCalendar(GasState& gas);
 
 // Checks on the state, for tests and benchmarks.

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "frontend/frontend_options.h"
 #include "frontend/hard_sphere_theory.h"
+#include "frontend/result_table.h"
 #include "run/run_parameters.h"
 
 namespace quendra {
@@ -114,14 +114,9 @@ std::optional<std::map<std::string, double>> parseFastSummary(std::string_view t
 }
 
 std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string& reason) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    reason = "cannot open " + path;
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  const auto summary = parseFastSummary(text.str(), reason);
+  const auto text = readWholeFile(path, reason);
+  if (!text) return std::nullopt;
+  const auto summary = parseFastSummary(*text, reason);
   if (!summary) return std::nullopt;
   bool complete = true;
   auto value = [&](const char* name) {

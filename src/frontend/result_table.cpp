@@ -88,7 +88,7 @@ std::optional<ResultFile> parseResultFile(std::string_view text, std::string& re
   return result;
 }
 
-std::optional<ResultFile> readResultFile(const std::string& path, std::string& reason) {
+std::optional<std::string> readWholeFile(const std::string& path, std::string& reason) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     reason = "cannot open " + path;
@@ -96,7 +96,13 @@ std::optional<ResultFile> readResultFile(const std::string& path, std::string& r
   }
   std::ostringstream text;
   text << file.rdbuf();
-  return parseResultFile(text.str(), reason);
+  return text.str();
+}
+
+std::optional<ResultFile> readResultFile(const std::string& path, std::string& reason) {
+  const auto text = readWholeFile(path, reason);
+  if (!text) return std::nullopt;
+  return parseResultFile(*text, reason);
 }
 
 std::array<ResultRow, 5> resultRows(const ResultFile& r) {

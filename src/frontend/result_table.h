@@ -31,6 +31,9 @@ struct ResultFile {
 std::optional<ResultFile> parseResultFile(std::string_view text, std::string& reason);
 std::optional<ResultFile> readResultFile(const std::string& path, std::string& reason);
 
+// The whole of a small file, or nothing with "cannot open PATH" as the reason.
+std::optional<std::string> readWholeFile(const std::string& path, std::string& reason);
+
 struct ResultRow {
   std::string quantity;
   double theory;

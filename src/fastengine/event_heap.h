@@ -1,7 +1,7 @@
-// The event calendar of the fast engine: a min-heap holding exactly one event
-// time per molecule. Eight children per node, stored so that the eight keys of
-// a family fill one 64-byte cache line: a gas of a million molecules needs
-// seven levels, and each level costs one line.
+// A min-heap holding exactly one key per id, for the blocks of the event
+// calendar. Eight children per node, stored so that the eight keys of a
+// family fill one 64-byte cache line: the 15,625 blocks of a million
+// molecules need five levels, and each level costs one line.
 #pragma once
 
 #include <cstddef>

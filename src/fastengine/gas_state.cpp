@@ -256,6 +256,29 @@ void prefetchCellsAround(const GasState& g, std::uint32_t packed) {
   }
 }
 
+// Asks for the molecules in the 27 cells around the molecule expected to come
+// next, whose cell slots were asked for when this event began: called once the
+// event has done its first scan, it gives them the rest of the event to
+// arrive. Molecules chained beyond the first two of a cell are left out.
+void prefetchMoleculesAroundComing(GasState& g) {
+  if (g.coming < 0) return;
+  const std::uint32_t packed = g.molecules[g.coming].cell;
+  g.coming = -1;
+  const std::size_t cx = static_cast<std::size_t>(cellCoordinate(packed, 0)) + 1;
+  const std::size_t cy = static_cast<std::size_t>(cellCoordinate(packed, 1)) + 1;
+  const std::size_t cz = static_cast<std::size_t>(cellCoordinate(packed, 2)) + 1;
+  const std::int32_t* slots = g.cellSlots.data();
+  for (std::size_t iz = cz - 1; iz <= cz + 1; ++iz) {
+    for (std::size_t iy = cy - 1; iy <= cy + 1; ++iy) {
+      const std::int32_t row = g.partY[iy] + g.partZ[iz];
+      for (std::size_t ix = cx - 1; ix <= cx + 1; ++ix) {
+        const std::int32_t* s = slots + (g.partX[ix] + row) * kCellSlots;
+        for (int k = 0; k < kCellSlots; ++k) prefetch(&g.molecules[s[k]]);
+      }
+    }
+  }
+}
+
 // Key of molecule i's calendar entry: the earlier of its candidate and its crossing.
 inline double scheduleKey(const GasState& g, std::int32_t i, EventRecord& e) {
   std::int32_t axis = 0;
@@ -288,6 +311,7 @@ inline void noteCounter(GasState& g, std::int32_t i) {
 
 void repredict(GasState& g, std::int32_t i) {
   const double key = predictAll(g, i);
+  prefetchMoleculesAroundComing(g);
   noteCounter(g, i);
   updateKey(g.calendar, i, key);
 }
@@ -341,6 +365,7 @@ void collide(GasState& g, std::int32_t i, std::int32_t j, double t) {
     g.eventsSinceCollision = 0;
   }
   const double keyI = predictAll(g, i);
+  prefetchMoleculesAroundComing(g);
   const double keyJ = predictAll(g, j);
   noteCounter(g, i);
   noteCounter(g, j);
@@ -386,6 +411,7 @@ void cross(GasState& g, std::int32_t i, int axis, double t) {
   int hi[3] = {1, 1, 1};
   lo[axis] = hi[axis] = step;
   scanCells(g, i, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2], best);
+  prefetchMoleculesAroundComing(g);
   if (best.partner != e.partner) {
     e.partner = best.partner;
     e.partnerCounter = g.events[static_cast<std::size_t>(best.partner)].counter;
@@ -548,6 +574,7 @@ StopReason advance(GasState& g, std::uint64_t collisionLimit, double timeLimit) 
       if (g.lookAhead) {
         // Both lines were asked for one event ago, as the molecule after.
         prefetchCellsAround(g, g.molecules[next].cell);
+        g.coming = next;
         const EventRecord& coming = g.events[static_cast<std::size_t>(next)];
         if (coming.next == kCandidateNext && coming.partner >= 0) {
           prefetch(&g.molecules[coming.partner]);

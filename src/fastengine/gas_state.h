@@ -98,6 +98,7 @@ struct GasState {
   std::uint64_t eventsSinceCollision = 0;
   std::uint64_t stuckLimit = 0;  // events in a row without a collision before giving up
   bool lookAhead = false;        // prefetch for the events after the next one
+  std::int32_t coming = -1;      // the molecule whose neighbours are still to be asked for
 
   GasState() = default;
   GasState(const GasState&) = delete;

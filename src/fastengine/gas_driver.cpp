@@ -14,7 +14,10 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   tuning.minimumCellWidth = std::max(1.0, std::cbrt(0.6 / numberDensity));
   // A gas whose state fits in the caches gains nothing from renumbering.
   tuning.sortMolecules = molecules > 8192;
-  tuning.lookAhead = molecules > 8192;
+  // Asking ahead for the next events' neighbourhoods costs more than it saves
+  // while the state (about 116 bytes a molecule) still sits in the caches: it
+  // pays from about 150,000 molecules on, 14 % at 256,000.
+  tuning.lookAhead = molecules > 131072;
   return tuning;
 }
 

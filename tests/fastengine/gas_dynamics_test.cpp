@@ -88,7 +88,8 @@ void PrintTo(const LongRunCase& c, std::ostream* out) {
 class LongRun : public ::testing::TestWithParam<LongRunCase> {};
 
 // Energy, momentum and the no-overlap rule over a long run, with the
-// molecules renumbered and the clock restarted every collision per molecule.
+// molecules renumbered and the clock restarted every collision per molecule,
+// and the coming events' neighbourhoods asked for ahead.
 TEST_P(LongRun, ConservesAndNeverOverlaps) {
   const LongRunCase& c = GetParam();
   GasState gas;
@@ -97,6 +98,7 @@ TEST_P(LongRun, ConservesAndNeverOverlaps) {
   EngineTuning tuning;
   tuning.sortMolecules = true;
   tuning.maintenanceInterval = 1;
+  tuning.lookAhead = true;
   GasDriver driver;
   startDriver(driver, gas, tuning);
   const std::uint64_t checks = 10;
@@ -125,11 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LongRunCase{"two_molecules", {2, 0.05, true, false, 4, 1.0}, 20'000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Neither renumbering nor asking ahead for the coming events changes a trajectory.
 TEST(Renumbering, LeavesEveryTrajectoryAsItWas) {
   const GasRecipe recipe{3000, 0.30, true, false, 5, 1.0};
   GasState plain, sorted;
   ASSERT_EQ(buildGas(recipe, plain), "");
   ASSERT_EQ(buildGas(recipe, sorted), "");
+  sorted.lookAhead = true;
   const std::uint64_t step = 4000;
   for (std::uint64_t target = step; target <= 10 * step; target += step) {
     ASSERT_EQ(advance(plain, target, kNever), StopReason::CollisionLimit);

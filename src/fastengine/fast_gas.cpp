@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "fastengine/gas_driver.h"
@@ -240,7 +241,16 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
   layout.periodic = periodic;
   const EngineTuning tuning = tuningFor(config.molecules, e);
   layout.minimumCellWidth = tuning.minimumCellWidth;
-  result.message = prepareGas(layout, gas);
+  try {
+    result.message = prepareGas(layout, gas);
+  } catch (const std::bad_alloc&) {
+    // Some 120 bytes a molecule: the machine cannot hold this gas.
+    char need[32];
+    std::snprintf(need, sizeof need, "%.1f", n * 120 / 1e9);
+    result.message = "not enough memory for " + std::to_string(config.molecules) +
+                     " molecules (they need about " + need + " GB)";
+    return result;
+  }
   if (!result.message.empty()) return result;
   result.bytesPerMolecule = bytesPerMolecule(gas);
 

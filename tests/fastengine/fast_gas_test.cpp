@@ -1,6 +1,9 @@
 #include "fastengine/fast_gas.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +110,31 @@ TEST(RunFastGas, RefusesWhatValidationRefuses) {
   const FastGasResult result = runFastGas(config);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, validateFastGasConfig(config));
+}
+
+// A gas too large for the memory at hand is refused with the reason, not
+// ended by an exception nobody catches. The child process runs it under a
+// limit of 512 MB of address space.
+TEST(RunFastGas, SaysSoWhenTheMemoryCannotHoldTheGas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{512ul << 20, 512ul << 20};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    FastGasConfig config = smallRun();
+    config.molecules = 50'000'000;
+    const FastGasResult result = runFastGas(config);
+    const bool said =
+        !result.ok && result.message.find("not enough memory for 50000000 molecules") == 0;
+    _exit(said ? 0 : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit set; 11: not refused with the reason";
 }
 
 TEST(RunFastGas, RunsTheCollisionsAskedForAndReportsProgress) {

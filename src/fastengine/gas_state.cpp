@@ -238,17 +238,42 @@ void scanCells(const GasState& g, std::int32_t i, int x0, int x1, int y0, int y1
   }
 }
 
-// Asks for the cell slots of the 27 cells around a cell. Along x the three
-// cells of a row lie on at most two cache lines, which hold the outer two.
-void prefetchCellsAround(const GasState& g, std::uint32_t packed) {
-  const std::size_t cx = static_cast<std::size_t>(cellCoordinate(packed, 0)) + 1;
-  const std::size_t cy = static_cast<std::size_t>(cellCoordinate(packed, 1)) + 1;
-  const std::size_t cz = static_cast<std::size_t>(cellCoordinate(packed, 2)) + 1;
+// The cells the coming event of molecule i will scan, as ranges of indices
+// into the part arrays: the 27 around it for a collision or a reflection off a
+// wall, the layer just come into reach for a crossing.
+struct ScanBox {
+  std::size_t lo[3], hi[3];
+};
+
+ScanBox comingScan(const GasState& g, std::int32_t i) {
+  const Molecule& m = g.molecules[i];
+  ScanBox box;
+  for (int a = 0; a < 3; ++a) {
+    const auto c = static_cast<std::size_t>(cellCoordinate(m.cell, a)) + 1;
+    box.lo[a] = c - 1;
+    box.hi[a] = c + 1;
+  }
+  const std::int32_t axis = g.events[static_cast<std::size_t>(i)].next;
+  if (axis == kCandidateNext) return box;
+  const int step = velocity(m, axis) > 0 ? 1 : -1;
+  int nc = cellCoordinate(m.cell, axis) + step;
+  if (nc < 0 || nc >= g.cellsPerSide) {
+    if (!g.periodic) return box;
+    nc = nc < 0 ? g.cellsPerSide - 1 : 0;
+  }
+  box.lo[axis] = box.hi[axis] = static_cast<std::size_t>(nc + step + 1);
+  return box;
+}
+
+// Asks for the cell slots the coming event of molecule i will scan. Along x
+// the cells of a row lie on at most two cache lines, which hold its ends.
+void prefetchCellsOfComingScan(const GasState& g, std::int32_t i) {
+  const ScanBox box = comingScan(g, i);
   const std::int32_t* slots = g.cellSlots.data();
-  const std::int32_t left = g.partX[cx - 1];
-  const std::int32_t right = g.partX[cx + 1];
-  for (std::size_t iz = cz - 1; iz <= cz + 1; ++iz) {
-    for (std::size_t iy = cy - 1; iy <= cy + 1; ++iy) {
+  const std::int32_t left = g.partX[box.lo[0]];
+  const std::int32_t right = g.partX[box.hi[0]];
+  for (std::size_t iz = box.lo[2]; iz <= box.hi[2]; ++iz) {
+    for (std::size_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) {
       const std::int32_t row = g.partY[iy] + g.partZ[iz];
       prefetch(slots + (left + row) * kCellSlots);
       prefetch(slots + (right + row) * kCellSlots);
@@ -256,22 +281,19 @@ void prefetchCellsAround(const GasState& g, std::uint32_t packed) {
   }
 }
 
-// Asks for the molecules in the 27 cells around the molecule expected to come
-// next, whose cell slots were asked for when this event began: called once the
-// event has done its first scan, it gives them the rest of the event to
-// arrive. Molecules chained beyond the first two of a cell are left out.
+// Asks for the molecules in the cells the coming event will scan, whose cell
+// slots were asked for when this event began: called once the event has done
+// its first scan, it gives them the rest of the event to arrive. Molecules
+// chained beyond the first two of a cell are left out.
 void prefetchMoleculesAroundComing(GasState& g) {
   if (g.coming < 0) return;
-  const std::uint32_t packed = g.molecules[g.coming].cell;
+  const ScanBox box = comingScan(g, g.coming);
   g.coming = -1;
-  const std::size_t cx = static_cast<std::size_t>(cellCoordinate(packed, 0)) + 1;
-  const std::size_t cy = static_cast<std::size_t>(cellCoordinate(packed, 1)) + 1;
-  const std::size_t cz = static_cast<std::size_t>(cellCoordinate(packed, 2)) + 1;
   const std::int32_t* slots = g.cellSlots.data();
-  for (std::size_t iz = cz - 1; iz <= cz + 1; ++iz) {
-    for (std::size_t iy = cy - 1; iy <= cy + 1; ++iy) {
+  for (std::size_t iz = box.lo[2]; iz <= box.hi[2]; ++iz) {
+    for (std::size_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) {
       const std::int32_t row = g.partY[iy] + g.partZ[iz];
-      for (std::size_t ix = cx - 1; ix <= cx + 1; ++ix) {
+      for (std::size_t ix = box.lo[0]; ix <= box.hi[0]; ++ix) {
         const std::int32_t* s = slots + (g.partX[ix] + row) * kCellSlots;
         for (int k = 0; k < kCellSlots; ++k) prefetch(&g.molecules[s[k]]);
       }
@@ -573,7 +595,7 @@ StopReason advance(GasState& g, std::uint64_t collisionLimit, double timeLimit) 
       prefetch(&g.events[static_cast<std::size_t>(next)]);
       if (g.lookAhead) {
         // Both lines were asked for one event ago, as the molecule after.
-        prefetchCellsAround(g, g.molecules[next].cell);
+        prefetchCellsOfComingScan(g, next);
         g.coming = next;
         const EventRecord& coming = g.events[static_cast<std::size_t>(next)];
         if (coming.next == kCandidateNext && coming.partner >= 0) {

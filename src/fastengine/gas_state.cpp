@@ -612,6 +612,8 @@ StopReason advance(GasState& g, std::uint64_t collisionLimit, double timeLimit) 
     if (e.next == kCandidateNext) {
       const std::int32_t j = e.partner;
       prefetch(&g.molecules[j]);
+      // The partner's calendar key is written after both predictions.
+      prefetch(&calendarKey(g.calendar, j));
       if (g.events[static_cast<std::size_t>(j)].counter != e.partnerCounter) {
         ++g.tally.staleEvents;
         moveTo(g.molecules[i], t);

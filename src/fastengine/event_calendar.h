@@ -33,7 +33,6 @@ struct EventCalendar {
   std::unique_ptr<double[], AlignedKeysDeleter> keys;
   std::vector<std::int32_t> first;  // per block: the molecule with the earliest key
   EventHeap blocks;                 // the blocks, keyed by their first molecule's time
-  std::int32_t size = 0;
   std::size_t keyCapacity = 0;
 };
 
@@ -43,7 +42,6 @@ inline std::int32_t blockOf(std::int32_t id) {
 
 // Sizes the calendar for n molecules; every key starts at +inf.
 inline void allocateCalendar(EventCalendar& cal, std::int32_t n) {
-  cal.size = n;
   const std::int32_t blocks = (n + kCalendarBlock - 1) / kCalendarBlock;
   cal.keyCapacity = static_cast<std::size_t>(blocks) * kCalendarBlock;
   cal.keys.reset(new (std::align_val_t{64}) double[cal.keyCapacity]);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "frontend/frontend_run.h"
-#include "frontend/sweep_launch.h"
-#include "frontend/sweep_options.h"
-#include "frontend/sweep_run.h"
+#include "sweep/sweep_launch.h"
+#include "sweep/sweep_options.h"
+#include "sweep/sweep_run.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);

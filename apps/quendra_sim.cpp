@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/run_parameters.h"
 #include "platform/run_host.h"
-#include "run/run_parameters.h"
 #include "run/simulation.h"
 
 int main(int argc, char** argv) {

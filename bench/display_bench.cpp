@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "display/display.h"
-#include "run/molecule_set.h"
-#include "run/physical_model.h"
-#include "run/random_generator.h"
+#include "model/molecule_set.h"
+#include "model/physical_model.h"
+#include "model/random_generator.h"
 #include "start/initial_velocities.h"
 #include "start/placement.h"
 

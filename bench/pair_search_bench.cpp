@@ -11,9 +11,9 @@
 
 #include "engine/collision_engine.h"
 #include "engine/reference_pair_search.h"
-#include "run/measurements.h"
-#include "run/physical_model.h"
-#include "run/random_generator.h"
+#include "model/measurements.h"
+#include "model/physical_model.h"
+#include "model/random_generator.h"
 #include "start/initial_velocities.h"
 #include "start/placement.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_parameters.h"
+#include "model/run_parameters.h"
 #include "run/simulation.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "run/number_text.h"
+#include "model/number_text.h"
 
 namespace quendra {
 

@@ -3,7 +3,7 @@
 
 #include "display/display.h"
 #include "display/histogram_plot.h"
-#include "run/number_text.h"
+#include "model/number_text.h"
 
 namespace quendra {
 

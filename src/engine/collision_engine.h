@@ -5,10 +5,10 @@
 #pragma once
 
 #include "engine/event_list.h"
-#include "run/measurements.h"
-#include "run/molecule_set.h"
-#include "run/physical_model.h"
-#include "run/run_parameters.h"
+#include "model/measurements.h"
+#include "model/molecule_set.h"
+#include "model/physical_model.h"
+#include "model/run_parameters.h"
 
 namespace quendra {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "engine/event_list.h"
-#include "run/molecule_set.h"
+#include "model/molecule_set.h"
 
 namespace quendra::detail {
 

@@ -10,8 +10,8 @@
 #include "fastengine/gas_state.h"
 #include "fastengine/gas_theory.h"
 #include "fastengine/start_configuration.h"
-#include "run/physical_model.h"
-#include "run/random_generator.h"
+#include "model/physical_model.h"
+#include "model/random_generator.h"
 
 namespace quendra::fast {
 namespace {

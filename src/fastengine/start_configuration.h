@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fastengine/gas_state.h"
-#include "run/random_generator.h"
+#include "model/random_generator.h"
 
 namespace quendra::fast {
 

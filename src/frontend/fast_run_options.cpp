@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "frontend/run_words.h"
-#include "run/physical_model.h"
+#include "model/physical_model.h"
 
 namespace quendra {
 

@@ -11,7 +11,7 @@
 #include "frontend/frontend_options.h"
 #include "frontend/hard_sphere_theory.h"
 #include "frontend/result_table.h"
-#include "run/run_parameters.h"
+#include "model/run_parameters.h"
 
 namespace quendra {
 
@@ -42,14 +42,6 @@ std::string_view takeLine(std::string_view& text) {
   text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
-}
-
-// As the sweep rounds the packing fraction of an exact run: runs of one
-// fraction share it exactly.
-double fiveDigits(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.5g", value);
-  return std::strtod(text, nullptr);
 }
 
 }  // namespace
@@ -110,48 +102,6 @@ std::optional<std::map<std::string, double>> parseFastSummary(std::string_view t
     }
     row[names[k]] = value;
   }
-  return row;
-}
-
-std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string& reason) {
-  const auto text = readWholeFile(path, reason);
-  if (!text) return std::nullopt;
-  const auto summary = parseFastSummary(*text, reason);
-  if (!summary) return std::nullopt;
-  bool complete = true;
-  auto value = [&](const char* name) {
-    const auto found = summary->find(name);
-    if (found != summary->end() && std::isfinite(found->second)) return found->second;
-    if (complete) reason = "the summary has no finite " + std::string(name);
-    complete = false;
-    return 0.0;
-  };
-  SweepRow row;
-  row.molecules = std::lround(value("molecules"));
-  row.seed = std::lround(value("seed"));
-  row.boundary = value("periodic") != 0 ? BoundaryPeriodic : BoundaryReflecting;
-  row.updates = 0;  // no histogram: the run is counted in collisions
-  row.temperature = value("temperature");
-  row.diameter = value("diameter_m");
-  row.moleculeMass = value("molecule_mass_kg");
-  row.volume = value("volume_m3");
-  row.packingFraction =
-      fiveDigits(packingFraction(static_cast<int>(row.molecules), row.diameter, row.volume));
-  row.idealPressure = value("ideal_pressure");
-  row.meanSpeed = value("theory_mean_speed");
-  row.idealCollisionRate = value("ideal_collision_rate");
-  row.zCarnahanStarling = carnahanStarlingFactor(row.packingFraction);
-  row.enskogFactor = enskogCollisionFactor(row.packingFraction);
-  row.wallPressure = value("wall_pressure");
-  row.virialPressure = value("pressure");
-  row.wallHits = value("wall_hits");
-  row.pairCollisions = value("collisions");
-  row.simulatedTime = value("simulated_time");
-  row.averagedMeanSpeed = value("mean_speed");
-  row.zMeasured = value("Z");
-  row.collisionRate = value("collision_rate");
-  row.collisionRatio = row.collisionRate / row.idealCollisionRate;
-  if (!complete) return std::nullopt;
   return row;
 }
 

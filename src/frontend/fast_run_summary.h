@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "fastengine/fast_gas.h"
-#include "frontend/sweep_results.h"
 
 namespace quendra {
 
@@ -28,8 +27,5 @@ std::string writeFastSummary(const fast::FastGasResult& result, const std::strin
 // not a header and one row of numbers under it.
 std::optional<std::map<std::string, double>> parseFastSummary(std::string_view text,
                                                               std::string& reason);
-
-// The sweep's row of a summary file.
-std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string& reason);
 
 }  // namespace quendra

@@ -2,7 +2,7 @@
 // dense-gas corrections the front end sets beside the ideal-gas values.
 #pragma once
 
-#include "run/physical_model.h"
+#include "model/physical_model.h"
 
 namespace quendra {
 

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "frontend/hard_sphere_theory.h"
-#include "run/molecule_set.h"
-#include "run/physical_model.h"
-#include "run/run_parameters.h"
+#include "model/molecule_set.h"
+#include "model/physical_model.h"
+#include "model/run_parameters.h"
 
 namespace quendra {
 

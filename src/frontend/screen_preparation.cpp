@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "display/letter_font.h"
+#include "display/readouts.h"
 #include "frontend/hard_sphere_theory.h"
-#include "frontend/letter_font.h"
-#include "run/readouts.h"
 
 namespace quendra {
 

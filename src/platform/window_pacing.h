@@ -4,7 +4,7 @@
 // here touches the run's numbers, so every pace gives the same results.
 #pragma once
 
-#include "run/physical_model.h"
+#include "model/physical_model.h"
 
 namespace quendra {
 

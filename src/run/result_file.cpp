@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/number_text.h"
+#include "model/number_text.h"
 #include "run/simulation.h"
 
 namespace quendra {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "display/readouts.h"
 #include "engine/collision_engine.h"
-#include "run/readouts.h"
 #include "start/initial_velocities.h"
 #include "start/placement.h"
 

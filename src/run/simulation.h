@@ -7,11 +7,11 @@
 
 #include "display/display.h"
 #include "engine/event_list.h"
-#include "run/measurements.h"
-#include "run/molecule_set.h"
-#include "run/physical_model.h"
-#include "run/random_generator.h"
-#include "run/run_parameters.h"
+#include "model/measurements.h"
+#include "model/molecule_set.h"
+#include "model/physical_model.h"
+#include "model/random_generator.h"
+#include "model/run_parameters.h"
 #include "run/run_time_services.h"
 
 namespace quendra {

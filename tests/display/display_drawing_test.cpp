@@ -5,11 +5,10 @@
 
 #include "display/display.h"
 #include "display/display_test_support.h"
-#include "run/random_generator.h"
+#include "model/random_generator.h"
 
 namespace quendra {
 namespace {
-
 
 template <typename T>
 bool sameBytes(const T& a, const T& b) {

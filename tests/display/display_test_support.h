@@ -4,8 +4,8 @@
 #include <string>
 
 #include "display/display.h"
-#include "run/physical_model.h"
-#include "run/run_parameters.h"
+#include "model/physical_model.h"
+#include "model/run_parameters.h"
 
 namespace quendra::testing {
 

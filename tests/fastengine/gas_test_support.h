@@ -7,7 +7,7 @@
 
 #include "fastengine/gas_state.h"
 #include "fastengine/start_configuration.h"
-#include "run/random_generator.h"
+#include "model/random_generator.h"
 
 namespace quendra::fast::testing {
 

@@ -20,8 +20,8 @@
 #include "frontend/frontend_test_support.h"
 #include "frontend/hard_sphere_theory.h"
 #include "frontend/progress_line.h"
-#include "run/physical_model.h"
-#include "run/run_parameters.h"
+#include "model/physical_model.h"
+#include "model/run_parameters.h"
 
 namespace quendra {
 namespace {

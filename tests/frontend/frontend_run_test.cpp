@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "display/readouts.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/readout_log.h"
 #include "frontend/result_table.h"
-#include "run/readouts.h"
 #include "run/simulation.h"
 
 namespace quendra {

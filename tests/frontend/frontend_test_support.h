@@ -60,10 +60,9 @@ inline std::vector<std::map<std::string, std::string>> csvRows(const fs::path& p
   return rows;
 }
 
-// The programs built with the tests: the test program lives in tests/, the
-// programs in apps/ beside it.
+// The programs built with the tests, in the build's apps/ folder.
 inline fs::path builtProgram(const std::string& name) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps" / name;
+  return fs::path(QUENDRA_PROGRAMS) / name;
 }
 
 // Each test runs in a directory of its own, since result files are written in

@@ -8,7 +8,7 @@
 
 #include "frontend/frontend_options.h"
 #include "frontend/gas_presets.h"
-#include "run/run_parameters.h"
+#include "model/run_parameters.h"
 
 namespace quendra {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "display/letter_font.h"
+#include "display/readouts.h"
 #include "frontend/frontend_options.h"
-#include "frontend/letter_font.h"
-#include "run/readouts.h"
 #include "run/simulation.h"
 
 namespace quendra {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "run/molecule_set.h"
-#include "run/physical_model.h"
-#include "run/random_generator.h"
-#include "run/run_parameters.h"
+#include "model/molecule_set.h"
+#include "model/physical_model.h"
+#include "model/random_generator.h"
+#include "model/run_parameters.h"
 
 namespace quendra::testing {
 

@@ -1,4 +1,4 @@
-#include "frontend/letter_font.h"
+#include "display/letter_font.h"
 
 #include <array>
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "run/molecule_set.h"
-#include "run/run_parameters.h"
+#include "model/molecule_set.h"
+#include "model/run_parameters.h"
 
 namespace quendra {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/sweep_options.h"
+#include "sweep/sweep_options.h"
 
 namespace quendra {
 

@@ -3,6 +3,7 @@
 // packing fraction with their standard errors.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct SweepRow {
 };
 
 SweepRow sweepRowOf(const ResultFile& result);
+
+// The sweep's row of a fast run's summary file.
+std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string& reason);
 
 // Rows by packing fraction, then seed, then the other set-up; equal rows keep
 // their order.

@@ -1,4 +1,4 @@
-#include "run/run_parameters.h"
+#include "model/run_parameters.h"
 
 #include <array>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "run/molecule_set.h"
-#include "run/number_text.h"
+#include "model/molecule_set.h"
+#include "model/number_text.h"
 
 namespace quendra {
 

@@ -1,4 +1,4 @@
-#include "frontend/sweep_progress.h"
+#include "sweep/sweep_progress.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "run/number_text.h"
+#include "model/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "run/random_generator.h"
+#include "model/random_generator.h"
 
 namespace quendra {
 namespace {

@@ -1,22 +1,8 @@
-#include "run/measurements.h"
+#include "display/readouts.h"
 
 #include <cmath>
 
-#include "run/readouts.h"
-
 namespace quendra {
-
-void startMeasurements(Measurements& measurements, const PhysicalModel& model) {
-  measurements = Measurements{};
-  measurements.virialFactor = 1 / (model.moleculeCountReal * model.meanSquareSpeed);
-}
-
-void updatePressures(Measurements& measurements, const PhysicalModel& model) {
-  Measurements& m = measurements;
-  m.wallPressure = m.wallImpulseSum * model.pressureFactor / m.simulatedTime;
-  m.virialPressure =
-      (m.collisionVirialSum * m.virialFactor / m.simulatedTime + 1) * model.idealPressure;
-}
 
 ReadoutValues showReadouts(Measurements& measurements, const RunParameters& parameters,
                            const PhysicalModel& model, const MoleculeSet& molecules,

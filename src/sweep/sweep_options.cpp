@@ -1,4 +1,4 @@
-#include "frontend/sweep_options.h"
+#include "sweep/sweep_options.h"
 
 #include <sched.h>
 

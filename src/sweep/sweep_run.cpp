@@ -1,4 +1,4 @@
-#include "frontend/sweep_run.h"
+#include "sweep/sweep_run.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -17,12 +17,12 @@
 #include <optional>
 
 #include "frontend/fast_run_summary.h"
-#include "frontend/sweep_launch.h"
-#include "frontend/sweep_options.h"
-#include "frontend/sweep_plots.h"
-#include "frontend/sweep_progress.h"
-#include "frontend/sweep_results.h"
 #include "platform/terminal_keyboard.h"
+#include "sweep/sweep_launch.h"
+#include "sweep/sweep_options.h"
+#include "sweep/sweep_plots.h"
+#include "sweep/sweep_progress.h"
+#include "sweep/sweep_results.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "frontend/sweep_launch.h"
+#include "sweep/sweep_launch.h"
 
 #include <fcntl.h>
 #include <signal.h>

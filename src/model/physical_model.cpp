@@ -1,4 +1,4 @@
-#include "run/physical_model.h"
+#include "model/physical_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "run/run_parameters.h"
+#include "model/run_parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -17,10 +17,10 @@
 
 #include "frontend/fast_run_summary.h"
 #include "frontend/frontend_test_support.h"
-#include "frontend/sweep_launch.h"
-#include "frontend/sweep_options.h"
-#include "frontend/sweep_results.h"
-#include "frontend/sweep_run.h"
+#include "sweep/sweep_launch.h"
+#include "sweep/sweep_options.h"
+#include "sweep/sweep_results.h"
+#include "sweep/sweep_run.h"
 
 namespace quendra {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/sweep_plots.h"
+#include "sweep/sweep_plots.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/sweep_results.h"
+#include "sweep/sweep_results.h"
 
 extern char** environ;
 

@@ -20,7 +20,7 @@ struct Measurements {
 
 }  // namespace quendra
 
-#include "run/physical_model.h"
+#include "model/physical_model.h"
 
 namespace quendra {
 

@@ -18,11 +18,11 @@
 
 #include "frontend/frontend_test_support.h"
 #include "frontend/result_table.h"
-#include "frontend/sweep_launch.h"
-#include "frontend/sweep_plots.h"
-#include "frontend/sweep_progress.h"
-#include "frontend/sweep_results.h"
-#include "frontend/sweep_run.h"
+#include "sweep/sweep_launch.h"
+#include "sweep/sweep_plots.h"
+#include "sweep/sweep_progress.h"
+#include "sweep/sweep_results.h"
+#include "sweep/sweep_run.h"
 
 namespace quendra {
 namespace {

@@ -1,12 +1,12 @@
-// The measurements that reach the screen: the six readouts and the running
+// The readouts that reach the screen: the six values and the running
 // averages of the speed histogram and of the mean speed.
 #pragma once
 
 #include "display/display.h"
-#include "run/measurements.h"
-#include "run/molecule_set.h"
-#include "run/physical_model.h"
-#include "run/run_parameters.h"
+#include "model/measurements.h"
+#include "model/molecule_set.h"
+#include "model/physical_model.h"
+#include "model/run_parameters.h"
 
 namespace quendra {
 

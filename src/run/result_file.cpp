@@ -1,12 +1,6 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "io/atomic_file.h"
 #include "model/number_text.h"
 #include "run/simulation.h"
 
@@ -30,10 +24,6 @@ void appendReals(std::string& text, std::initializer_list<double> values) {
   text += ' ';
   for (double v : values) appendField(text, v, E13_6);
   text += "\r\n";
-}
-
-std::string systemReason(int error) {
-  return std::strerror(error);
 }
 
 }  // namespace
@@ -60,39 +50,9 @@ std::string resultFileText(const RunState& state) {
 }
 
 // The file is written beside its final name and renamed over it, so a reader
-// never sees half a file and a link of that name is replaced, not followed.
+// never sees half a file; a link or anything but a file of that name is refused.
 std::string writeResultFile(const RunState& state, const std::string& directory) {
-  const std::string finalPath = directory + "/QUENDRA.TMP";
-  std::string tempPath = directory + "/.QUENDRA.TMP.XXXXXX";
-  const std::string failure = "cannot write " + finalPath + ": ";
-  const int fd = mkstemp(tempPath.data());
-  if (fd < 0) return failure + systemReason(errno);
-
-  // Give the file the permissions an ordinary create would give it.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-
-  const std::string text = resultFileText(state);
-  std::size_t written = 0;
-  int error = 0;
-  while (written < text.size()) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(tempPath.c_str(), finalPath.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(tempPath.c_str());
-    return failure + systemReason(error);
-  }
-  return {};
+  return writeFileAtomically(directory + "/QUENDRA.TMP", resultFileText(state));
 }
 
 }  // namespace quendra

@@ -53,7 +53,7 @@ CycleOutcome runCycle(RunState& state, const HostServices& host);
 
 // The four result lines, CR LF terminated (306 bytes for finite values).
 std::string resultFileText(const RunState& state);
-// Writes "QUENDRA.TMP" in `directory` through a temporary file and a rename.
+// Writes "QUENDRA.TMP" in `directory` through the atomic writer (io/atomic_file.h).
 // Returns an empty string on success, otherwise a one-line reason.
 std::string writeResultFile(const RunState& state, const std::string& directory = ".");
 

@@ -53,20 +53,24 @@ TEST(ResultFile, NegativeIntegersKeepTheirSignInsideTheField) {
   EXPECT_EQ(text.substr(31, 12), "    -5-32768");
 }
 
-TEST(ResultFile, IsReplacedWholeAndALinkIsNotFollowed) {
+TEST(ResultFile, IsReplacedWholeAndALinkIsRefusedNotFollowed) {
   ScratchDirectory dir;
   RunState state = stateWithParameters();
-  const fs::path target = dir.path / "target.txt";
-  { std::ofstream(target) << "keep me"; }
-  fs::create_symlink(target, dir.path / "QUENDRA.TMP");
   ASSERT_EQ(writeResultFile(state, dir.path.string()), "");
-  EXPECT_FALSE(fs::is_symlink(dir.path / "QUENDRA.TMP"));
-  EXPECT_EQ(readFile(target), "keep me");
-  EXPECT_EQ(readFile(dir.path / "QUENDRA.TMP"), resultFileText(state));
-
   state.parameters.seed = 9;  // a second run overwrites the first
   ASSERT_EQ(writeResultFile(state, dir.path.string()), "");
   EXPECT_EQ(readFile(dir.path / "QUENDRA.TMP"), resultFileText(state));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+
+  const fs::path target = dir.path / "target.txt";
+  { std::ofstream(target) << "keep me"; }
+  fs::remove(dir.path / "QUENDRA.TMP");
+  fs::create_symlink(target, dir.path / "QUENDRA.TMP");
+  EXPECT_EQ(writeResultFile(state, dir.path.string()), "cannot write " +
+                                                           (dir.path / "QUENDRA.TMP").string() +
+                                                           ": it is a symbolic link, not a file");
+  EXPECT_TRUE(fs::is_symlink(dir.path / "QUENDRA.TMP"));
+  EXPECT_EQ(readFile(target), "keep me");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 2);
 }
 

@@ -113,6 +113,15 @@ FastGasConfig defaultFastGasConfig() {
   return FastGasConfig{};
 }
 
+double settlingCollisionsPerMolecule(const FastGasConfig& config) {
+  constexpr double kPeriodic = 20;
+  if (config.boundary == Boundary::Periodic) return kPeriodic;
+  const Derived d = derive(config, pi());
+  const double across = d.packingFraction * d.edge;
+  const double settling = std::ceil(0.6 * across * across);
+  return std::isfinite(settling) ? std::max(kPeriodic, settling) : kPeriodic;
+}
+
 std::string validateFastGasConfig(const FastGasConfig& c) {
   if (c.molecules < 2 || c.molecules > kMaxFastMolecules) {
     return "molecules: must be between 2 and " + std::to_string(kMaxFastMolecules) + " (got " +
@@ -274,8 +283,13 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
              : static_cast<std::uint64_t>(std::llround(config.runCollisionsPerMolecule * n));
   const std::uint64_t plannedTotal = equilibrationCollisions + runCollisions;
   const double perBlock = static_cast<double>(runCollisions) / config.blocks;
+  // Snapshots of the speeds far enough apart to be independent: a molecule's
+  // speed keeps some memory over its next few collisions, and pooled snapshots
+  // taken closer than that would count the same speeds again and inflate the
+  // chi-square of the histogram. 2 N pair collisions are about four collisions
+  // of every molecule; a short run still gets one snapshot per block.
   const std::uint64_t snapshotInterval =
-      static_cast<std::uint64_t>(std::max(1.0, std::min(n, std::floor(perBlock / 4))));
+      static_cast<std::uint64_t>(std::max(1.0, std::min(2 * n, std::floor(perBlock))));
 
   const Clock::time_point loopStart = Clock::now();
   result.setupSeconds = std::chrono::duration<double>(loopStart - setupStart).count();

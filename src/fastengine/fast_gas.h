@@ -43,6 +43,17 @@ struct FastGasConfig {
 
 FastGasConfig defaultFastGasConfig();
 
+// Collisions per molecule a start of this gas needs before anything is
+// counted: 20 in the periodic cube. Against walls the gas starts without the
+// dense layer it forms there; the layer draws molecules out of the middle of
+// the box, and the work done in the flow heats the layer and cools the middle
+// by several per cent. The temperatures even out by heat conduction across
+// the box, in a number of collisions that grows as the square of the edge in
+// mean free paths: about 0.6 (e L / d)^2 collisions per molecule, e the
+// packing fraction and L the edge. Until then the pooled speeds are a mixture
+// of warmer and cooler Maxwell-Boltzmann distributions.
+double settlingCollisionsPerMolecule(const FastGasConfig& config);
+
 // Empty when the configuration can be run; otherwise one line that starts with
 // the name of the field at fault.
 std::string validateFastGasConfig(const FastGasConfig& config);

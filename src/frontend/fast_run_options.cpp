@@ -28,7 +28,8 @@ fast::FastGasConfig fastGasConfigOf(const FastGasChoices& c) {
   // The 16 bits of the exact simulator's signed seed: the same generator start.
   config.seed = static_cast<std::uint16_t>(c.seed);
   config.runCollisionsPerMolecule = c.runLength;
-  config.equilibrationCollisionsPerMolecule = c.equilibration;
+  config.equilibrationCollisionsPerMolecule =
+      c.equilibrationGiven ? c.equilibration : fast::settlingCollisionsPerMolecule(config);
   return config;
 }
 

@@ -33,6 +33,7 @@ struct FastGasChoices {
   std::int16_t seed = 1;  // as typed; 0 is replaced by the clock when the run starts
   double runLength = kDefaultRunLength;
   double equilibration = kDefaultEquilibration;
+  bool equilibrationGiven = false;  // otherwise the gas settles as long as it needs
 };
 
 fast::FastGasConfig fastGasConfigOf(const FastGasChoices& choices);

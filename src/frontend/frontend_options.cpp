@@ -202,6 +202,7 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
   if (!t.equilibration.empty()) {
     c.equilibration = nonNegativeReal("--equilibration", t.equilibration,
                                       "a number of collisions per molecule, 0 or more");
+    c.equilibrationGiven = true;
   }
   request.engine = Engine::Fast;
   request.fastGas = fastGasConfigOf(c);
@@ -421,7 +422,8 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
       ->type_name("C")
       ->group(fastGroup);
   app.add_option("--equilibration", t.equilibration,
-                 "collisions per molecule before the counting starts [20]")
+                 "collisions per molecule before the counting starts [20; with walls "
+                 "0.6 (e L/d)^2 if more, e the packing fraction, L the edge]")
       ->type_name("C0")
       ->group(fastGroup);
   app.add_option("--summary", request.summaryPath,

@@ -95,6 +95,12 @@ TEST(FastRunOptions, UnitsAndChoicesBecomeTheEnginesConfiguration) {
   custom.packingFraction = 0.45;  // beyond the exact simulator's 0.3
   custom.start = fast::StartArrangement::Lattice;
   custom.runCollisionsPerMolecule = 2.5;
+  // A dense gas against walls settles longer unless told: 0.6 (e L / d)^2,
+  // here 0.6 (0.45 x 28.66)^2.
+  custom.equilibrationCollisionsPerMolecule = 100;
+
+  fast::FastGasConfig toldToSettle = custom;
+  toldToSettle.equilibrationCollisionsPerMolecule = 5;
 
   const Case cases[] = {
       {{"--molecules", "1000"}, defaults},
@@ -106,6 +112,9 @@ TEST(FastRunOptions, UnitsAndChoicesBecomeTheEnginesConfiguration) {
       {{"--molecules", "20000", "--diameter", "0.5", "--molar-mass", "100", "--packing-fraction",
         "0.45", "--start", "lattice", "--run-length", "2.5"},
        custom},
+      {{"--molecules", "20000", "--diameter", "0.5", "--molar-mass", "100", "--packing-fraction",
+        "0.45", "--start", "lattice", "--run-length", "2.5", "--equilibration", "5"},
+       toldToSettle},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[1]);

@@ -1,16 +1,14 @@
 #include "frontend/fast_run_summary.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "frontend/frontend_options.h"
 #include "frontend/hard_sphere_theory.h"
 #include "frontend/result_table.h"
+#include "io/atomic_file.h"
 #include "model/run_parameters.h"
 
 namespace quendra {
@@ -58,24 +56,7 @@ std::string fastSummaryRow(const fast::FastGasResult& r) {
 }
 
 std::string writeFastSummary(const fast::FastGasResult& result, const std::string& path) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return "cannot create " + temporary + ": " + std::strerror(errno);
-    file << fastSummaryHeader() << '\n' << fastSummaryRow(result) << '\n';
-    file.close();
-    if (!file) {
-      std::remove(temporary.c_str());
-      return "could not write all of " + temporary;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason =
-        "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return reason;
-  }
-  return {};
+  return writeFileAtomically(path, fastSummaryHeader() + '\n' + fastSummaryRow(result) + '\n');
 }
 
 std::optional<std::map<std::string, double>> parseFastSummary(std::string_view text,

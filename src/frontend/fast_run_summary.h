@@ -19,8 +19,8 @@ inline constexpr const char* kFastSummaryName = "quendra-summary.csv";
 std::string fastSummaryHeader();
 std::string fastSummaryRow(const fast::FastGasResult& result);
 
-// Writes the header and the row beside `path` and renames the file over it,
-// so that no reader meets half a summary. Empty on success, else the reason.
+// Writes the header and the row to `path` through the atomic writer, so that
+// no reader meets half a summary. Empty on success, else the reason.
 std::string writeFastSummary(const fast::FastGasResult& result, const std::string& path);
 
 // The row of a summary by column name; empty with a reason when the text is

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <array>
-#include <cstdio>
 #include <string>
+
+#include "io/atomic_file.h"
 
 namespace quendra {
 
@@ -21,21 +22,22 @@ class ReadoutLog {
   ReadoutLog(const ReadoutLog&) = delete;
   ReadoutLog& operator=(const ReadoutLog&) = delete;
 
-  // Creates the file and writes the header; returns a reason when it cannot.
+  // Starts the file beside `path` (io/atomic_file.h) and writes the header;
+  // returns a reason when it cannot.
   std::string open(const std::string& path);
-  bool isOpen() const { return file_ != nullptr; }
-  // One row: counted cycle, simulated time, the six readouts.
+  bool isOpen() const { return file_.isOpen(); }
+  // One row: counted cycle, simulated time, the six readouts. Allocates nothing.
   void record(const RunState& state);
-  // Flushes and closes; returns a reason when the data did not all reach the file.
+  // Gives the file its name, also when the run ended early (the destructor
+  // does it too); returns a reason when the data did not all reach the file.
   std::string close();
 
  private:
-  std::FILE* file_ = nullptr;
-  std::string path_;
+  AtomicFile file_;
+  std::string line_;
 };
 
-inline constexpr const char* kReadoutLogHeader =
-    "counted_cycle,simulated_time_s,pressure_Pa,collision_rate_per_s,wall_hit_rate_per_s,"
-    "mean_speed_m_per_s,rms_speed_m_per_s,time_readout_s";
+// The header line: the column names.
+std::string readoutLogHeader();
 
 }  // namespace quendra

@@ -1,11 +1,8 @@
 #include "platform/gif_writer.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace quendra {
@@ -46,6 +43,11 @@ ChangedBox changedBox(const std::vector<std::uint8_t>& shown, const GraphicsSurf
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+  static_cast<AtomicFile*>(gif->UserData)->write(bytes, static_cast<std::size_t>(length));
+  return length;
+}
+
 }  // namespace
 
 GifAnimationWriter::~GifAnimationWriter() {
@@ -57,12 +59,12 @@ void GifAnimationWriter::abandon() {
   int ignored = 0;
   EGifCloseFile(gif_, &ignored);
   gif_ = nullptr;
-  std::remove(temporary_.c_str());
+  file_.abandon();
 }
 
 void GifAnimationWriter::fail(const std::string& what, int gifError) {
   if (!failure_.empty()) return;
-  failure_ = "cannot write " + temporary_ + " (" + what + "): ";
+  failure_ = "cannot write " + path_ + " (" + what + "): ";
   // giflib reports a failed write of the file as a write error; the system says why.
   failure_ += gifError == E_GIF_ERR_WRITE_FAILED && errno != 0 ? std::strerror(errno)
                                                                : GifErrorString(gifError);
@@ -71,19 +73,14 @@ void GifAnimationWriter::fail(const std::string& what, int gifError) {
 std::string GifAnimationWriter::open(const std::string& path) {
   abandon();
   path_ = path;
-  temporary_ = path + ".partial";
   failure_.clear();
   frames_ = 0;
-  // Opened here rather than by giflib, which would make the file readable by
-  // its owner alone.
-  const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return "cannot create " + temporary_ + ": " + std::strerror(errno);
+  if (std::string failure = file_.open(path); !failure.empty()) return failure;
   int error = 0;
-  gif_ = EGifOpenFileHandle(fd, &error);
+  gif_ = EGifOpen(&file_, writeToFile, &error);
   if (gif_ == nullptr) {
-    ::close(fd);
-    std::remove(temporary_.c_str());
-    return "cannot start " + temporary_ + ": " + GifErrorString(error);
+    file_.abandon();
+    return "cannot start " + path + ": " + GifErrorString(error);
   }
   EGifSetGifVersion(gif_, true);
 
@@ -96,7 +93,7 @@ std::string GifAnimationWriter::open(const std::string& path) {
   ColorMapObject* palette = GifMakeMapObject(kColours, colours);
   if (palette == nullptr) {
     abandon();
-    return "cannot start " + temporary_ + ": out of memory";
+    return "cannot start " + path_ + ": out of memory";
   }
   const int written = EGifPutScreenDesc(gif_, kScreenWidth, kScreenHeight, kColourBits, 0, palette);
   GifFreeMapObject(palette);
@@ -171,10 +168,11 @@ std::string GifAnimationWriter::finish() {
   gif_ = nullptr;
   if (closed == GIF_ERROR && failure_.empty()) fail("end", error);
   if (failure_.empty() && frames_ == 0) failure_ = "the animation has no frame";
-  if (failure_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    failure_ = "cannot rename to " + path_ + ": " + std::strerror(errno);
+  if (!failure_.empty()) {
+    file_.abandon();
+    return failure_;
   }
-  if (!failure_.empty()) std::remove(temporary_.c_str());
+  failure_ = file_.commit();
   return failure_;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/graphics_surface.h"
+#include "io/atomic_file.h"
 
 struct GifFileType;
 
@@ -45,7 +46,7 @@ class GifAnimationWriter {
 
   GifFileType* gif_ = nullptr;
   std::string path_;
-  std::string temporary_;
+  AtomicFile file_;
   std::string failure_;
   // The screen as a decoder has composed it after the frames so far.
   std::vector<std::uint8_t> shown_;

@@ -2,11 +2,11 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "io/atomic_file.h"
 
 namespace quendra {
 
@@ -26,10 +26,16 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+void writeToFile(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<AtomicFile*>(png_get_io_ptr(png))->write(data, length);
+}
+
+void flushNothing(png_structp) {}
+
 // Everything that libpng may jump out of lives here, with no destructor to skip;
 // the caller owns the file and the row buffer. Two pixels go into each byte, the
 // left one in the high nibble.
-bool encode(std::FILE* file, const GraphicsSurface& surface, png_bytep row, EncodeError& error) {
+bool encode(AtomicFile& file, const GraphicsSurface& surface, png_bytep row, EncodeError& error) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
   if (png == nullptr) {
@@ -43,7 +49,7 @@ bool encode(std::FILE* file, const GraphicsSurface& surface, png_bytep row, Enco
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file, writeToFile, flushNothing);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[kColours];
@@ -66,31 +72,17 @@ bool encode(std::FILE* file, const GraphicsSurface& surface, png_bytep row, Enco
   return true;
 }
 
-std::string systemReason(const char* what, const std::string& path) {
-  return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 std::string writeSurfacePng(const GraphicsSurface& surface, const std::string& path) {
-  const std::string temporary = path + ".partial";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return systemReason("cannot create", temporary);
-
+  AtomicFile file;
+  if (std::string failure = file.open(path); !failure.empty()) return failure;
   std::vector<png_byte> row(kScreenWidth / 2);
   EncodeError error;
-  std::string reason;
   if (!encode(file, surface, row.data(), error)) {
-    reason = "cannot write " + temporary + " as PNG: " + error.message;
-  } else if (std::fflush(file) != 0) {
-    reason = systemReason("cannot write", temporary);
+    return "cannot write " + path + " as PNG: " + error.message;
   }
-  if (std::fclose(file) != 0 && reason.empty()) reason = systemReason("cannot write", temporary);
-  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    reason = systemReason("cannot rename to", path);
-  }
-  if (!reason.empty()) std::remove(temporary.c_str());
-  return reason;
+  return file.commit();
 }
 
 }  // namespace quendra

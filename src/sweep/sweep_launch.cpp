@@ -98,7 +98,8 @@ StartedRun startLaunch(const SweepLaunch& launch, const std::vector<std::string>
   // File actions run in order: the output file is made inside the run's directory.
   posix_spawn_file_actions_addchdir_np(&actions, launch.workingDirectory.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, kRunOutputName, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  posix_spawn_file_actions_addopen(&actions, 1, kRunOutputName,
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   sigset_t defaults;
   sigemptyset(&defaults);

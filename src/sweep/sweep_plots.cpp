@@ -155,8 +155,8 @@ PlotResult drawPlots(const std::string& directory, const std::string& script,
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   posix_spawn_file_actions_adddup2(&actions, channel[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, kGnuplotLogName, O_WRONLY | O_CREAT | O_TRUNC,
-                                   0666);
+  posix_spawn_file_actions_addopen(&actions, 2, kGnuplotLogName,
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
   std::string program = gnuplot;
   char* argv[] = {program.data(), nullptr};
   pid_t pid = -1;

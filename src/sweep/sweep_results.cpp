@@ -10,6 +10,7 @@
 #include "frontend/fast_run_summary.h"
 #include "frontend/frontend_options.h"
 #include "frontend/hard_sphere_theory.h"
+#include "io/csv_table.h"
 #include "model/run_parameters.h"
 
 namespace quendra {
@@ -23,12 +24,6 @@ double fiveDigits(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.5g", value);
   return std::strtod(text, nullptr);
-}
-
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
 }
 
 struct Spread {
@@ -95,47 +90,65 @@ void sortSweepRows(std::vector<SweepRow>& rows) {
                    [&key](const SweepRow& a, const SweepRow& b) { return key(a) < key(b); });
 }
 
-std::string sweepCsv(const std::vector<SweepRow>& rows) {
-  std::string csv =
-      "packing_fraction,seed,molecules,temperature_K,diameter_m,molecule_mass_kg,volume_m3,"
-      "boundary,histogram_updates,simulated_time_s,ideal_pressure_Pa,z_carnahan_starling,"
-      "collision_rate_ideal_per_s,enskog_factor,wall_pressure_Pa,virial_pressure_Pa,z_measured,"
-      "pair_collisions,collision_rate_per_s,collision_rate_ratio,wall_hits,"
-      "mean_speed_theory_m_per_s,averaged_mean_speed_m_per_s\n";
-  for (const SweepRow& r : rows) {
-    const std::string boundary = r.boundary == BoundaryPeriodic ? "periodic" : "walls";
-    const std::string fields[] = {number(r.packingFraction),
-                                  std::to_string(r.seed),
-                                  std::to_string(r.molecules),
-                                  number(r.temperature),
-                                  number(r.diameter),
-                                  number(r.moleculeMass),
-                                  number(r.volume),
-                                  boundary,
-                                  std::to_string(r.updates),
-                                  number(r.simulatedTime),
-                                  number(r.idealPressure),
-                                  number(r.zCarnahanStarling),
-                                  number(r.idealCollisionRate),
-                                  number(r.enskogFactor),
-                                  number(r.wallPressure),
-                                  number(r.virialPressure),
-                                  number(r.zMeasured),
-                                  number(r.pairCollisions),
-                                  number(r.collisionRate),
-                                  number(r.collisionRatio),
-                                  number(r.wallHits),
-                                  number(r.meanSpeed),
-                                  number(r.averagedMeanSpeed)};
-    bool first = true;
-    for (const std::string& field : fields) {
-      if (!first) csv += ',';
-      csv += field;
-      first = false;
-    }
+namespace {
+
+constexpr CsvColumn<SweepRow> kRowColumns[] = {
+    {"packing_fraction", [](const SweepRow& r) { return csvNumber(r.packingFraction); }},
+    {"seed", [](const SweepRow& r) { return csvInteger(r.seed); }},
+    {"molecules", [](const SweepRow& r) { return csvInteger(r.molecules); }},
+    {"temperature_K", [](const SweepRow& r) { return csvNumber(r.temperature); }},
+    {"diameter_m", [](const SweepRow& r) { return csvNumber(r.diameter); }},
+    {"molecule_mass_kg", [](const SweepRow& r) { return csvNumber(r.moleculeMass); }},
+    {"volume_m3", [](const SweepRow& r) { return csvNumber(r.volume); }},
+    {"boundary",
+     [](const SweepRow& r) {
+       return csvText(r.boundary == BoundaryPeriodic ? "periodic" : "walls");
+     }},
+    {"histogram_updates", [](const SweepRow& r) { return csvInteger(r.updates); }},
+    {"simulated_time_s", [](const SweepRow& r) { return csvNumber(r.simulatedTime); }},
+    {"ideal_pressure_Pa", [](const SweepRow& r) { return csvNumber(r.idealPressure); }},
+    {"z_carnahan_starling", [](const SweepRow& r) { return csvNumber(r.zCarnahanStarling); }},
+    {"collision_rate_ideal_per_s",
+     [](const SweepRow& r) { return csvNumber(r.idealCollisionRate); }},
+    {"enskog_factor", [](const SweepRow& r) { return csvNumber(r.enskogFactor); }},
+    {"wall_pressure_Pa", [](const SweepRow& r) { return csvNumber(r.wallPressure); }},
+    {"virial_pressure_Pa", [](const SweepRow& r) { return csvNumber(r.virialPressure); }},
+    {"z_measured", [](const SweepRow& r) { return csvNumber(r.zMeasured); }},
+    {"pair_collisions", [](const SweepRow& r) { return csvNumber(r.pairCollisions); }},
+    {"collision_rate_per_s", [](const SweepRow& r) { return csvNumber(r.collisionRate); }},
+    {"collision_rate_ratio", [](const SweepRow& r) { return csvNumber(r.collisionRatio); }},
+    {"wall_hits", [](const SweepRow& r) { return csvNumber(r.wallHits); }},
+    {"mean_speed_theory_m_per_s", [](const SweepRow& r) { return csvNumber(r.meanSpeed); }},
+    {"averaged_mean_speed_m_per_s",
+     [](const SweepRow& r) { return csvNumber(r.averagedMeanSpeed); }},
+};
+
+constexpr CsvColumn<SweepMean> kMeanColumns[] = {
+    {"packing_fraction", [](const SweepMean& m) { return csvNumber(m.packingFraction); }},
+    {"runs", [](const SweepMean& m) { return csvInteger(m.runs); }},
+    {"z_mean", [](const SweepMean& m) { return csvNumber(m.zMean); }},
+    {"z_standard_error", [](const SweepMean& m) { return csvNumber(m.zStandardError); }},
+    {"z_carnahan_starling", [](const SweepMean& m) { return csvNumber(m.zCarnahanStarling); }},
+    {"enskog_factor", [](const SweepMean& m) { return csvNumber(m.enskogFactor); }},
+    {"collision_ratio_mean", [](const SweepMean& m) { return csvNumber(m.collisionRatioMean); }},
+    {"collision_ratio_standard_error",
+     [](const SweepMean& m) { return csvNumber(m.collisionRatioStandardError); }},
+};
+
+template <typename Row, std::size_t N>
+std::string csvOf(const CsvColumn<Row> (&columns)[N], const std::vector<Row>& rows) {
+  std::string csv = csvHeader<Row>(columns) + '\n';
+  for (const Row& row : rows) {
+    appendCsvRow<Row>(csv, columns, row);
     csv += '\n';
   }
   return csv;
+}
+
+}  // namespace
+
+std::string sweepCsv(const std::vector<SweepRow>& rows) {
+  return csvOf(kRowColumns, rows);
 }
 
 std::vector<SweepMean> sweepMeans(const std::vector<SweepRow>& rows) {
@@ -168,16 +181,7 @@ std::vector<SweepMean> sweepMeans(const std::vector<SweepRow>& rows) {
 }
 
 std::string sweepMeansCsv(const std::vector<SweepMean>& means) {
-  std::string csv =
-      "packing_fraction,runs,z_mean,z_standard_error,z_carnahan_starling,enskog_factor,"
-      "collision_ratio_mean,collision_ratio_standard_error\n";
-  for (const SweepMean& m : means) {
-    csv += number(m.packingFraction) + ',' + std::to_string(m.runs) + ',' + number(m.zMean) + ',' +
-           number(m.zStandardError) + ',' + number(m.zCarnahanStarling) + ',' +
-           number(m.enskogFactor) + ',' + number(m.collisionRatioMean) + ',' +
-           number(m.collisionRatioStandardError) + '\n';
-  }
-  return csv;
+  return csvOf(kMeanColumns, means);
 }
 
 std::string sweepMeansTable(const std::vector<SweepMean>& means) {

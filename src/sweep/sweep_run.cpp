@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "frontend/fast_run_summary.h"
+#include "io/atomic_file.h"
 #include "platform/terminal_keyboard.h"
 #include "sweep/sweep_launch.h"
 #include "sweep/sweep_options.h"
@@ -39,11 +40,7 @@ double secondsNow() {
 }
 
 std::string writeTextFile(const fs::path& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) return "cannot write " + path.string() + ": " + std::strerror(errno);
-  return "";
+  return writeFileAtomically(path.string(), text);
 }
 
 std::string firstLine(const fs::path& path) {

@@ -56,7 +56,9 @@ TEST_F(FrontEndRun, ScriptedHeadlessRunEndToEnd) {
   // Three readouts, one row each; the last is the end of the run.
   const std::vector<std::string> csv = lines(fileText("readouts.csv"));
   ASSERT_EQ(csv.size(), 4u);
-  EXPECT_EQ(csv[0], kReadoutLogHeader);
+  EXPECT_EQ(csv[0],
+            "counted_cycle,simulated_time_s,pressure_Pa,collision_rate_per_s,wall_hit_rate_per_s,"
+            "mean_speed_m_per_s,rms_speed_m_per_s,time_readout_s");
   EXPECT_EQ(csv[1].rfind("128,", 0), 0u) << "20 molecules show a readout every 128 cycles";
   EXPECT_EQ(csv[3].rfind("384,", 0), 0u);
   std::string reason;
@@ -143,6 +145,31 @@ TEST_F(FrontEndRun, ABadOptionEndsWithStatusTwoAndNoRun) {
 }
 
 // The rows of the readout log are the values the readouts show on the screen.
+// A link planted at an output's name is refused by name; neither the link nor
+// the file it points to changes, and the other outputs are still written.
+TEST_F(FrontEndRun, EveryOutputRefusesAPlantedLink) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* option;
+  } cases[] = {
+      {{"--headless", "--molecules", "20", "--updates", "2", "--png", "out"}, "--png"},
+      {{"--headless", "--molecules", "20", "--updates", "2", "--csv", "out"}, "--csv"},
+      {{"--headless", "--molecules", "20", "--updates", "2", "--gif", "out"}, "--gif"},
+      {{"--molecules", "1000", "--run-length", "2", "--summary", "out"}, "--summary"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all("victim");
+    fs::remove_all("out");
+    { std::ofstream("victim") << "victim"; }
+    fs::create_symlink("victim", "out");
+    EXPECT_NE(run(c.arguments), 0) << c.option;
+    EXPECT_NE(err_.find("cannot write out: it is a symbolic link, not a file"), std::string::npos)
+        << c.option << ": " << err_;
+    EXPECT_TRUE(fs::is_symlink("out")) << c.option;
+    EXPECT_EQ(fileText("victim"), "victim") << c.option;
+  }
+}
+
 TEST_F(FrontEndRun, ReadoutLogRowsCarryTheValuesShownOnTheScreen) {
   const std::vector<std::string> words = {"30", "300.", ".34", "399.48", "500.", "2", "3",
                                           "1",  "2",    "9",   "2",      "1",    "2", "1"};

@@ -135,7 +135,10 @@ TEST_F(GifAnimation, DecodedFramesComposeToEverySurfaceWritten) {
     writer.addFrame(surfaces[k], 5 + static_cast<int>(k));
   EXPECT_EQ(writer.frameCount(), 4);
   ASSERT_EQ(writer.finish(), "");
-  EXPECT_FALSE(fs::exists("frames.gif.partial"));
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".frames.gif", 0), std::string::npos)
+        << "a temporary file is left: " << entry.path();
+  }
 
   const DecodedGif gif = decodeGif("frames.gif");
   EXPECT_EQ(gif.width, kScreenWidth);
@@ -157,7 +160,7 @@ TEST_F(GifAnimation, DecodedFramesComposeToEverySurfaceWritten) {
 TEST_F(GifAnimation, AnAnimationThatCannotBeMadeLeavesNoFile) {
   GifAnimationWriter writer;
   const std::string reason = writer.open("no-such-folder/a.gif");
-  EXPECT_NE(reason.find("no-such-folder/a.gif.partial"), std::string::npos) << reason;
+  EXPECT_EQ(reason, "cannot write no-such-folder/a.gif: No such file or directory");
   EXPECT_FALSE(writer.isOpen());
   {
     GifAnimationWriter abandoned;
@@ -230,7 +233,8 @@ TEST_F(GifAnimation, BadGifOptionsGetOneLineAndStatusTwo) {
 
   // A file that cannot be made stops the run before it starts.
   EXPECT_EQ(run({"--headless", "--molecules", "20", "--gif", "missing/a.gif"}), 1);
-  EXPECT_NE(err_.find("--gif: cannot create missing/a.gif.partial"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("--gif: cannot write missing/a.gif: No such file"), std::string::npos)
+      << err_;
   EXPECT_FALSE(fs::exists(kResultFileName));
 }
 

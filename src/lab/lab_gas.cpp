@@ -694,7 +694,9 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
   g.heapIndex.assign(cap, -1);
   g.freeSlots.assign(cap, 0);
   g.scratch.assign(cap, {});
-  g.maxCellsPerAxis = std::max(3, static_cast<int>(std::cbrt(2.0 * cap)));
+  // About one molecule a cell at the start: in a thin gas larger cells would
+  // cost more partners a prediction, smaller ones more crossings.
+  g.maxCellsPerAxis = std::max(3, static_cast<int>(std::cbrt(1.0 * cap)));
   fitCells(g);
   // Room for the largest grid: a periodic grid is fitted again on a resize.
   g.head.assign(static_cast<std::size_t>(g.maxCellsPerAxis) * g.maxCellsPerAxis * g.maxCellsPerAxis,
@@ -817,14 +819,15 @@ std::string setWall(LabGas& g, int face, bool thermal, double temperature) {
   return "";
 }
 
-std::string rescaleTemperature(LabGas& g, double temperature) {
+std::string rescaleTemperature(LabGas& g, double temperature, int species) {
   if (!(temperature > 0 && std::isfinite(temperature))) return "temperature: must be positive";
-  const double t = temperatureOf(g);
+  if (species < -1 || species >= g.setup.speciesCount) return "temperature: no such species";
+  const double t = temperatureOf(g, species);
   if (!(t > 0)) return "temperature: the gas is at rest and has none to rescale";
   const double before = kineticEnergy(g);
   const double f = std::sqrt(temperature / t);
   for (int i = 0; i < g.setup.capacity; ++i) {
-    if (!g.active[i]) continue;
+    if (!g.active[i] || (species >= 0 && g.species[i] != species)) continue;
     bringTo(g, i, g.now);
     g.velocity[i] = {g.velocity[i].x * f, g.velocity[i].y * f, g.velocity[i].z * f};
     ++g.count[i];

@@ -34,7 +34,7 @@ inline constexpr int kFaces = 6;
 inline constexpr double kInfinity = 1e300;
 
 // Faces of the box: 0 low x, 1 high x (the piston), 2 low y, 3 high y, 4 low z, 5 high z.
-enum Face : int { XLow = 0, XHigh = 1, YLow = 2, YHigh = 3, ZLow = 4, ZHigh = 5 };
+inline constexpr int XLow = 0, XHigh = 1, YLow = 2, YHigh = 3, ZLow = 4, ZHigh = 5;
 enum class LabBoundary { Walls, Periodic };
 enum class LabVelocities {
   Maxwell,     // Maxwell-Boltzmann at the set temperature
@@ -225,7 +225,8 @@ void advanceLab(LabGas& gas, double seconds);
 
 // --- actions, between frames; each returns "" or the reason it was refused --
 std::string setWall(LabGas& gas, int face, bool thermal, double temperature);
-std::string rescaleTemperature(LabGas& gas, double temperature);
+// Scales the velocities of one species (or all, -1) to the temperature.
+std::string rescaleTemperature(LabGas& gas, double temperature, int species = -1);
 // Moves the high-x face at `speed` (m/s, negative inward) until it reaches
 // `limit` (an x position, m) or is set again; it stops at its travel's ends.
 std::string setPiston(LabGas& gas, double speed, double limit);

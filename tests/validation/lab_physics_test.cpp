@@ -1,0 +1,249 @@
+// The lab engine's experiments against kinetic theory: the adiabat of a slow
+// piston, thermal walls and heat conduction, equipartition and Maxwell-
+// Boltzmann speeds in a mixture, Graham's law of effusion, and agreement with
+// the fast engine on the same gas. Sanitizer builds run them shortened.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fastengine/fast_gas.h"
+#include "fastengine/gas_theory.h"
+#include "lab/lab_gas.h"
+#include "validation/validation_fixture.h"
+
+namespace quendra::lab {
+namespace {
+
+using validation::scaled;
+
+constexpr double kD = 3.4e-10;
+constexpr double kM = 6.634e-26;
+constexpr double kPi = 3.14159265358979323846;
+
+double edgeFor(int molecules, double packingFraction, double diameter = kD) {
+  return std::cbrt(molecules * kPi * diameter * diameter * diameter / 6.0 / packingFraction);
+}
+// Mean time between collisions of one molecule in a dilute gas.
+double collisionTime(int molecules, double edge, double temperature = 300) {
+  const double n = molecules / (edge * edge * edge);
+  const double meanSpeed = std::sqrt(8 * kBoltzmann * temperature / (kPi * kM));
+  return 1.0 / (std::sqrt(2.0) * n * kPi * kD * kD * meanSpeed);
+}
+// The volume the centres can reach: each edge less one diameter.
+double reachableVolume(const LabGas& g) {
+  return (volume(g) / (g.high.y * g.high.z) - kD) * (g.high.y - kD) * (g.high.z - kD);
+}
+
+// Excess free energy per molecule over k T of the Carnahan-Starling fluid.
+double excessFreeEnergy(double e) { return (4 * e - 3 * e * e) / ((1 - e) * (1 - e)); }
+
+// Compresses a dilute gas to half its volume with the piston at `speed`;
+// returns T1/T0 and sets T V^(2/3) over its start value, with V the volume the
+// centres reach (each edge less a diameter) and the small excluded-volume
+// factor of the hard-sphere adiabat, d ln T = -(2/3) Z d ln V, taken out.
+double compressedTemperatureFactor(double speed, int molecules, double* adiabat) {
+  const double packing = 0.002;
+  LabSetup s;
+  s.molecules = {molecules, 0};
+  s.edge = edgeFor(molecules, packing);
+  LabGas g;
+  EXPECT_EQ(setUpLab(g, s), "");
+  const double t0 = temperatureOf(g), v0 = reachableVolume(g);
+  EXPECT_EQ(setPiston(g, -speed, 0.5 * s.edge), "");
+  const double frame = 0.05 * s.edge / speed;
+  while (g.pistonSpeed != 0) advanceLab(g, frame);
+  // Let the heat of the compression spread evenly.
+  for (int f = 0; f < 20; ++f) advanceLab(g, 2 * collisionTime(molecules, s.edge));
+  const double t1 = temperatureOf(g), v1 = reachableVolume(g);
+  const double excess = std::exp(2.0 / 3.0 * (excessFreeEnergy(2 * packing) - excessFreeEnergy(packing)));
+  *adiabat = t1 * std::pow(v1, 2.0 / 3.0) / (t0 * std::pow(v0, 2.0 / 3.0)) / excess;
+  EXPECT_NEAR(kineticEnergy(g), expectedEnergy(g), 1e-11 * kineticEnergy(g));
+  return t1 / t0;
+}
+
+TEST(LabPhysics, SlowPistonFollowsTheAdiabatAndAFastOneHeatsMore) {
+  const int molecules = static_cast<int>(scaled(1000, 400));
+  double slowAdiabat = 0, fastAdiabat = 0;
+  const double slow = compressedTemperatureFactor(1.0, molecules, &slowAdiabat);
+  const double fast = compressedTemperatureFactor(150.0, molecules, &fastAdiabat);
+  RecordProperty("slow_adiabat", std::to_string(slowAdiabat));
+  RecordProperty("fast_adiabat", std::to_string(fastAdiabat));
+  EXPECT_NEAR(slowAdiabat, 1.0, 0.01) << "T rose by " << slow;
+  EXPECT_GT(fast, slow * 1.02);
+  EXPECT_GT(fastAdiabat, 1.02);
+}
+
+TEST(LabPhysics, ThermalWallsBringTheGasToTheirTemperature) {
+  LabSetup s;
+  s.molecules = {500, 0};
+  s.edge = edgeFor(500, 0.01);
+  LabGas g;
+  ASSERT_EQ(setUpLab(g, s), "");
+  for (int f = 0; f < kFaces; ++f) ASSERT_EQ(setWall(g, f, true, 600), "");
+  const double frame = s.edge / 400;  // about one crossing of the box
+  for (int f = 0; f < 60; ++f) advanceLab(g, frame);
+  markChange(g);
+  for (int f = 0; f < scaled(300, 100); ++f) advanceLab(g, frame);
+  const Estimate t = sinceChange(g, QTemperature);
+  EXPECT_NEAR(t.value, 600, 3 * t.error + 1.0) << "+- " << t.error;
+  EXPECT_LT(t.error, 10);
+}
+
+TEST(LabPhysics, TwoWallTemperaturesGiveASteadyFluxAndALinearProfile) {
+  // Dilute, but with a mean free path a sixth of the box.
+  const int molecules = static_cast<int>(scaled(2000, 1000));
+  LabSetup s;
+  s.molecules = {molecules, 0};
+  s.edge = edgeFor(molecules, 0.02);
+  s.profileBins = 10;
+  LabGas g;
+  ASSERT_EQ(setUpLab(g, s), "");
+  ASSERT_EQ(setWall(g, XLow, true, 250), "");
+  ASSERT_EQ(setWall(g, XHigh, true, 350), "");
+  const double frame = 10 * collisionTime(molecules, s.edge);
+  for (int f = 0; f < 40; ++f) advanceLab(g, frame);
+  markChange(g);
+  for (int f = 0; f < scaled(150, 60); ++f) advanceLab(g, frame);
+  // Steady: what the hot wall gives, the cold wall takes.
+  const Estimate in = sinceChange(g, static_cast<Quantity>(QHeatFlow0 + XHigh));
+  const Estimate out = sinceChange(g, static_cast<Quantity>(QHeatFlow0 + XLow));
+  EXPECT_GT(in.value, 5 * in.error);
+  EXPECT_NEAR(in.value, -out.value, 3 * std::hypot(in.error, out.error));
+  // Linear in the slabs away from the walls' temperature jumps.
+  std::vector<double> density, temperature;
+  profiles(g, true, density, temperature);
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  const int lo = 2, hi = s.profileBins - 2, n = hi - lo;
+  for (int k = lo; k < hi; ++k) {
+    sx += k;
+    sy += temperature[k];
+    sxx += 1.0 * k * k;
+    sxy += k * temperature[k];
+  }
+  const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  const double intercept = (sy - slope * sx) / n;
+  EXPECT_GT(slope * (hi - 1 - lo), 30);  // most of the 100 K across the inner slabs
+  for (int k = lo; k < hi; ++k) {
+    EXPECT_NEAR(temperature[k], intercept + slope * k, 0.01 * 300) << "slab " << k;
+  }
+}
+
+TEST(LabPhysics, MixtureSharesItsEnergyEquallyWithMaxwellSpeeds) {
+  LabSetup s;
+  s.boundary = LabBoundary::Periodic;
+  s.speciesCount = 2;
+  s.molecules = {500, 500};
+  s.species[1] = {1.3 * kD, 4 * kM};
+  s.edge = edgeFor(1000, 0.1, 1.15 * kD);
+  s.histogramBins = 24;
+  s.histogramMaxSpeed = 1400;
+  LabGas g;
+  ASSERT_EQ(setUpLab(g, s), "");
+  ASSERT_EQ(rescaleTemperature(g, 900, 1), "");
+  // About three collisions per molecule a frame, so that frames are nearly independent.
+  const double frame = 2 * collisionTime(1000, s.edge);
+  for (int f = 0; f < 100; ++f) advanceLab(g, frame);
+  markChange(g);
+  for (int f = 0; f < scaled(600, 150); ++f) advanceLab(g, frame);
+  const Estimate t1 = sinceChange(g, QTemperature1), t2 = sinceChange(g, QTemperature2);
+  EXPECT_NEAR(t1.value, t2.value, 3 * std::hypot(t1.error, t2.error));
+  // The set temperatures averaged over the degrees of freedom: (300 + 900) / 2.
+  EXPECT_NEAR(0.5 * (t1.value + t2.value), 600, 5);
+  for (int species = 0; species < 2; ++species) {
+    std::vector<double> observed;
+    speedHistogram(g, species, true, observed);
+    double total = 0;
+    for (double o : observed) total += o;
+    const double t = species == 0 ? t1.value : t2.value;
+    const double vp = std::sqrt(2 * kBoltzmann * t / s.species[species].mass);
+    double chi2 = 0, pooledO = 0, pooledE = 0;
+    int dof = -1;
+    for (int b = 0; b < s.histogramBins; ++b) {
+      const double lo = b * g.binWidth / vp;
+      const double hi = b + 1 == s.histogramBins ? INFINITY : (b + 1) * g.binWidth / vp;
+      pooledO += observed[b];
+      pooledE += total * fast::maxwellSpeedFraction(lo, hi);
+      if (pooledE >= 5) {
+        chi2 += (pooledO - pooledE) * (pooledO - pooledE) / pooledE;
+        ++dof;
+        pooledO = pooledE = 0;
+      }
+    }
+    const double p = fast::chiSquareTail(chi2, dof);
+    EXPECT_GT(p, 0.001) << "species " << species + 1 << ": chi2 " << chi2 << " on " << dof;
+  }
+}
+
+TEST(LabPhysics, EffusionRatesFollowGrahamsLaw) {
+  LabSetup s;
+  s.speciesCount = 2;
+  const int each = static_cast<int>(scaled(1000, 400));
+  s.molecules = {each, each};
+  s.species[1] = {kD, 4 * kM};
+  s.edge = edgeFor(2 * each, 0.005);
+  LabGas g;
+  ASSERT_EQ(setUpLab(g, s), "");
+  for (int f = 0; f < kFaces; ++f) ASSERT_EQ(setWall(g, f, true, 300), "");
+  ASSERT_EQ(setHole(g, XLow, 25 * kD * kD), "");
+  // Rates per molecule present: the effused count over the integral of N dt.
+  double exposure1 = 0, exposure2 = 0;
+  const double frame = 1e-11;
+  for (int f = 0; f < 1000; ++f) {
+    exposure1 += moleculeCount(g, 0) * frame;
+    exposure2 += moleculeCount(g, 1) * frame;
+    advanceLab(g, frame);
+  }
+  const double c1 = static_cast<double>(g.effused[0]), c2 = static_cast<double>(g.effused[1]);
+  ASSERT_GT(c2, 100);
+  const double ratio = (c1 / exposure1) / (c2 / exposure2);
+  const double error = ratio * std::sqrt(1 / c1 + 1 / c2);
+  EXPECT_NEAR(ratio, 2.0, 3 * error) << c1 << " and " << c2 << " effused";
+  // Each rate against n sqrt(k T / (2 pi m)) A.
+  const double theory1 = std::sqrt(kBoltzmann * 300 / (2 * kPi * kM)) * 25 * kD * kD / volume(g);
+  EXPECT_NEAR(c1 / exposure1, theory1, 3 * theory1 / std::sqrt(c1) + 0.05 * theory1);
+}
+
+TEST(LabPhysics, AgreesWithTheFastEngineOnTheSameGas) {
+  const int molecules = 2000;
+  const double packing = 0.2;
+  fast::FastGasConfig config = fast::defaultFastGasConfig();
+  config.molecules = molecules;
+  config.packingFraction = packing;
+  config.diameter = kD;
+  config.moleculeMass = kM;
+  config.runCollisionsPerMolecule = static_cast<double>(scaled(200, 40));
+  config.seed = 7;
+  const fast::FastGasResult reference = fast::runFastGas(config);
+  ASSERT_TRUE(reference.ok) << reference.message;
+
+  LabSetup s;
+  s.boundary = LabBoundary::Periodic;
+  s.molecules = {molecules, 0};
+  s.edge = edgeFor(molecules, packing);
+  LabGas g;
+  ASSERT_EQ(setUpLab(g, s), "");
+  // Frames of about ten collisions per molecule.
+  const double frame = 10.0 / (reference.collisionFrequency.value);
+  for (int f = 0; f < 10; ++f) advanceLab(g, frame);
+  markChange(g);
+  const double e0 = kineticEnergy(g);
+  const int frames = static_cast<int>(scaled(40, 8));
+  for (int f = 0; f < frames; ++f) advanceLab(g, frame);
+  EXPECT_NEAR(kineticEnergy(g), e0, 1e-12 * e0);
+  const Estimate p = sinceChange(g, QVirialPressure);
+  const Estimate t = sinceChange(g, QTemperature);
+  const double nkt = molecules * kBoltzmann * t.value / volume(g);
+  const Estimate z{p.value / nkt, p.error / nkt, p.frames};
+  const Estimate rate = sinceChange(g, QCollisionRate);
+  EXPECT_NEAR(z.value, reference.compressibility.value,
+              3 * std::hypot(z.error, reference.compressibility.error));
+  EXPECT_NEAR(rate.value, reference.collisionRate.value,
+              3 * std::hypot(rate.error, reference.collisionRate.error));
+  // Both near the equation of state.
+  EXPECT_NEAR(z.value, fast::kolafaLabikMalijevskyZ(packing), 0.05);
+}
+
+}  // namespace
+}  // namespace quendra::lab

@@ -1,11 +1,13 @@
 // quendra: the front end. Named options with units become the simulator's
 // fourteen words; the screen is prepared, the gas is run in a window or
 // headless, and the results are set against kinetic theory. `quendra sweep`
-// runs many gases at once for the equation of state.
+// runs many gases at once for the equation of state; `quendra lab SCRIPT` runs
+// a live experiment (heat, compress, pump, mix) on the lab engine headless.
 #include <string>
 #include <vector>
 
 #include "frontend/frontend_run.h"
+#include "labdriver/lab_driver.h"
 #include "sweep/sweep_launch.h"
 #include "sweep/sweep_options.h"
 #include "sweep/sweep_run.h"
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
     tools.simulator = quendra::simulatorBesideThisProgram();
     tools.processors = quendra::availableProcessors();
     return quendra::runSweep(std::span(arguments).subspan(1), tools);
+  }
+  if (!arguments.empty() && arguments.front() == "lab") {
+    return quendra::runLab(std::span(arguments).subspan(1), quendra::LabTools{});
   }
   return quendra::runFrontEnd(arguments);
 }

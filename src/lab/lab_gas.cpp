@@ -147,12 +147,17 @@ void linkCell(LabGas& g, int i, int c) {
   g.head[c] = i;
 }
 
-// Cell grid: fixed over the largest box for walls; fitted to the box for a
-// periodic cube, which must hold at least three cells a side.
+// Cell grid fitted to the box: for walls over the reach of the piston's
+// present travel (out to its limit when it moves out), for a periodic cube
+// over the cube, which must hold at least three cells a side.
 void fitCells(LabGas& g) {
   const double d = largestDiameter(g);
   for (int a = 0; a < 3; ++a) {
-    const double span = periodic(g) ? g.high[a] : g.setup.maxEdge;
+    double span = g.high[a];
+    if (a == 0) {
+      span = pistonAt(g, g.now);
+      if (g.pistonSpeed > 0) span = std::max(span, g.pistonHigh);
+    }
     int n = static_cast<int>(std::floor(span / d));
     n = std::max(1, std::min(n, g.maxCellsPerAxis));
     g.cells[a] = n;
@@ -209,40 +214,120 @@ Vec3 separation(const LabGas& g, const Vec3& from, const Vec3& to) {
 }
 
 // --- prediction -------------------------------------------------------------
-// Time from now until i and j touch, or infinity.
-double pairTime(const LabGas& g, int i, int j, const Vec3& ri, const Vec3& rj) {
-  const Vec3 dr = separation(g, ri, rj);
-  const Vec3& vi = g.velocity[i];
-  const Vec3& vj = g.velocity[j];
-  const Vec3 dv{vj.x - vi.x, vj.y - vi.y, vj.z - vi.z};
-  const double b = dot(dr, dv);
-  if (b >= 0) return kInfinity;
-  const double sigma = radiusOf(g, i) + radiusOf(g, j);
-  const double gap = dot(dr, dr) - sigma * sigma;
-  if (gap <= 0) return 0;  // touching already (rounding), and closing
-  const double v2 = dot(dv, dv);
-  const double disc = b * b - v2 * gap;
-  if (disc <= 0) return kInfinity;
-  return gap / (-b + std::sqrt(disc));
+// The earliest pair event of i with the molecules of cell `cell` into `best`.
+inline void scanCell(const LabGas& g, int i, int cell, const Vec3& r, LabEvent& best) {
+  const Vec3 vi = g.velocity[i];
+  const double ri = radiusOf(g, i);
+  const bool wrap = periodic(g);
+  for (int j = g.head[cell]; j >= 0; j = g.next[j]) {
+    if (j == i) continue;
+    const double dt = g.now - g.localTime[j];
+    const Vec3& pj = g.position[j];
+    const Vec3& vj = g.velocity[j];
+    Vec3 dr{pj.x + vj.x * dt - r.x, pj.y + vj.y * dt - r.y, pj.z + vj.z * dt - r.z};
+    if (wrap) {
+      for (int a = 0; a < 3; ++a) {
+        const double l = g.high[a];
+        if (dr[a] > 0.5 * l) dr[a] -= l;
+        else if (dr[a] < -0.5 * l) dr[a] += l;
+      }
+    }
+    const Vec3 dv{vj.x - vi.x, vj.y - vi.y, vj.z - vi.z};
+    const double bb = dot(dr, dv);
+    if (bb >= 0) continue;
+    const double sigma = ri + radiusOf(g, j);
+    const double gap = dot(dr, dr) - sigma * sigma;
+    double t;
+    if (gap <= 0) {
+      t = 0;  // touching already (rounding), and closing
+    } else {
+      const double v2 = dot(dv, dv);
+      const double disc = bb * bb - v2 * gap;
+      if (disc <= 0) continue;
+      t = gap / (-bb + std::sqrt(disc));
+    }
+    t += g.now;
+    if (t < best.time) best = {t, j, g.count[j], kPair, 0};
+  }
 }
 
-void predict(LabGas& g, int i) {
+// Predicts i's next event. After a crossing along `axis` in direction `dir`
+// only the layer of cells that came into reach is searched, when the best
+// pair of the last search still holds.
+void predict(LabGas& g, int i, int axis = -1, int dir = 0) {
   bringTo(g, i, g.now);
   const Vec3& r = g.position[i];
   const Vec3& v = g.velocity[i];
   const double radius = radiusOf(g, i);
-  LabEvent best;
-  // Cell crossings.
   const int c = g.cell[i];
   const int coord[3] = {c % g.cells[0], (c / g.cells[0]) % g.cells[1],
                         c / (g.cells[0] * g.cells[1])};
+  // Pairs.
+  LabEvent& pair = g.pending[i];
+  const bool keep = axis >= 0 && (pair.kind == kNone || (g.active[pair.partner] &&
+                                                        g.count[pair.partner] == pair.partnerCount));
+  if (keep) {
+    int layer = coord[axis] + dir;
+    const bool wrap = periodic(g);
+    if (layer < 0 || layer >= g.cells[axis]) layer = wrap ? (layer + g.cells[axis]) % g.cells[axis] : -1;
+    if (layer >= 0) {
+      const int b1 = (axis + 1) % 3, b2 = (axis + 2) % 3;
+      for (int d1 = -1; d1 <= 1; ++d1) {
+        int x1 = coord[b1] + d1;
+        if (x1 < 0 || x1 >= g.cells[b1]) {
+          if (!wrap) continue;
+          x1 = (x1 + g.cells[b1]) % g.cells[b1];
+        }
+        for (int d2 = -1; d2 <= 1; ++d2) {
+          int x2 = coord[b2] + d2;
+          if (x2 < 0 || x2 >= g.cells[b2]) {
+            if (!wrap) continue;
+            x2 = (x2 + g.cells[b2]) % g.cells[b2];
+          }
+          int k[3];
+          k[axis] = layer;
+          k[b1] = x1;
+          k[b2] = x2;
+          scanCell(g, i, cellIndex(g, k[0], k[1], k[2]), r, pair);
+        }
+      }
+    }
+  } else {
+    pair = LabEvent{};
+    const int nx = g.cells[0], ny = g.cells[1], nz = g.cells[2];
+    const bool wrap = periodic(g);
+    for (int dz = -1; dz <= 1; ++dz) {
+      int z = coord[2] + dz;
+      if (z < 0 || z >= nz) {
+        if (!wrap) continue;
+        z = (z + nz) % nz;
+      }
+      for (int dy = -1; dy <= 1; ++dy) {
+        int y = coord[1] + dy;
+        if (y < 0 || y >= ny) {
+          if (!wrap) continue;
+          y = (y + ny) % ny;
+        }
+        for (int dx = -1; dx <= 1; ++dx) {
+          int x = coord[0] + dx;
+          if (x < 0 || x >= nx) {
+            if (!wrap) continue;
+            x = (x + nx) % nx;
+          }
+          scanCell(g, i, cellIndex(g, x, y, z), r, pair);
+        }
+      }
+    }
+  }
+  LabEvent best = pair;
+  // Cell crossings.
   for (int a = 0; a < 3; ++a) {
     const int n = g.cells[a];
     if (v[a] > 0 && (periodic(g) || coord[a] < n - 1)) {
-      const double t = std::max(0.0, ((coord[a] + 1) * g.cellSize[a] - r[a]) / v[a]);
+      const double t = g.now + std::max(0.0, ((coord[a] + 1) * g.cellSize[a] - r[a]) / v[a]);
       if (t < best.time) best = {t, -1, 0, kCross, static_cast<std::int8_t>(2 * a + 1)};
     } else if (v[a] < 0 && (periodic(g) || coord[a] > 0)) {
-      const double t = std::max(0.0, (coord[a] * g.cellSize[a] - r[a]) / v[a]);
+      const double t = g.now + std::max(0.0, (coord[a] * g.cellSize[a] - r[a]) / v[a]);
       if (t < best.time) best = {t, -1, 0, kCross, static_cast<std::int8_t>(2 * a)};
     }
   }
@@ -250,23 +335,16 @@ void predict(LabGas& g, int i) {
   if (!periodic(g)) {
     for (int a = 0; a < 3; ++a) {
       if (v[a] < 0) {
-        const double t = std::max(0.0, (radius - r[a]) / v[a]);
+        const double t = g.now + std::max(0.0, (radius - r[a]) / v[a]);
         if (t < best.time) best = {t, -1, 0, kWall, static_cast<std::int8_t>(2 * a)};
       }
       const double w = a == 0 ? g.pistonSpeed : 0.0;
       if (v[a] - w > 0) {
-        const double t = std::max(0.0, (extent(g, a, g.now) - radius - r[a]) / (v[a] - w));
+        const double t = g.now + std::max(0.0, (extent(g, a, g.now) - radius - r[a]) / (v[a] - w));
         if (t < best.time) best = {t, -1, 0, kWall, static_cast<std::int8_t>(2 * a + 1)};
       }
     }
   }
-  // Pairs.
-  forNeighbours(g, c, [&](int j) {
-    if (j == i) return;
-    const double t = pairTime(g, i, j, r, positionAt(g, j, g.now));
-    if (t < best.time) best = {t, j, g.count[j], kPair, 0};
-  });
-  best.time = best.time >= kInfinity ? kInfinity : g.now + best.time;
   g.event[i] = best;
   heapUpdate(g, i);
 }
@@ -275,6 +353,17 @@ void predictAll(LabGas& g) {
   for (int i = 0; i < g.setup.capacity; ++i) {
     if (g.active[i]) predict(g, i);
   }
+}
+
+// After the box or the piston's travel changed: the grid fitted again, every
+// molecule brought to now and filed in its cell, every event predicted again.
+void refit(LabGas& g) {
+  for (int i = 0; i < g.setup.capacity; ++i) {
+    if (g.active[i]) bringTo(g, i, g.now);
+  }
+  fitCells(g);
+  rebuildCells(g);
+  predictAll(g);
 }
 
 // --- trails -----------------------------------------------------------------
@@ -421,7 +510,7 @@ void crossCell(LabGas& g, int i, int detail) {
   unlinkCell(g, i);
   linkCell(g, i, cellIndex(g, coord[0], coord[1], coord[2]));
   if (wrapped) recordTrail(g, i, true);
-  predict(g, i);
+  predict(g, i, a, up ? 1 : -1);
 }
 
 void processEvent(LabGas& g, int i) {
@@ -687,6 +776,7 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
   g.tagged.assign(cap, 0);
   g.count.assign(cap, 0);
   g.event.assign(cap, {});
+  g.pending.assign(cap, {});
   g.cell.assign(cap, 0);
   g.next.assign(cap, -1);
   g.prev.assign(cap, -1);
@@ -789,7 +879,7 @@ void advanceLab(LabGas& g, double seconds) {
       g.high.x = g.pistonSpeed < 0 ? g.pistonLow : g.pistonHigh;
       g.pistonSpeed = 0;
       g.pistonTime = g.now;
-      predictAll(g);
+      refit(g);
       continue;
     }
     if (next > end) break;
@@ -838,7 +928,7 @@ std::string rescaleTemperature(LabGas& g, double temperature, int species) {
   return "";
 }
 
-std::string setPiston(LabGas& g, double speed, double limit) {
+std::string setPiston(LabGas& g, double speed, double limit, bool markAsChange) {
   if (periodic(g)) return "piston: a periodic box has none";
   if (!std::isfinite(speed)) return "piston speed: not a number";
   g.high.x = pistonAt(g, g.now);
@@ -852,8 +942,8 @@ std::string setPiston(LabGas& g, double speed, double limit) {
   if (speed < 0 && g.high.x <= g.pistonLow) return "piston: already as far in as it may go";
   if (speed > 0 && g.high.x >= g.pistonHigh) return "piston: already as far out as the box allows";
   g.pistonSpeed = speed;
-  predictAll(g);
-  markChange(g);
+  refit(g);
+  if (markAsChange) markChange(g);
   return "";
 }
 
@@ -882,7 +972,7 @@ std::string resizeBox(LabGas& g, double newVolume) {
   g.high = high;
   g.pistonTime = g.now;
   g.pistonSpeed = 0;
-  if (periodic(g)) fitCells(g);
+  fitCells(g);
   rebuildCells(g);
   bool overlap = false;
   for (int i = 0; i < g.setup.capacity && !overlap; ++i) {
@@ -893,9 +983,7 @@ std::string resizeBox(LabGas& g, double newVolume) {
       if (g.active[i]) g.position[i] = g.scratch[i];
     }
     g.high = oldHigh;
-    if (periodic(g)) fitCells(g);
-    rebuildCells(g);
-    predictAll(g);
+    refit(g);
     return "volume: molecules would overlap; the gas is too dense to resize at once (use the piston)";
   }
   for (int i = 0; i < g.setup.capacity; ++i) {

@@ -157,6 +157,7 @@ struct LabGas {
   std::vector<std::uint8_t> tagged;
   std::vector<std::uint32_t> count;  // events of the molecule, for stale predictions
   std::vector<LabEvent> event;
+  std::vector<LabEvent> pending;  // the best pair of the last search, kept over crossings
   std::vector<int> cell, next, prev;  // cell lists, doubly linked
   std::vector<int> heap, heapIndex;   // indexed min-heap of slots by event time
   std::vector<int> freeSlots;
@@ -229,7 +230,8 @@ std::string setWall(LabGas& gas, int face, bool thermal, double temperature);
 std::string rescaleTemperature(LabGas& gas, double temperature, int species = -1);
 // Moves the high-x face at `speed` (m/s, negative inward) until it reaches
 // `limit` (an x position, m) or is set again; it stops at its travel's ends.
-std::string setPiston(LabGas& gas, double speed, double limit);
+// `markAsChange` false keeps the averages, for a piston steered every frame.
+std::string setPiston(LabGas& gas, double speed, double limit, bool markAsChange = true);
 std::string resizeBox(LabGas& gas, double volume);
 std::string setHole(LabGas& gas, int face, double area);
 std::string setPump(LabGas& gas, int face, double rate, int species, double temperature);

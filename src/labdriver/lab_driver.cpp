@@ -1,0 +1,322 @@
+#include "labdriver/lab_driver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "sweep/sweep_plots.h"
+
+namespace quendra {
+namespace {
+
+using namespace lab;
+
+constexpr const char* kUsage =
+    "usage: quendra lab SCRIPT [--csv FILE] [--png FILE]\n"
+    "  runs the experiment in SCRIPT (set-up lines, then \"at TIME ACTION\" lines;\n"
+    "  examples in docs/experiments/) and prints its progress and a summary.\n"
+    "  --csv FILE   the measurements of every frame as CSV\n"
+    "  --png FILE   their plot against time (needs gnuplot)\n";
+
+std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+// Deletes a scratch directory and what is in it when it goes out of scope.
+struct ScratchDirectory {
+  std::string path;
+  ~ScratchDirectory() {
+    if (path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::string parentOf(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? "." : parent.string();
+}
+
+std::string plotScript(int species, const std::string& title) {
+  std::string quoted = "'";
+  for (char c : title) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  quoted += "'";
+  std::string s =
+      "set datafile separator ','\n"
+      "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+      "  set terminal pngcairo size 1000,760 font 'sans,11'\n"
+      "} else {\n"
+      "  set terminal png size 1000,760\n"
+      "}\n"
+      "set output 'plot.png'\n"
+      "set grid lc rgb '#dddddd'\n"
+      "set key top left\n"
+      "set xlabel 'time (ns)'\n"
+      "set multiplot layout 2,2 title " +
+      quoted +
+      "\n"
+      "set ylabel 'temperature (K)'\n";
+  if (species == 2) {
+    s += "plot 'lab.csv' using ($1*1e9):'temperature_K_1' with lines title 'species 1', "
+         "'' using ($1*1e9):'temperature_K_2' with lines title 'species 2', "
+         "'' using ($1*1e9):'temperature_K' with lines lc rgb 'black' title 'all'\n";
+  } else {
+    s += "plot 'lab.csv' using ($1*1e9):'temperature_K' with lines title 'T'\n";
+  }
+  s += "set ylabel 'pressure (Pa)'\n"
+       "plot 'lab.csv' using ($1*1e9):'pressure_Pa':'pressure_error_Pa' with yerrorlines pt 7 ps 0.3 "
+       "title 'p (window mean)', '' using ($1*1e9):'ideal_pressure_Pa' with lines title 'NkT/V'\n"
+       "set ylabel 'volume (m^3)'\n"
+       "plot 'lab.csv' using ($1*1e9):'volume_m3' with lines title 'V'\n"
+       "set ylabel 'molecules'\n";
+  if (species == 2) {
+    s += "plot 'lab.csv' using ($1*1e9):'molecules_1' with lines title 'species 1', "
+         "'' using ($1*1e9):'molecules_2' with lines title 'species 2'\n";
+  } else {
+    s += "plot 'lab.csv' using ($1*1e9):'molecules' with lines title 'N'\n";
+  }
+  s += "unset multiplot\nset output\n";
+  return s;
+}
+
+std::string readScript(const std::string& path, std::string& text) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return "is a directory";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::strerror(errno);
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad()) return "cannot be read";
+  text = all.str();
+  if (text.size() > 1'000'000) return "longer than a megabyte; not a script";
+  return "";
+}
+
+}  // namespace
+
+std::string writeFileAtomically(const std::string& path, const std::string& contents) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return path + " is a directory";
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return "cannot write beside " + path + ": " + std::strerror(errno);
+  std::size_t written = 0;
+  int fault = 0;
+  while (written < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fault = n < 0 ? errno : EIO;
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (fault == 0 && fchmod(fd, 0644) != 0) fault = errno;
+  if (fault == 0 && fsync(fd) != 0) fault = errno;
+  if (::close(fd) != 0 && fault == 0) fault = errno;
+  // rename replaces a link at the path, never what it points to.
+  if (fault == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) fault = errno;
+  if (fault != 0) {
+    std::remove(temporary.c_str());
+    return "cannot write " + path + ": " + std::strerror(fault);
+  }
+  return "";
+}
+
+std::string labCsvHeader(int species) {
+  std::string h =
+      "time_s,molecules,temperature_K,volume_m3,pressure_Pa,pressure_error_Pa,ideal_pressure_Pa,"
+      "virial_pressure_Pa,piston_pressure_Pa,collision_rate_per_s,wall_hit_rate_per_s,"
+      "mean_free_path_m,mean_collision_time_s,effused";
+  if (species == 2) {
+    h += ",molecules_1,molecules_2,temperature_K_1,temperature_K_2,effused_1,effused_2";
+  }
+  return h + "\n";
+}
+
+std::string labCsvRow(const LabGas& g) {
+  const Estimate p = windowed(g, QPressure);
+  const double n = lastFrame(g, QMolecules), t = lastFrame(g, QTemperature), v = lastFrame(g, QVolume);
+  std::string row = number(g.now) + "," + number(n) + "," + number(t) + "," + number(v) + "," +
+                    number(p.value) + "," + number(p.error) + "," + number(n * kBoltzmann * t / v) + "," +
+                    number(windowed(g, QVirialPressure).value) + "," +
+                    number(g.setup.boundary == LabBoundary::Walls
+                               ? windowed(g, static_cast<Quantity>(QFacePressure0 + XHigh)).value
+                               : 0.0) +
+                    "," + number(windowed(g, QCollisionRate).value) + "," +
+                    number(windowed(g, QWallHitRate).value) + "," + number(windowed(g, QMeanFreePath).value) +
+                    "," + number(windowed(g, QMeanCollisionTime).value) + "," +
+                    std::to_string(g.effused[0] + g.effused[1]);
+  if (g.setup.speciesCount == 2) {
+    row += "," + number(lastFrame(g, QMolecules1)) + "," + number(lastFrame(g, QMolecules2)) + "," +
+           number(lastFrame(g, QTemperature1)) + "," + number(lastFrame(g, QTemperature2)) + "," +
+           std::to_string(g.effused[0]) + "," + std::to_string(g.effused[1]);
+  }
+  return row + "\n";
+}
+
+int runLab(std::span<const std::string> arguments, const LabTools& tools) {
+  std::string scriptPath, csvPath, pngPath;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (a == "--csv" || a == "--png") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        std::cerr << "quendra lab: " << a << " needs a file name\n" << kUsage;
+        return 2;
+      }
+      (a == "--csv" ? csvPath : pngPath) = arguments[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      std::cerr << "quendra lab: unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else if (scriptPath.empty()) {
+      scriptPath = a;
+    } else {
+      std::cerr << "quendra lab: one script only (" << a << ")\n" << kUsage;
+      return 2;
+    }
+  }
+  if (scriptPath.empty()) {
+    std::cerr << "quendra lab: no script given\n" << kUsage;
+    return 2;
+  }
+  if (!csvPath.empty() && csvPath == pngPath) {
+    std::cerr << "quendra lab: --csv and --png name the same file\n";
+    return 2;
+  }
+  std::string text;
+  if (std::string fault = readScript(scriptPath, text); !fault.empty()) {
+    std::cerr << "quendra lab: " << scriptPath << ": " << fault << "\n";
+    return 2;
+  }
+  LabScript script;
+  if (std::string fault = parseLabScript(text, script); !fault.empty()) {
+    std::cerr << scriptPath << ": " << fault << "\n";
+    return 2;
+  }
+  LabGas gas;
+  if (std::string fault = setUpLab(gas, script.setup); !fault.empty()) {
+    std::cerr << scriptPath << ": " << fault << "\n";
+    return 2;
+  }
+
+  const int species = script.setup.speciesCount;
+  std::string csv = labCsvHeader(species);
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  const auto started = std::chrono::steady_clock::now();
+  auto lastShown = started;
+  std::size_t next = 0;
+  double holdPressure = 0;
+  const double end = script.runTime;
+  auto progress = [&](bool last) {
+    char line[200];
+    std::snprintf(line, sizeof line, "lab: %.4g of %.4g ns, %d molecules, %.1f K, %.4g Pa, %llu collisions",
+                  gas.now * 1e9, end * 1e9, moleculeCount(gas), temperatureOf(gas),
+                  windowed(gas, QPressure).value, static_cast<unsigned long long>(gas.collisions));
+    if (terminal) std::cerr << "\r" << line << "\033[K" << (last ? "\n" : "") << std::flush;
+    else if (last) std::cerr << line << "\n";
+  };
+  // Frames end at whole multiples of the frame length; an action falling
+  // inside a frame cuts it there.
+  long frame = 0;
+  while (gas.now < end * (1 - 1e-12)) {
+    while (next < script.actions.size() && script.actions[next].time <= gas.now * (1 + 1e-12)) {
+      const LabAction& a = script.actions[next++];
+      if (a.kind == ActionKind::PistonHold) holdPressure = a.value;
+      if (a.kind == ActionKind::Piston) holdPressure = 0;
+      if (std::string fault = applyAction(gas, a); !fault.empty()) {
+        if (terminal) std::cerr << "\n";
+        char when[64];
+        std::snprintf(when, sizeof when, "at %.6g ns", a.time * 1e9);
+        std::cerr << scriptPath << ": line " << a.line << ": " << when << ": " << fault
+                  << "; nothing written\n";
+        return 2;
+      }
+    }
+    double stop = std::min(end, (frame + 1) * script.frame);
+    if (next < script.actions.size()) stop = std::min(stop, script.actions[next].time);
+    if (stop <= gas.now) stop = std::min(end, gas.now + script.frame);
+    holdPiston(gas, holdPressure, script.frame);
+    advanceLab(gas, stop - gas.now);
+    if (gas.now >= (frame + 1) * script.frame * (1 - 1e-12)) ++frame;
+    csv += labCsvRow(gas);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastShown > std::chrono::milliseconds(250)) {
+      lastShown = now;
+      progress(false);
+    }
+  }
+  progress(true);
+  std::cerr.flush();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "molecules " << moleculeCount(gas) << ", temperature " << number(temperatureOf(gas))
+            << " K, volume " << number(volume(gas)) << " m^3, pressure " << number(sinceChange(gas, QPressure).value)
+            << " +- " << number(sinceChange(gas, QPressure).error) << " Pa since the last change\n";
+  if (species == 2) {
+    std::cout << "species 1: " << number(temperatureOf(gas, 0)) << " K, effused " << gas.effused[0]
+              << "; species 2: " << number(temperatureOf(gas, 1)) << " K, effused " << gas.effused[1] << "\n";
+  }
+  std::cout << gas.collisions << " collisions, " << gas.wallHits << " wall hits and " << gas.events
+            << " events in " << number(seconds) << " s" << std::endl;
+
+  int status = 0;
+  if (!csvPath.empty()) {
+    if (std::string fault = writeFileAtomically(csvPath, csv); !fault.empty()) {
+      std::cerr << "quendra lab: " << fault << "\n";
+      status = 1;
+    } else {
+      std::cout << "wrote " << csvPath << "\n";
+    }
+  }
+  if (!pngPath.empty()) {
+    ScratchDirectory scratch;
+    std::string pattern = parentOf(pngPath) + "/.quendra-lab-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::cerr << "quendra lab: cannot write beside " << pngPath << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    scratch.path = pattern;
+    std::string fault = writeFileAtomically(scratch.path + "/lab.csv", csv);
+    if (fault.empty()) {
+      const std::string title = std::filesystem::path(scriptPath).filename().string();
+      const PlotResult plot = drawPlots(scratch.path, plotScript(species, title), tools.gnuplot);
+      if (plot.outcome != PlotOutcome::Made) fault = plot.reason;
+    }
+    if (fault.empty()) {
+      const std::string made = scratch.path + "/plot.png";
+      const int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || fsync(fd) != 0) fault = "cannot read gnuplot's picture";
+      if (fd >= 0) ::close(fd);
+      if (fault.empty() && std::rename(made.c_str(), pngPath.c_str()) != 0)
+        fault = "cannot write " + pngPath + ": " + std::strerror(errno);
+    }
+    if (!fault.empty()) {
+      std::cerr << "quendra lab: no plot: " << fault << "\n";
+      status = 1;
+    } else {
+      std::cout << "wrote " << pngPath << "\n";
+    }
+  }
+  return status;
+}
+
+}  // namespace quendra

@@ -1,0 +1,31 @@
+// `quendra lab SCRIPT [--csv FILE] [--png FILE]`: runs an experiment script
+// on the lab engine headless, prints a progress line and a summary, and
+// writes the measurements frame by frame as CSV and their plot as PNG.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "lab/lab_gas.h"
+#include "lab/lab_script.h"
+
+namespace quendra {
+
+struct LabTools {
+  std::string gnuplot = "gnuplot";  // looked up on the path
+};
+
+// Returns the exit status: 0 done, 1 a file could not be written or plotted,
+// 2 a bad option, script or value (one line naming the line and the fault;
+// nothing written).
+int runLab(std::span<const std::string> arguments, const LabTools& tools);
+
+// The CSV header for a gas of one or two species, and one row for its last frame.
+std::string labCsvHeader(int species);
+std::string labCsvRow(const lab::LabGas& gas);
+
+// Writes `contents` to `path` through a unique temporary file beside it,
+// flushed to the disk and renamed over it; "" or the reason it failed.
+std::string writeFileAtomically(const std::string& path, const std::string& contents);
+
+}  // namespace quendra

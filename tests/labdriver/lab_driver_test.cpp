@@ -1,0 +1,235 @@
+// `quendra lab`: the script's faults named by line, the run's CSV and plot,
+// and nothing written when the script or one of its actions is refused.
+#include "labdriver/lab_driver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quendra {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace lab;
+
+class LabDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quendra-lab-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string file(const std::string& name, const std::string& text) const {
+    const std::string path = (dir / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  int run(std::vector<std::string> arguments, std::string* errors = nullptr,
+          const LabTools& tools = LabTools{}) const {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = runLab(arguments, tools);
+    ::testing::internal::GetCapturedStdout();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (errors) *errors = said;
+    return status;
+  }
+  std::vector<fs::path> files() const {
+    std::vector<fs::path> all;
+    for (const auto& e : fs::directory_iterator(dir)) all.push_back(e.path().filename());
+    return all;
+  }
+  fs::path dir;
+};
+
+constexpr const char* kSmall =
+    "box walls 6 nm\n"
+    "room 8 nm\n"
+    "species a 60 diameter 0.34 nm mass 40 u\n"
+    "species b 60 diameter 0.3 nm mass 4 u\n"
+    "frame 2 ps\n"
+    "run 40 ps\n";
+
+TEST(LabScriptReading, ReadsSetUpAndActionsInTimeOrderWithUnits) {
+  LabScript s;
+  ASSERT_EQ(parseLabScript(std::string(kSmall) +
+                               "at 30 ps piston in at 50 m/s for 5 ps  # the stop comes 5 ps later\n"
+                               "at 10ps heat wall y+ to 600 K\n"
+                               "at 20 ps pump 2e12 /s of species 2 at 300 K through z-\n"
+                               "at 20 ps open hole 1 nm^2\n"
+                               "at 25 ps set temperature 400 K of species 1\n"
+                               "at 26 ps piston hold 2 bar\n"
+                               "at 27 ps resize by 1.1\n",
+                           s),
+            "");
+  EXPECT_EQ(s.setup.speciesCount, 2);
+  EXPECT_DOUBLE_EQ(s.setup.edge, 6e-9);
+  EXPECT_DOUBLE_EQ(s.setup.species[1].mass, 4 * 1.66053906660e-27);
+  EXPECT_DOUBLE_EQ(s.frame, 2e-12);
+  ASSERT_EQ(s.actions.size(), 8u);
+  for (std::size_t k = 1; k < s.actions.size(); ++k) EXPECT_LE(s.actions[k - 1].time, s.actions[k].time);
+  EXPECT_EQ(s.actions[0].kind, ActionKind::WallTemperature);
+  EXPECT_EQ(s.actions[0].face, YHigh);
+  EXPECT_EQ(s.actions[1].kind, ActionKind::Pump);
+  EXPECT_EQ(s.actions[1].species, 1);
+  EXPECT_EQ(s.actions[1].face, ZLow);
+  EXPECT_EQ(s.actions[4].kind, ActionKind::PistonHold);
+  EXPECT_DOUBLE_EQ(s.actions[4].value, 2e5);
+  EXPECT_EQ(s.actions[6].kind, ActionKind::Piston);
+  EXPECT_DOUBLE_EQ(s.actions[6].value, -50);
+  EXPECT_EQ(s.actions[7].kind, ActionKind::Piston);
+  EXPECT_DOUBLE_EQ(s.actions[7].time, 35e-12);
+  EXPECT_DOUBLE_EQ(s.actions[7].value, 0);
+}
+
+TEST(LabScriptReading, NamesTheLineAndTheFault) {
+  const std::string setUp = kSmall;  // six lines
+  struct Case {
+    std::string script, expected;
+  };
+  const Case cases[] = {
+      {"box walls 6 parsecs\n", "line 1: unknown unit \"parsecs\""},
+      {"box walls 6 K\n", "line 1: \"K\" is not a length"},
+      {"box jar 6 nm\n", "line 1: \"jar\" is not a box"},
+      {"box walls -6 nm\n", "line 1: the box edge must be positive"},
+      {"box walls six nm\n", "line 1: \"six\" is not a number"},
+      {"temperature 300\n", "line 1: expected a temperature"},
+      {"volume 3 nm\n", "line 1: unknown line \"volume\""},
+      {setUp + "run 5 ns\n", "line 7: \"run\" is given twice"},
+      {setUp + "at 1 ps heat walls to 300 K\nseed 4\n", "line 8: \"seed\" is a set-up line"},
+      {setUp + "at 1 ps boil\n", "line 7: unknown action \"boil\""},
+      {setUp + "at 1 ps heat walls to -3 K\n", "line 7: the wall temperature must be positive"},
+      {setUp + "at 1 ps heat wall w+ to 3 K\n", "line 7: \"w+\" is not a face"},
+      {setUp + "at 1 ps piston in at 5 m/s for 2 ps now\n", "line 7: unexpected \"now\""},
+      {setUp + "at 1 ps pump 1 /s of species 3 at 300 K\n", "line 7: no species 3"},
+      {setUp + "at 1 ns open hole 1 nm^2\n", "line 7: after the end of the run"},
+      {setUp + "species c 1 diameter 1 nm mass 1 u\n", "line 7: at most two species"},
+      {"box walls 1 nm\nspecies a 60 diameter 0.34 nm mass 40 u\nrun 1 ns\n",
+       "line 2: molecules: too many to place"},
+      {"box walls 6 nm\nroom 2 nm\nspecies a 6 diameter 0.34 nm mass 40 u\nrun 1 ns\n",
+       "line 2: maximum edge"},
+      {"box walls 6 nm\nspecies a 6 diameter 0.34 nm mass 40 u\n", "line 2: no \"run\" line"},
+      {"box walls 6 nm\nspecies a 6 diameter 0.34 nm mass 40 u\nrun 1 ns\nframe 2 ns\n",
+       "line 4: the frame is longer than the run"},
+  };
+  for (const Case& c : cases) {
+    LabScript s;
+    const std::string fault = parseLabScript(c.script, s);
+    EXPECT_EQ(fault.rfind(c.expected, 0), 0u) << c.script << "gave: " << fault;
+  }
+}
+
+TEST_F(LabDriver, WritesOneRowAFrameWithTheSpeciesColumns) {
+  const std::string script = file("mix.txt", std::string(kSmall) + "at 10 ps heat walls to 500 K\n"
+                                                                   "at 21 ps open hole 4 nm^2\n");
+  const std::string csv = (dir / "mix.csv").string();
+  ASSERT_EQ(run({script, "--csv", csv}), 0);
+  std::istringstream in(read(csv));
+  std::string header, row;
+  std::getline(in, header);
+  EXPECT_EQ(header, labCsvHeader(2).substr(0, labCsvHeader(2).size() - 1));
+  for (const char* column : {"time_s", "molecules", "temperature_K", "volume_m3", "pressure_Pa",
+                             "pressure_error_Pa", "temperature_K_1", "temperature_K_2", "effused_1",
+                             "effused_2"}) {
+    EXPECT_NE(header.find(column), std::string::npos) << column;
+  }
+  std::vector<double> times;
+  while (std::getline(in, row)) times.push_back(std::stod(row));
+  // 20 frames, the one the hole's opening cut in two counted twice.
+  ASSERT_EQ(times.size(), 21u);
+  EXPECT_NEAR(times.back(), 40e-12, 1e-24);
+  EXPECT_NEAR(times[10], 21e-12, 1e-24);
+  EXPECT_EQ(files().size(), 2u);  // the script and the CSV, nothing left beside
+}
+
+TEST_F(LabDriver, RefusedScriptsAndActionsWriteNothing) {
+  struct Case {
+    const char* name;
+    std::string script, expected;
+  };
+  const Case cases[] = {
+      {"bad line", std::string(kSmall) + "at 1 ps piston sideways\n", "line 7: expected \"in\""},
+      // Too dense to resize at once: refused when the action comes.
+      {"refused action",
+       "box walls 4 nm\nspecies a 400 diameter 0.4 nm mass 40 u\nrun 10 ps\nat 5 ps resize by 0.5\n",
+       "line 4: at 0.005 ns: volume: molecules would overlap"},
+      {"periodic piston",
+       "box periodic 6 nm\nspecies a 60 diameter 0.34 nm mass 40 u\nrun 10 ps\nat 5 ps piston hold 1 bar\n",
+       "line 4: at 0.005 ns: piston: a periodic box has none"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = file("s.txt", c.script);
+    const std::string csv = (dir / "out.csv").string();
+    std::string errors;
+    EXPECT_EQ(run({script, "--csv", csv, "--png", (dir / "out.png").string()}, &errors), 2) << c.name;
+    EXPECT_NE(errors.find(script + ": " + c.expected), std::string::npos) << c.name << ": " << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(files().size(), 1u) << c.name;
+  }
+}
+
+TEST_F(LabDriver, BadCommandLinesAreRefusedWithStatusTwo) {
+  const std::string script = file("ok.txt", kSmall);
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {script, "--csv"},
+      {script, "--frobnicate"},
+      {script, script},
+      {(dir / "missing.txt").string()},
+      {dir.string()},
+      {script, "--csv", "x", "--png", "x"},
+  };
+  for (const auto& arguments : bad) {
+    std::string errors;
+    EXPECT_EQ(run(arguments, &errors), 2);
+    EXPECT_FALSE(errors.empty());
+  }
+  EXPECT_EQ(run({"--help"}), 0);
+}
+
+TEST_F(LabDriver, PlotsThroughGnuplotOrSaysWhyNot) {
+  const std::string script = file("one.txt", kSmall);
+  const std::string png = (dir / "one.png").string(), csv = (dir / "one.csv").string();
+  std::string errors;
+  LabTools none;
+  none.gnuplot = (dir / "no-gnuplot").string();
+  EXPECT_EQ(run({script, "--csv", csv, "--png", png}, &errors, none), 1);
+  EXPECT_NE(errors.find("no plot"), std::string::npos);
+  EXPECT_TRUE(fs::exists(csv));  // the measurements are kept
+  EXPECT_FALSE(fs::exists(png));
+  EXPECT_EQ(files().size(), 2u);  // no scratch directory left behind
+
+  if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gnuplot here";
+  ASSERT_EQ(run({script, "--png", png}, &errors), 0) << errors;
+  EXPECT_EQ(read(png).substr(1, 3), "PNG");
+  EXPECT_EQ(files().size(), 3u);
+}
+
+TEST_F(LabDriver, AtomicWriterReplacesALinkNotItsTarget) {
+  const std::string target = file("target.txt", "keep");
+  const fs::path link = dir / "link.csv";
+  fs::create_symlink(target, link);
+  ASSERT_EQ(writeFileAtomically(link.string(), "new"), "");
+  EXPECT_EQ(read(target), "keep");
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(read(link), "new");
+  EXPECT_NE(writeFileAtomically(dir.string(), "x"), "");
+  EXPECT_NE(writeFileAtomically((dir / "no" / "such.csv").string(), "x"), "");
+  EXPECT_EQ(files().size(), 2u);
+}
+
+}  // namespace
+}  // namespace quendra

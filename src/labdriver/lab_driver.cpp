@@ -1,7 +1,5 @@
 #include "labdriver/lab_driver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "io/atomic_file.h"
+#include "io/csv_table.h"
 #include "sweep/sweep_plots.h"
 
 namespace quendra {
@@ -29,7 +29,7 @@ constexpr const char* kUsage =
     "  --csv FILE   the measurements of every frame as CSV\n"
     "  --png FILE   their plot against time (needs gnuplot)\n";
 
-std::string number(double v) {
+std::string number(double v) {  // for the summary
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", v);
   return text;
@@ -110,65 +110,92 @@ std::string readScript(const std::string& path, std::string& text) {
 
 }  // namespace
 
-std::string writeFileAtomically(const std::string& path, const std::string& contents) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return path + " is a directory";
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return "cannot write beside " + path + ": " + std::strerror(errno);
-  std::size_t written = 0;
-  int fault = 0;
-  while (written < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fault = n < 0 ? errno : EIO;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (fault == 0 && fchmod(fd, 0644) != 0) fault = errno;
-  if (fault == 0 && fsync(fd) != 0) fault = errno;
-  if (::close(fd) != 0 && fault == 0) fault = errno;
-  // rename replaces a link at the path, never what it points to.
-  if (fault == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) fault = errno;
-  if (fault != 0) {
-    std::remove(temporary.c_str());
-    return "cannot write " + path + ": " + std::strerror(fault);
-  }
-  return "";
-}
+namespace {
 
-std::string labCsvHeader(int species) {
-  std::string h =
-      "time_s,molecules,temperature_K,volume_m3,pressure_Pa,pressure_error_Pa,ideal_pressure_Pa,"
-      "virial_pressure_Pa,piston_pressure_Pa,collision_rate_per_s,wall_hit_rate_per_s,"
-      "mean_free_path_m,mean_collision_time_s,effused";
-  if (species == 2) {
-    h += ",molecules_1,molecules_2,temperature_K_1,temperature_K_2,effused_1,effused_2";
-  }
-  return h + "\n";
-}
+// What one CSV row reports, taken from the gas after a frame.
+struct LabRow {
+  double time, molecules, temperature, volume, pressure, pressureError, idealPressure;
+  double virialPressure, pistonPressure, collisionRate, wallHitRate, meanFreePath, collisionTime;
+  long long effused;
+  double molecules1, molecules2, temperature1, temperature2;
+  long long effused1, effused2;
+};
 
-std::string labCsvRow(const LabGas& g) {
+LabRow rowOf(const LabGas& g) {
+  LabRow r{};
   const Estimate p = windowed(g, QPressure);
-  const double n = lastFrame(g, QMolecules), t = lastFrame(g, QTemperature), v = lastFrame(g, QVolume);
-  std::string row = number(g.now) + "," + number(n) + "," + number(t) + "," + number(v) + "," +
-                    number(p.value) + "," + number(p.error) + "," + number(n * kBoltzmann * t / v) + "," +
-                    number(windowed(g, QVirialPressure).value) + "," +
-                    number(g.setup.boundary == LabBoundary::Walls
-                               ? windowed(g, static_cast<Quantity>(QFacePressure0 + XHigh)).value
-                               : 0.0) +
-                    "," + number(windowed(g, QCollisionRate).value) + "," +
-                    number(windowed(g, QWallHitRate).value) + "," + number(windowed(g, QMeanFreePath).value) +
-                    "," + number(windowed(g, QMeanCollisionTime).value) + "," +
-                    std::to_string(g.effused[0] + g.effused[1]);
-  if (g.setup.speciesCount == 2) {
-    row += "," + number(lastFrame(g, QMolecules1)) + "," + number(lastFrame(g, QMolecules2)) + "," +
-           number(lastFrame(g, QTemperature1)) + "," + number(lastFrame(g, QTemperature2)) + "," +
-           std::to_string(g.effused[0]) + "," + std::to_string(g.effused[1]);
-  }
-  return row + "\n";
+  r.time = g.now;
+  r.molecules = lastFrame(g, QMolecules);
+  r.temperature = lastFrame(g, QTemperature);
+  r.volume = lastFrame(g, QVolume);
+  r.pressure = p.value;
+  r.pressureError = p.error;
+  r.idealPressure = r.molecules * kBoltzmann * r.temperature / r.volume;
+  r.virialPressure = windowed(g, QVirialPressure).value;
+  r.pistonPressure = g.setup.boundary == LabBoundary::Walls
+                         ? windowed(g, static_cast<Quantity>(QFacePressure0 + XHigh)).value
+                         : 0.0;
+  r.collisionRate = windowed(g, QCollisionRate).value;
+  r.wallHitRate = windowed(g, QWallHitRate).value;
+  r.meanFreePath = windowed(g, QMeanFreePath).value;
+  r.collisionTime = windowed(g, QMeanCollisionTime).value;
+  r.effused = static_cast<long long>(g.effused[0] + g.effused[1]);
+  r.molecules1 = lastFrame(g, QMolecules1);
+  r.molecules2 = lastFrame(g, QMolecules2);
+  r.temperature1 = lastFrame(g, QTemperature1);
+  r.temperature2 = lastFrame(g, QTemperature2);
+  r.effused1 = static_cast<long long>(g.effused[0]);
+  r.effused2 = static_cast<long long>(g.effused[1]);
+  return r;
+}
+
+#define LAB_NUMBER(name, field) \
+  CsvColumn<LabRow> { name, [](const LabRow& r) { return csvNumber(r.field, 9); } }
+#define LAB_INTEGER(name, field) \
+  CsvColumn<LabRow> { name, [](const LabRow& r) { return csvInteger(r.field); } }
+#define LAB_COMMON_COLUMNS                                                                   \
+  LAB_NUMBER("time_s", time), LAB_NUMBER("molecules", molecules),                            \
+      LAB_NUMBER("temperature_K", temperature), LAB_NUMBER("volume_m3", volume),             \
+      LAB_NUMBER("pressure_Pa", pressure), LAB_NUMBER("pressure_error_Pa", pressureError),   \
+      LAB_NUMBER("ideal_pressure_Pa", idealPressure),                                        \
+      LAB_NUMBER("virial_pressure_Pa", virialPressure),                                      \
+      LAB_NUMBER("piston_pressure_Pa", pistonPressure),                                      \
+      LAB_NUMBER("collision_rate_per_s", collisionRate),                                     \
+      LAB_NUMBER("wall_hit_rate_per_s", wallHitRate), LAB_NUMBER("mean_free_path_m", meanFreePath), \
+      LAB_NUMBER("mean_collision_time_s", collisionTime), LAB_INTEGER("effused", effused)
+
+const CsvColumn<LabRow> kOneSpecies[] = {LAB_COMMON_COLUMNS};
+const CsvColumn<LabRow> kTwoSpecies[] = {
+    LAB_COMMON_COLUMNS,
+    LAB_NUMBER("molecules_1", molecules1),
+    LAB_NUMBER("molecules_2", molecules2),
+    LAB_NUMBER("temperature_K_1", temperature1),
+    LAB_NUMBER("temperature_K_2", temperature2),
+    LAB_INTEGER("effused_1", effused1),
+    LAB_INTEGER("effused_2", effused2),
+};
+
+std::span<const CsvColumn<LabRow>> columnsFor(int species) {
+  if (species == 2) return kTwoSpecies;
+  return kOneSpecies;
+}
+
+std::string readWhole(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::strerror(errno);
+  std::ostringstream all;
+  all << in.rdbuf();
+  bytes = all.str();
+  return in.bad() ? "cannot be read" : "";
+}
+
+}  // namespace
+
+std::string labCsvHeader(int species) { return csvHeader(columnsFor(species)); }
+
+void appendLabCsvRow(std::string& text, const LabGas& gas) {
+  appendCsvRow(text, columnsFor(gas.setup.speciesCount), rowOf(gas));
+  text += '\n';
 }
 
 int runLab(std::span<const std::string> arguments, const LabTools& tools) {
@@ -203,6 +230,18 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     std::cerr << "quendra lab: --csv and --png name the same file\n";
     return 2;
   }
+  // Outputs that could never be written are refused before the run, not after it.
+  for (const std::string* out : {&csvPath, &pngPath}) {
+    if (out->empty()) continue;
+    std::string fault = refusalToReplace(*out);
+    std::error_code error;
+    if (fault.empty() && !std::filesystem::is_directory(parentOf(*out), error))
+      fault = "cannot write " + *out + ": no such directory";
+    if (!fault.empty()) {
+      std::cerr << "quendra lab: " << fault << "\n";
+      return 2;
+    }
+  }
   std::string text;
   if (std::string fault = readScript(scriptPath, text); !fault.empty()) {
     std::cerr << "quendra lab: " << scriptPath << ": " << fault << "\n";
@@ -220,7 +259,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   }
 
   const int species = script.setup.speciesCount;
-  std::string csv = labCsvHeader(species);
+  std::string csv = labCsvHeader(species) + "\n";
   const bool terminal = isatty(STDERR_FILENO) != 0;
   const auto started = std::chrono::steady_clock::now();
   auto lastShown = started;
@@ -258,7 +297,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     holdPiston(gas, holdPressure, script.frame);
     advanceLab(gas, stop - gas.now);
     if (gas.now >= (frame + 1) * script.frame * (1 - 1e-12)) ++frame;
-    csv += labCsvRow(gas);
+    appendLabCsvRow(csv, gas);
     const auto now = std::chrono::steady_clock::now();
     if (now - lastShown > std::chrono::milliseconds(250)) {
       lastShown = now;
@@ -302,12 +341,9 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       if (plot.outcome != PlotOutcome::Made) fault = plot.reason;
     }
     if (fault.empty()) {
-      const std::string made = scratch.path + "/plot.png";
-      const int fd = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || fsync(fd) != 0) fault = "cannot read gnuplot's picture";
-      if (fd >= 0) ::close(fd);
-      if (fault.empty() && std::rename(made.c_str(), pngPath.c_str()) != 0)
-        fault = "cannot write " + pngPath + ": " + std::strerror(errno);
+      std::string picture;
+      if (!readWhole(scratch.path + "/plot.png", picture).empty()) fault = "gnuplot made no picture";
+      else fault = writeFileAtomically(pngPath, picture);
     }
     if (!fault.empty()) {
       std::cerr << "quendra lab: no plot: " << fault << "\n";

@@ -20,12 +20,9 @@ struct LabTools {
 // nothing written).
 int runLab(std::span<const std::string> arguments, const LabTools& tools);
 
-// The CSV header for a gas of one or two species, and one row for its last frame.
+// The CSV header for a gas of one or two species (without a line end), and
+// one row for its last frame appended to `text` with its line end.
 std::string labCsvHeader(int species);
-std::string labCsvRow(const lab::LabGas& gas);
-
-// Writes `contents` to `path` through a unique temporary file beside it,
-// flushed to the disk and renamed over it; "" or the reason it failed.
-std::string writeFileAtomically(const std::string& path, const std::string& contents);
+void appendLabCsvRow(std::string& text, const lab::LabGas& gas);
 
 }  // namespace quendra

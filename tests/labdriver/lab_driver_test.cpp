@@ -140,7 +140,7 @@ TEST_F(LabDriver, WritesOneRowAFrameWithTheSpeciesColumns) {
   std::istringstream in(read(csv));
   std::string header, row;
   std::getline(in, header);
-  EXPECT_EQ(header, labCsvHeader(2).substr(0, labCsvHeader(2).size() - 1));
+  EXPECT_EQ(header, labCsvHeader(2));
   for (const char* column : {"time_s", "molecules", "temperature_K", "volume_m3", "pressure_Pa",
                              "pressure_error_Pa", "temperature_K_1", "temperature_K_2", "effused_1",
                              "effused_2"}) {
@@ -191,6 +191,7 @@ TEST_F(LabDriver, BadCommandLinesAreRefusedWithStatusTwo) {
       {(dir / "missing.txt").string()},
       {dir.string()},
       {script, "--csv", "x", "--png", "x"},
+      {script, "--csv", (dir / "no" / "such.csv").string()},
   };
   for (const auto& arguments : bad) {
     std::string errors;
@@ -218,17 +219,16 @@ TEST_F(LabDriver, PlotsThroughGnuplotOrSaysWhyNot) {
   EXPECT_EQ(files().size(), 3u);
 }
 
-TEST_F(LabDriver, AtomicWriterReplacesALinkNotItsTarget) {
+TEST_F(LabDriver, OutputOntoALinkIsRefusedBeforeTheRunAndItsTargetKept) {
+  const std::string script = file("one.txt", kSmall);
   const std::string target = file("target.txt", "keep");
   const fs::path link = dir / "link.csv";
   fs::create_symlink(target, link);
-  ASSERT_EQ(writeFileAtomically(link.string(), "new"), "");
+  std::string errors;
+  EXPECT_EQ(run({script, "--csv", link.string()}, &errors), 2);
+  EXPECT_NE(errors.find("link.csv"), std::string::npos) << errors;
   EXPECT_EQ(read(target), "keep");
-  EXPECT_FALSE(fs::is_symlink(link));
-  EXPECT_EQ(read(link), "new");
-  EXPECT_NE(writeFileAtomically(dir.string(), "x"), "");
-  EXPECT_NE(writeFileAtomically((dir / "no" / "such.csv").string(), "x"), "");
-  EXPECT_EQ(files().size(), 2u);
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 }  // namespace

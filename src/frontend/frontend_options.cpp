@@ -389,6 +389,9 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
   const std::string runGroup = kRunGroup;
   app.add_flag("--headless", request.headless, "no window, even when a display is there")
       ->group(runGroup);
+  app.add_flag("--fullscreen", request.fullScreen,
+               "open the window on the whole screen (F11 there switches)")
+      ->group(runGroup);
   app.add_option("--stop-after", t.stopAfter, "press Escape at the N-th counted display cycle")
       ->type_name("N")
       ->group(runGroup);

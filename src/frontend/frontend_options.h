@@ -27,6 +27,7 @@ struct FrontEndRequest {
   bool wordsGiven = false;         // --words: passed through untouched
   std::string gasName;             // "argon", or "custom" when size and mass were set
   bool headless = false;
+  bool fullScreen = false;  // the window opens on the whole screen
   long stopAfter = 0;  // Escape at this counted cycle; 0 for none
   std::string pngPath;
   std::string csvPath;

@@ -73,7 +73,8 @@ int runFrontEnd(std::span<const std::string> arguments) {
     }
   }
 
-  RunHost host(runnable && !request.headless, captionOf(request, read.parameters));
+  RunHost host(runnable && !request.headless, captionOf(request, read.parameters),
+               WindowRequest{request.fullScreen});
   GasWindow* window = host.window();
   if (window != nullptr)
     std::fputs("quendra: running in a window; H there lists its keys\n", stderr);

@@ -2,9 +2,10 @@
 
 namespace quendra {
 
-RunHost::RunHost(bool tryWindow, const std::string& caption) : keyboard_(0) {
+RunHost::RunHost(bool tryWindow, const std::string& caption, const WindowRequest& request)
+    : keyboard_(0) {
   if (tryWindow) {
-    window_ = openGasWindow(caption, headlessReason_);
+    window_ = openGasWindow(caption, request, headlessReason_);
   } else {
     headlessReason_ = "a headless run was asked for";
   }

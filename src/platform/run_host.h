@@ -14,7 +14,7 @@ namespace quendra {
 class RunHost {
  public:
   // With `tryWindow` false the run is headless without looking for a display.
-  RunHost(bool tryWindow, const std::string& caption);
+  RunHost(bool tryWindow, const std::string& caption, const WindowRequest& request = {});
 
   GasWindow* window() { return window_.get(); }
   // Why there is no window (empty when there is one).

@@ -10,72 +10,76 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "display/letter_font.h"
 #include "platform/png_writer.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/window_layout.h"
 #include "platform/window_pacing.h"
+#include "platform/window_status.h"
 #include "run/simulation.h"
 
 namespace quendra {
 
 namespace {
 
-// Room kept free around the window for the desktop's bars and frame.
-constexpr int kDesktopMarginX = 32;
-constexpr int kDesktopMarginY = 96;
 // While waiting, the window still answers its events this often.
 constexpr double kEventInterval = 0.01;
+// A strip laid over the picture shows this long after each change.
+constexpr double kStripOverlaySeconds = 4;
+// Colours of the strip and the key list, as surface colour indices.
+constexpr int kStripInk = 7;
+constexpr int kKeyListInk = 15;
+constexpr int kBackground = 0;
 
 double secondsNow() {
   return static_cast<double>(SDL_GetPerformanceCounter()) /
          static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// The largest whole factor at which the surface fits the usable desktop.
+// The largest whole factor at which a new window with its strip fits the desktop.
 int wholeScaleForDesktop() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  const int byWidth = (usable.w - kDesktopMarginX) / kScreenWidth;
-  const int byHeight = (usable.h - kDesktopMarginY) / kScreenHeight;
-  return std::max(1, std::min(byWidth, byHeight));
+  return windowScaleForDesktop(usable.w, usable.h);
 }
 
-// The picture's place in a drawable of w x h pixels: the largest whole factor
-// that fits, centred with black bars; below 1 the fit keeps the aspect.
-SDL_Rect pictureRect(int w, int h) {
-  const int whole = std::min(w / kScreenWidth, h / kScreenHeight);
-  SDL_Rect rect{};
-  if (whole >= 1) {
-    rect.w = kScreenWidth * whole;
-    rect.h = kScreenHeight * whole;
-  } else if (w * kScreenHeight <= h * kScreenWidth) {
-    rect.w = w;
-    rect.h = w * kScreenHeight / kScreenWidth;
-  } else {
-    rect.h = h;
-    rect.w = h * kScreenWidth / kScreenHeight;
-  }
-  rect.x = (w - rect.w) / 2;
-  rect.y = (h - rect.h) / 2;
-  return rect;
+// A streaming texture that is made again only when its size changes.
+struct TextureSlot {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+bool fitTexture(SDL_Renderer* renderer, TextureSlot& slot, int width, int height) {
+  if (slot.texture != nullptr && slot.width == width && slot.height == height) return true;
+  if (slot.texture != nullptr) SDL_DestroyTexture(slot.texture);
+  slot.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, width, height);
+  slot.width = slot.texture != nullptr ? width : 0;
+  slot.height = slot.texture != nullptr ? height : 0;
+  return slot.texture != nullptr;
 }
 
 class SdlGasWindow final : public GasWindow {
  public:
-  SdlGasWindow(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture,
-               std::string caption, double refreshRate)
+  SdlGasWindow(SDL_Window* window, SDL_Renderer* renderer, std::string caption,
+               double refreshRate, bool fullScreen)
       : window_(window),
         renderer_(renderer),
-        texture_(texture),
-        caption_(std::move(caption)),
-        argb_(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0) {
+        caption_(std::move(caption)) {
     pacing_.refreshRate = refreshRate;
-    updateTitle();
+    statusLine_.reserve(128);
+    statusChanged();
+    if (fullScreen) toggleFullScreen();
   }
 
   ~SdlGasWindow() override {
-    SDL_DestroyTexture(texture_);
+    for (TextureSlot* slot : {&wholePicture_, &scaledPicture_, &wholeStrip_, &scaledStrip_}) {
+      if (slot->texture != nullptr) SDL_DestroyTexture(slot->texture);
+    }
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     // SDL_Quit, not only the video subsystem: it also lets go of the desktop
@@ -120,31 +124,38 @@ class SdlGasWindow final : public GasWindow {
         return;
       }
     }
-    if (decision.present || exposed_) show(surface);
+    if (decision.present || exposed_ || overlayExpired()) show(surface);
   }
 
   void show(const GraphicsSurface& surface) override {
-    for (size_t i = 0; i < argb_.size(); ++i) {
-      argb_[i] = 0xFF000000u | kPalette[surface.pixels[i] & 15];
-    }
-    SDL_UpdateTexture(texture_, nullptr, argb_.data(), kScreenWidth * 4);
+    shown_ = &surface;
+    exposed_ = false;
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const SDL_Rect target = pictureRect(w, h);
+    const WindowLayout layout = layoutWindow(w, h);
+    const GraphicsSurface* picture = &surface;
+    if (keyListShown_) {
+      composed_.pixels = surface.pixels;  // same size: the copy reuses the storage
+      drawKeyList(composed_);
+      picture = &composed_;
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    drawImage(picture->pixels.data(), kScreenHeight, layout.picture, wholePicture_,
+              scaledPicture_);
+    stripOnPicture_ = layout.stripOverPicture && secondsNow() < stripUntil_;
+    if (!layout.stripOverPicture || stripOnPicture_) {
+      drawImage(strip_.pixels.data(), kStripRows, layout.strip, wholeStrip_, scaledStrip_);
+    }
     SDL_RenderPresent(renderer_);
-    exposed_ = false;
-    shown_ = &surface;
   }
 
   void holdFinalScreen(const GraphicsSurface& surface) override {
     // An interrupted run ends at once: nobody may be there to press a key.
     if (closed_ || interruptReceived()) return;
     finished_ = true;
-    updateTitle();
+    statusChanged();
     show(surface);
     std::fputs("The final screen stays in the window until you press a key.\n", stderr);
     std::fflush(stderr);
@@ -152,7 +163,7 @@ class SdlGasWindow final : public GasWindow {
     while (!closed_ && !anyKey_ && !interruptReceived()) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, 100) != 0) handleEvent(event);
-      if (exposed_) show(surface);
+      if (exposed_ || overlayExpired()) show(surface);
     }
   }
 
@@ -164,7 +175,7 @@ class SdlGasWindow final : public GasWindow {
     while (paused_ && !ending() && !stepRequested_) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, 100) != 0) handleEvent(event);
-      if (exposed_) show(surface);
+      if (exposed_ || overlayExpired()) show(surface);
     }
     stepRequested_ = false;
     pacing_.scheduled = false;
@@ -174,6 +185,74 @@ class SdlGasWindow final : public GasWindow {
   // Escape pressed, the window closed, or Ctrl-C on the terminal: the run is
   // about to end and must not be held.
   bool ending() const { return escape_ || interruptReceived(); }
+
+  // The strip over the picture was shown and its moment is over.
+  bool overlayExpired() const { return stripOnPicture_ && secondsNow() >= stripUntil_; }
+
+  // Shows the image of `rows` surface rows (640 indices each) in `target`:
+  // whole steps through the renderer, other sizes sampled here, pixel for
+  // pixel, so that every renderer shows the same pixels.
+  void drawImage(const std::uint8_t* indices, int rows, const ScreenRect& target,
+                 TextureSlot& whole, TextureSlot& scaled) {
+    const SDL_Rect rect{target.x, target.y, target.width, target.height};
+    const bool wholeSteps = target.width % kScreenWidth == 0 &&
+                            target.height == rows * (target.width / kScreenWidth);
+    if (wholeSteps) {
+      if (!fitTexture(renderer_, whole, kScreenWidth, rows)) return;
+      argb_.resize(static_cast<size_t>(kScreenWidth) * rows);
+      for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | kPalette[indices[i] & 15];
+      SDL_UpdateTexture(whole.texture, nullptr, argb_.data(), kScreenWidth * 4);
+      SDL_RenderCopy(renderer_, whole.texture, nullptr, &rect);
+      return;
+    }
+    if (!fitTexture(renderer_, scaled, target.width, target.height)) return;
+    if (static_cast<int>(columns_.size()) != target.width) {
+      columns_.resize(static_cast<size_t>(target.width));
+      for (int x = 0; x < target.width; ++x) {
+        columns_[static_cast<size_t>(x)] = sampledIndex(x, target.width, kScreenWidth);
+      }
+    }
+    argb_.resize(static_cast<size_t>(target.width) * target.height);
+    std::uint32_t* out = argb_.data();
+    for (int y = 0; y < target.height; ++y) {
+      const std::uint8_t* row =
+          indices + static_cast<size_t>(sampledIndex(y, target.height, rows)) * kScreenWidth;
+      for (int x = 0; x < target.width; ++x) {
+        *out++ = 0xFF000000u | kPalette[row[columns_[static_cast<size_t>(x)]] & 15];
+      }
+    }
+    SDL_UpdateTexture(scaled.texture, nullptr, argb_.data(), target.width * 4);
+    SDL_RenderCopy(renderer_, scaled.texture, nullptr, &rect);
+  }
+
+  // The key list in a box in the middle of the picture.
+  static void drawKeyList(GraphicsSurface& picture) {
+    const std::string_view text = windowKeysText();
+    int lines = 0;
+    int widest = 0;
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      widest = std::max(widest, letterTextWidth(text.substr(start, end - start)));
+      ++lines;
+      start = end + 1;
+    }
+    const int lineHeight = kLetterHeight + 3;
+    const int boxWidth = widest + 16;
+    const int boxHeight = lines * lineHeight + 12;
+    const int left = (kScreenWidth - boxWidth) / 2;
+    const int top = (kScreenHeight - boxHeight) / 2;
+    setColor(picture, kBackground);
+    drawRectangle(picture, ShapeMode::fill, left, top, left + boxWidth - 1, top + boxHeight - 1);
+    setColor(picture, kKeyListInk);
+    drawRectangle(picture, ShapeMode::border, left, top, left + boxWidth - 1, top + boxHeight - 1);
+    int y = top + 7;
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      drawLetters(picture, text.substr(start, end - start), left + 8, y, kKeyListInk);
+      y += lineHeight;
+      start = end + 1;
+    }
+  }
 
   void pumpEvents() {
     lastPump_ = secondsNow();
@@ -207,16 +286,27 @@ class SdlGasWindow final : public GasWindow {
       case SDLK_h:
       case SDLK_F1:
         std::fputs(windowKeysText(), stderr);
+        keyListShown_ = !keyListShown_;
+        exposed_ = true;
+        return;
+      case SDLK_F11:
+        toggleFullScreen();
         return;
       default:
         break;
+    }
+    if (keyListShown_) {  // any other key puts the list away, and does its work
+      keyListShown_ = false;
+      exposed_ = true;
     }
     if (finished_) {
       anyKey_ = true;
       return;
     }
+    const bool controlC = key.sym == SDLK_c && (key.mod & KMOD_CTRL) != 0;
     switch (key.sym) {
       case SDLK_ESCAPE:
+      case SDLK_q:
         escape_ = true;
         return;
       case SDLK_SPACE:
@@ -238,11 +328,43 @@ class SdlGasWindow final : public GasWindow {
         toggleFullSpeed(pacing_);
         break;
       default:
+        if (controlC) {
+          escape_ = true;
+          return;
+        }
         queueKey(key.sym < 128 ? static_cast<int>(key.sym)
                                : kTerminalSequenceKey + static_cast<int>(key.scancode & 0xFF));
         return;
     }
-    updateTitle();
+    statusChanged();
+  }
+
+  // Full screen through the window manager, and by hand where none runs (a
+  // bare X server beside a projector): borderless over the display's bounds.
+  void toggleFullScreen() {
+    if (!fullScreen_) {
+      SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+      SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+      SDL_Rect bounds{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+        std::fprintf(stderr, "quendra: cannot show the window on the full screen: %s\n",
+                     SDL_GetError());
+        return;
+      }
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      fullScreen_ = true;
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+      SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+      fullScreen_ = false;
+    }
+    exposed_ = true;
+    statusChanged();
   }
 
   void queueKey(int key) {
@@ -276,10 +398,22 @@ class SdlGasWindow final : public GasWindow {
     }
   }
 
-  void updateTitle() {
+  // The pause, the pace, the end or the screen changed: the title and the
+  // strip say so, and a strip over the picture shows for a moment.
+  void statusChanged() {
+    const WindowPhase phase = finished_ ? WindowPhase::finished
+                              : paused_ ? WindowPhase::paused
+                                        : WindowPhase::running;
+    composeStatusLine(phase, pacing_, statusLine_);
+    std::fill(strip_.pixels.begin(), strip_.pixels.begin() + kScreenWidth * kStripRows,
+              static_cast<std::uint8_t>(kBackground));
+    drawLetters(strip_, statusLine_, 6, (kStripRows - kLetterHeight) / 2, kStripInk);
+    stripUntil_ = secondsNow() + kStripOverlaySeconds;
+    exposed_ = true;
+
     std::string title = caption_ + " - ";
     if (finished_) {
-      title += "finished, press a key to close";
+      title += "finished: press any key";
     } else if (paused_) {
       title += "paused (Space resumes, Right steps)";
     } else {
@@ -291,12 +425,21 @@ class SdlGasWindow final : public GasWindow {
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
-  SDL_Texture* texture_;
+  TextureSlot wholePicture_;
+  TextureSlot scaledPicture_;
+  TextureSlot wholeStrip_;
+  TextureSlot scaledStrip_;
   std::string caption_;
+  std::string statusLine_;
   std::vector<std::uint32_t> argb_;
+  std::vector<int> columns_;
+  GraphicsSurface composed_;  // the picture with the key list over it
+  GraphicsSurface strip_;     // its first kStripRows rows are the strip
   const GraphicsSurface* shown_ = nullptr;
   PacingState pacing_;
   double lastPump_ = 0;
+  double stripUntil_ = 0;
+  bool stripOnPicture_ = false;
   bool paused_ = false;
   bool stepRequested_ = false;
   bool escape_ = false;
@@ -304,6 +447,12 @@ class SdlGasWindow final : public GasWindow {
   bool exposed_ = false;
   bool finished_ = false;
   bool anyKey_ = false;
+  bool keyListShown_ = false;
+  bool fullScreen_ = false;
+  int windowedX_ = 0;  // where the window was before full screen
+  int windowedY_ = 0;
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
   std::array<int, 32> keys_{};
   int keyStart_ = 0;
   int keyEnd_ = 0;
@@ -311,7 +460,8 @@ class SdlGasWindow final : public GasWindow {
 
 }  // namespace
 
-std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, std::string& reason) {
+std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, const WindowRequest& request,
+                                         std::string& reason) {
   if (!displayNamed()) {
     reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
@@ -339,12 +489,12 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, std::string
     SDL_Quit();
     return nullptr;
   }
-  // Whole-pixel scaling with nearest-neighbour sampling keeps the pixels sharp.
+  // Whole steps sampled by the renderer stay sharp squares.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   const int scale = wholeScaleForDesktop();
-  SDL_Window* window =
-      SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  SDL_Window* window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                                        (kScreenHeight + kStripRows) * scale, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     reason = std::string("SDL cannot open a window: ") + SDL_GetError();
     SDL_Quit();
@@ -352,13 +502,8 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, std::string
   }
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  SDL_Texture* texture = renderer == nullptr ? nullptr
-                                             : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                                 SDL_TEXTUREACCESS_STREAMING,
-                                                                 kScreenWidth, kScreenHeight);
-  if (texture == nullptr) {
+  if (renderer == nullptr) {
     reason = std::string("SDL cannot draw in the window: ") + SDL_GetError();
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return nullptr;
@@ -369,7 +514,7 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, std::string
       mode.refresh_rate > 0) {
     refresh = mode.refresh_rate;
   }
-  return std::make_unique<SdlGasWindow>(window, renderer, texture, caption, refresh);
+  return std::make_unique<SdlGasWindow>(window, renderer, caption, refresh, request.fullScreen);
 }
 
 }  // namespace quendra

@@ -7,10 +7,14 @@
 //   Right arrow  one display cycle while paused
 //   + and -      double or halve the animation speed
 //   F            full speed on and off
+//   F11          full screen on and off
 //   S            save a PNG of the screen in the working directory
-//   H or F1      list these keys on the terminal
-// Escape, and closing the window, end the run as Escape does; every other key
-// goes on to the simulator's key poll.
+//   H or F1      show these keys in the window and list them on the terminal
+// Escape, q, Ctrl-C and closing the window end the run as Escape does; every
+// other key goes on to the simulator's key poll. A strip below the picture
+// (or, with no room there, over its lowest rows for a moment) says whether the
+// run is paused, its pace, that it finished, and the keys; a saved PNG is the
+// surface alone and never holds the strip.
 #pragma once
 
 #include <memory>
@@ -48,8 +52,13 @@ class GasWindow {
 // True when the environment names a display (X11 or Wayland).
 bool displayNamed();
 
+struct WindowRequest {
+  bool fullScreen = false;  // open on the whole screen (F11 leaves it)
+};
+
 // Opens the window with `caption` in its title, or returns null with the reason.
-std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, std::string& reason);
+std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, const WindowRequest& request,
+                                         std::string& reason);
 
 // The keys above, as printed on the terminal.
 const char* windowKeysText();

@@ -17,9 +17,10 @@ const char* windowKeysText() {
          "  Right arrow  one display cycle while paused\n"
          "  + and -      double or halve the animation speed\n"
          "  F            full speed on and off\n"
+         "  F11          full screen on and off\n"
          "  S            save a PNG of the screen in the working directory\n"
-         "  H or F1      this list\n"
-         "  Escape       end the run (closing the window does the same)\n";
+         "  H or F1      this list, in the window and on the terminal\n"
+         "  Escape or q  end the run (Ctrl-C and closing the window do the same)\n";
 }
 
 }  // namespace quendra

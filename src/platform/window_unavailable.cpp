@@ -3,7 +3,8 @@
 
 namespace quendra {
 
-std::unique_ptr<GasWindow> openGasWindow(const std::string&, std::string& reason) {
+std::unique_ptr<GasWindow> openGasWindow(const std::string&, const WindowRequest&,
+                                         std::string& reason) {
   reason = "this build has no window (SDL2 was not found when it was configured)";
   return nullptr;
 }

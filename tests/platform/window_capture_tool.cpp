@@ -1,9 +1,14 @@
 // Test tool: reads the pixels of an X window from the X server and compares
-// them with a PNG of the 640 x 480 surface. The picture must sit at the
-// largest whole scale that fits the window, centred, each surface pixel a
-// sharp square of its palette colour, with black bars around it.
+// them with a PNG of the 640 x 480 surface.
 //
-//   window_capture_tool WINDOW_ID SURFACE_PNG
+//   window_capture_tool WINDOW_ID SURFACE_PNG LEFT TOP WIDTH HEIGHT [STRIP]
+//
+// The picture must fill the rectangle LEFT, TOP, WIDTH x HEIGHT of the window,
+// window pixel (x, y) showing surface pixel ((x - LEFT) * 640 / WIDTH,
+// (y - TOP) * 480 / HEIGHT), and every pixel outside it must be black, except
+// in the STRIP rows below the picture (as wide as it), which must hold some
+// lit pixels. It prints a checksum of those rows, so that a caller can see
+// the strip change. SURFACE_PNG "-" checks the strip alone.
 //
 // Exit status 0 when every window pixel is as expected, 1 otherwise.
 #include <X11/Xlib.h>
@@ -14,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -49,12 +55,23 @@ bool readSurface(const char* path, std::vector<std::uint32_t>& rgb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: window_capture_tool WINDOW_ID SURFACE_PNG\n", stderr);
+  if (argc != 7 && argc != 8) {
+    std::fputs("usage: window_capture_tool WINDOW_ID SURFACE_PNG LEFT TOP WIDTH HEIGHT [STRIP]\n",
+               stderr);
     return 2;
   }
+  const int left = std::atoi(argv[3]);
+  const int top = std::atoi(argv[4]);
+  const int width = std::atoi(argv[5]);
+  const int height = std::atoi(argv[6]);
+  const int strip = argc == 8 ? std::atoi(argv[7]) : 0;
+  if (width <= 0 || height <= 0 || strip < 0) {
+    std::fputs("the picture's rectangle needs a positive size\n", stderr);
+    return 2;
+  }
+  const bool stripOnly = std::string_view(argv[2]) == "-";
   std::vector<std::uint32_t> surface;
-  if (!readSurface(argv[2], surface)) {
+  if (!stripOnly && !readSurface(argv[2], surface)) {
     std::fprintf(stderr, "cannot read a 640 x 480 PNG from %s\n", argv[2]);
     return 2;
   }
@@ -77,18 +94,13 @@ int main(int argc, char** argv) {
     std::fputs("cannot read the window's pixels\n", stderr);
     return 2;
   }
-  const int scale = std::min(w / kWidth, h / kHeight);
-  if (scale < 1) {
-    std::fprintf(stderr, "window %d x %d is smaller than the surface\n", w, h);
-    return 1;
-  }
-  const int left = (w - kWidth * scale) / 2;
-  const int top = (h - kHeight * scale) / 2;
   const int redShift = shiftOf(image->red_mask);
   const int greenShift = shiftOf(image->green_mask);
   const int blueShift = shiftOf(image->blue_mask);
   long wrong = 0;
   long shown = 0;
+  long lit = 0;
+  std::uint32_t stripSum = 0;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
@@ -96,10 +108,20 @@ int main(int argc, char** argv) {
           static_cast<std::uint32_t>(((pixel & image->red_mask) >> redShift) << 16 |
                                      ((pixel & image->green_mask) >> greenShift) << 8 |
                                      ((pixel & image->blue_mask) >> blueShift));
-      const int sx = (x - left) / scale;
-      const int sy = (y - top) / scale;
-      const bool inside = x >= left && y >= top && sx < kWidth && sy < kHeight;
-      const std::uint32_t expected = inside ? surface[static_cast<size_t>(sy) * kWidth + sx] : 0;
+      const bool across = x >= left && x < left + width;
+      const bool inside = across && y >= top && y < top + height;
+      if (across && y >= top + height && y < top + height + strip) {
+        lit += rgb != 0;
+        stripSum = stripSum * 31 + rgb;
+        continue;
+      }
+      if (stripOnly) continue;
+      std::uint32_t expected = 0;
+      if (inside) {
+        const long sx = static_cast<long>(x - left) * kWidth / width;
+        const long sy = static_cast<long>(y - top) * kHeight / height;
+        expected = surface[static_cast<size_t>(sy * kWidth + sx)];
+      }
       if (rgb != expected) {
         if (wrong < 5) {
           std::fprintf(stderr, "window pixel %d,%d is %06x, expected %06x\n", x, y, rgb,
@@ -112,7 +134,12 @@ int main(int argc, char** argv) {
   }
   XDestroyImage(image);
   XCloseDisplay(display);
-  std::printf("window %d x %d, scale %d, picture at %d,%d: %ld of %ld pixels differ\n", w, h,
-              scale, left, top, wrong, static_cast<long>(w) * h);
-  return wrong == 0 && shown == static_cast<long>(kWidth) * kHeight * scale * scale ? 0 : 1;
+  std::printf("window %d x %d, picture %d x %d at %d,%d: %ld of %ld pixels differ", w, h, width,
+              height, left, top, wrong, static_cast<long>(w) * h);
+  if (strip > 0) std::printf("; strip %ld lit, checksum %08x", lit, stripSum);
+  std::printf("\n");
+  const bool whole = stripOnly || shown == static_cast<long>(width) * height;
+  if (!whole) std::fputs("the picture does not lie wholly in the window\n", stderr);
+  if (strip > 0 && lit == 0) std::fputs("the strip below the picture is empty\n", stderr);
+  return wrong == 0 && whole && (strip == 0 || lit > 0) ? 0 : 1;
 }

@@ -8,10 +8,11 @@
 
 #include "fastengine/gas_driver.h"
 #include "fastengine/gas_state.h"
-#include "fastengine/gas_theory.h"
 #include "fastengine/start_configuration.h"
 #include "model/physical_model.h"
 #include "model/random_generator.h"
+#include "model/statistics.h"
+#include "model/theory.h"
 
 namespace quendra::fast {
 namespace {
@@ -63,17 +64,7 @@ struct BlockSums {
 };
 
 Estimate blockEstimate(const std::vector<double>& values, double central) {
-  Estimate e;
-  e.value = central;
-  const double b = static_cast<double>(values.size());
-  if (values.size() < 2) return e;
-  double mean = 0;
-  for (double v : values) mean += v;
-  mean /= b;
-  double spread = 0;
-  for (double v : values) spread += (v - mean) * (v - mean);
-  e.error = std::sqrt(spread / (b * (b - 1)));
-  return e;
+  return {central, meanAndStandardError(values).standardError};
 }
 
 void fillHistogram(SpeedHistogram& h, double samples, double mostProbable) {
@@ -181,7 +172,7 @@ std::string validateFastGasConfig(const FastGasConfig& c) {
     setConstants(model);
     const double kT = model.boltzmann * c.temperature;
     const double rate = std::sqrt(kT * 4 / (model.pi * c.moleculeMass)) * model.pi * c.diameter *
-                        c.diameter * n * n / d.volume * enskogFactor(d.packingFraction);
+                        c.diameter * n * n / d.volume * contactValue(d.packingFraction);
     if (!(rate * c.runTime <= 1e18)) {
       return "runTime: " + number(c.runTime) + " s is about " + number(rate * c.runTime) +
              " collisions, beyond the 1e18 a run can count";
@@ -232,7 +223,7 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
   theory.kolafaZ = kolafaLabikMalijevskyZ(e);
   theory.kolafaPressure = theory.kolafaZ * theory.idealPressure;
   theory.idealCollisionRate = std::sqrt(kT * 4 / (model.pi * m)) * model.pi * d * d * n * n / V;
-  theory.enskogCollisionRate = theory.idealCollisionRate * enskogFactor(e);
+  theory.enskogCollisionRate = theory.idealCollisionRate * contactValue(e);
   const double wallArea = theory.edge * theory.edge * 6;
   theory.idealWallHitRate = theory.idealPressure * wallArea / std::sqrt(model.pi * m * kB * T * 2);
   theory.meanSpeed = std::sqrt(kT * 8 / (model.pi * m));

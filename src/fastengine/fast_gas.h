@@ -89,7 +89,7 @@ struct FastGasTheory {
   double kolafaZ = 0;              // Kolafa-Labik-Malijevsky
   double kolafaPressure = 0;       // Pa
   double idealCollisionRate = 0;   // pair collisions per second in the whole gas, ideal gas
-  double enskogCollisionRate = 0;  // the ideal rate times (1 - e/2) / (1 - e)^3
+  double enskogCollisionRate = 0;  // the ideal rate times the contact value (model/theory.h)
   // Hits per second on the whole wall of an ideal gas; exact at any density
   // for the face crossings of the periodic cube. On reflecting walls the
   // dense gas hits more often, by the factor wall pressure / ideal pressure.

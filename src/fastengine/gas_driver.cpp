@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/constants.h"
+
 namespace quendra::fast {
 
 EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
@@ -10,7 +12,7 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   // Cells of one diameter at liquid densities; in a thin gas, cells that hold
   // about 0.6 molecules each: fewer face crossings and less memory for empty
   // cells, at no cost in pair tests down to a packing fraction of about 0.1.
-  const double numberDensity = packingFraction * 6 / 3.141592653589793;
+  const double numberDensity = packingFraction * 6 / kPi;
   tuning.minimumCellWidth = std::max(1.0, std::cbrt(0.6 / numberDensity));
   // A gas whose state fits in the caches gains nothing from renumbering.
   tuning.sortMolecules = molecules > 8192;

@@ -169,9 +169,7 @@ void drawVelocities(GasState& gas, RandomGenerator& random) {
   for (Molecule& m : liveMolecules(gas)) {
     double* v[3] = {&m.vx, &m.vy, &m.vz};
     for (int axis = 0; axis < 3; ++axis) {
-      double g = 0;
-      for (int k = 0; k < 12; ++k) g = randomUniform(random) + g;
-      *v[axis] = g - 6;
+      *v[axis] = gaussianOfTwelveUniforms(random);
       p[axis] += *v[axis];
     }
   }

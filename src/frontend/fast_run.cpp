@@ -7,14 +7,14 @@
 #include "frontend/fast_run_summary.h"
 #include "frontend/fast_run_table.h"
 #include "frontend/progress_line.h"
+#include "model/theory.h"
 
 namespace quendra {
 
 std::string fastRunHeading(const FrontEndRequest& request, const fast::FastGasConfig& c) {
   const double d = c.diameter;
-  const double eta =
-      c.volume > 0 ? 3.141592653589793 / 6 * d * d * d * static_cast<double>(c.molecules) / c.volume
-                   : c.packingFraction;
+  const double eta = c.volume > 0 ? packingFraction(static_cast<double>(c.molecules), d, c.volume)
+                                  : c.packingFraction;
   char line[320];
   std::snprintf(line, sizeof line,
                 "fast engine: %lld molecules of %s at %.6g K, packing fraction %.4g, %s, %s "

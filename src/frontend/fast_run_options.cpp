@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "frontend/run_words.h"
+#include "model/constants.h"
 #include "model/physical_model.h"
 
 namespace quendra {
@@ -13,7 +14,7 @@ fast::FastGasConfig fastGasConfigOf(const FastGasChoices& c) {
   fast::FastGasConfig config = fast::defaultFastGasConfig();
   config.molecules = c.molecules;
   config.temperature = c.temperature;
-  config.diameter = 1e-9 * c.diameterNm;
+  config.diameter = kMetresPerNanometre * c.diameterNm;
   // The exact simulator reads the molar mass in tenths from the decimal word
   // the front end writes; reading the same word gives both engines the very
   // same molecule.
@@ -21,7 +22,7 @@ fast::FastGasConfig fastGasConfigOf(const FastGasChoices& c) {
   const double molarMassTenths =
       tenths ? std::strtod(tenths->c_str(), nullptr) : c.molarMassGPerMol * 10;
   config.moleculeMass = molarMassTenths / model.avogadroScaled;
-  config.volume = 1e-27 * c.volumeNm3;
+  config.volume = kCubicMetresPerCubicNanometre * c.volumeNm3;
   config.packingFraction = c.volumeNm3 > 0 ? 0.0 : c.packingFraction;
   config.boundary = c.periodic ? fast::Boundary::Periodic : fast::Boundary::Reflecting;
   config.start = c.lattice ? fast::StartArrangement::Lattice : fast::StartArrangement::Random;
@@ -34,9 +35,7 @@ fast::FastGasConfig fastGasConfigOf(const FastGasChoices& c) {
 }
 
 std::uint16_t fastSeedFromClock(const ClockReading& clock) {
-  const auto seed =
-      static_cast<std::int16_t>(400 * clock.minute + 100 * clock.second + clock.hundredths);
-  return static_cast<std::uint16_t>(seed);
+  return static_cast<std::uint16_t>(clockSeed(clock));
 }
 
 std::string asOptionLine(const std::string& validation) {

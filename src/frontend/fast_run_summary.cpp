@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "frontend/frontend_options.h"
-#include "frontend/hard_sphere_theory.h"
 #include "frontend/result_table.h"
 #include "io/atomic_file.h"
 #include "model/run_parameters.h"
+#include "model/theory.h"
 
 namespace quendra {
 

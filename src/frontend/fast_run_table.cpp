@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "frontend/hard_sphere_theory.h"
+#include "model/theory.h"
 
 namespace quendra {
 
@@ -12,7 +12,7 @@ std::vector<ResultRow> fastResultRows(const fast::FastGasResult& r) {
   const bool walls = r.config.boundary == fast::Boundary::Reflecting;
   const fast::FastGasTheory& theory = r.theory;
   // The same hard-sphere reference as the exact simulator's table.
-  const double z = carnahanStarlingFactor(theory.packingFraction);
+  const double z = hardSphereZ(theory.packingFraction);
   const std::optional<double> noValue;
 
   auto row = [](std::string quantity, double kinetic, std::optional<double> hardSphere,

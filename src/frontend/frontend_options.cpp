@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "frontend/gas_presets.h"
+#include "model/theory.h"
 
 namespace quendra {
 
@@ -307,10 +308,6 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
 }
 
 }  // namespace
-
-double packingFraction(int molecules, double diameterNm, double volumeNm3) {
-  return std::acos(-1.0) / 6 * diameterNm * diameterNm * diameterNm * molecules / volumeNm3;
-}
 
 OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
   OptionTexts t;

@@ -51,7 +51,4 @@ struct OptionsOutcome {
 // Reads the options (program name excluded).
 OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments);
 
-// The packing fraction (volume share of the molecules) of a set-up.
-double packingFraction(int molecules, double diameterNm, double volumeNm3);
-
 }  // namespace quendra

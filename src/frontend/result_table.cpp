@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/hard_sphere_theory.h"
 #include "model/molecule_set.h"
 #include "model/physical_model.h"
 #include "model/run_parameters.h"
+#include "model/theory.h"
 
 namespace quendra {
 
@@ -110,7 +110,8 @@ std::array<ResultRow, 5> resultRows(const ResultFile& r) {
   const bool walls = r.switches[9] == BoundaryReflecting;
   const double time = r.measured[4];
   const PhysicalModel model = hardSphereModel(r);
-  const double z = carnahanStarlingFactor(packingFractionOf(model));
+  const double eta = packingFractionOf(model);
+  const double z = hardSphereZ(eta);
   const double idealPressure = r.theory[0];
 
   auto row = [](std::string quantity, double theory, std::optional<double> hardSphere,
@@ -132,7 +133,7 @@ std::array<ResultRow, 5> resultRows(const ResultFile& r) {
           walls ? pressureHs : noValue, r.measured[0]),
       row("pressure from the virial (Pa)", idealPressure, pressureHs, r.measured[1]),
       row("collisions per second", r.theory[4],
-          collisions ? std::optional<double>(r.theory[4] * model.contactFactor) : noValue,
+          collisions ? std::optional<double>(r.theory[4] * contactValue(eta)) : noValue,
           collisions ? std::optional<double>(r.measured[3] / time) : noValue),
       // The wall is hit as often as its pressure says: the hard-sphere factor applies.
       row(walls ? "wall hits per second" : "face crossings per second", r.theory[5],

@@ -7,7 +7,7 @@
 
 #include "display/letter_font.h"
 #include "display/readouts.h"
-#include "frontend/hard_sphere_theory.h"
+#include "model/theory.h"
 
 namespace quendra {
 
@@ -131,9 +131,9 @@ void drawReadoutLabels(Display& display, const RunParameters& p, const PhysicalM
 void drawHardSphereLine(GraphicsSurface& s, const RunParameters& p, const PhysicalModel& model) {
   if (p.pairCollisions != PairCollisionsOn) return;
   const double eta = packingFractionOf(model);
-  const double z = carnahanStarlingFactor(eta);
+  const double z = hardSphereZ(eta);
   const std::string line = "hard spheres: " + number("%.2E", model.idealPressure * z) + " Pa, " +
-                           number("%.2E", model.pairCollisionRate * model.contactFactor) + " 1/s";
+                           number("%.2E", model.pairCollisionRate * contactValue(eta)) + " 1/s";
   text(s, line, 345, 117);
 }
 

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/constants.h"
 namespace quendra {
 
 void setConstants(PhysicalModel& model) {
-  model.pi = 3.141592653589793;
-  model.boltzmann = 1.380662e-23;
-  model.avogadroScaled = 6.022045e27;
+  model.pi = kPi;
+  model.boltzmann = kBoltzmann;
+  model.avogadroScaled = kAvogadroScaled;
   model.epsilon = 2.220446049250313e-16;
 }
 
 void convertUnits(const RunParameters& parameters, PhysicalModel& model) {
-  model.diameter = 1e-9 * parameters.diameter;
+  model.diameter = kMetresPerNanometre * parameters.diameter;
   model.moleculeMass = parameters.molarMass / model.avogadroScaled;
-  model.volume = 1e-27 * parameters.volume;
+  model.volume = kCubicMetresPerCubicNanometre * parameters.volume;
 }
 
 void derivePhysicalModel(const RunParameters& parameters, PhysicalModel& model) {

@@ -21,4 +21,12 @@ inline float randomUniform(RandomGenerator& generator) {
   return static_cast<float>(k) * (1.0f / 32768.0f);
 }
 
+// A standard normal number, near enough: twelve uniforms sum to a variable of
+// mean 6 and variance 1, and 6 is taken off.
+inline double gaussianOfTwelveUniforms(RandomGenerator& generator) {
+  double g = 0;
+  for (int k = 0; k < 12; ++k) g = double(randomUniform(generator)) + g;
+  return g - 6;
+}
+
 }  // namespace quendra

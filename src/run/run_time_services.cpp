@@ -21,4 +21,8 @@ ClockReading readLocalClock() {
   return reading;
 }
 
+std::int16_t clockSeed(const ClockReading& clock) {
+  return static_cast<std::int16_t>(400 * clock.minute + 100 * clock.second + clock.hundredths);
+}
+
 }  // namespace quendra

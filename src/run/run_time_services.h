@@ -30,5 +30,8 @@ struct HostServices {
 
 // The real local time of day, from the standard library.
 ClockReading readLocalClock();
+// The generator seed a seed of 0 takes from the clock: 400 minutes + 100
+// seconds + hundredths, in 16 bits.
+std::int16_t clockSeed(const ClockReading& clock);
 
 }  // namespace quendra

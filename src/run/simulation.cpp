@@ -22,7 +22,7 @@ void startGenerator(const RunParameters& parameters, const HostServices& host,
   std::int16_t s = parameters.seed;
   if (s == 0) {
     const ClockReading clock = host.readClock ? host.readClock() : readLocalClock();
-    s = static_cast<std::int16_t>(400 * clock.minute + 100 * clock.second + clock.hundredths);
+    s = clockSeed(clock);
   }
   seedRandom(random, s);
 }

@@ -95,10 +95,7 @@ void drawGaussianVelocities(const RunParameters& parameters, const PhysicalModel
   for (int i = 1; i <= n; ++i) {
     double m = 0;
     for (MoleculeSet::Column* axis : axes) {
-      // Twelve uniforms sum to a variable of mean 6 and variance 1.
-      double g = 0;
-      for (int k = 0; k < 12; ++k) g = double(randomUniform(random)) + g;
-      g = g - 6;
+      const double g = gaussianOfTwelveUniforms(random);
       (*axis)[i] = g;
       m = g * g + m;
     }

@@ -327,8 +327,9 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
   CLI::App app{
       "quendra sweep: many independent runs over a range of packing fractions, a few seeds\n"
       "each, to set the measured pressure of hard spheres against the ideal gas and the\n"
-      "Carnahan-Starling equation of state. Writes a CSV of every run, the means over the\n"
-      "seeds, and plots of Z = PV/(NkT) and of the collision rate (PNG and SVG, by gnuplot).",
+      "Kolafa-Labik-Malijevsky equation of state. Writes a CSV of every run, the means\n"
+      "over the seeds, and plots of Z = PV/(NkT) and of the collision rate (PNG and SVG,\n"
+      "by gnuplot).",
       "quendra sweep"};
   app.get_formatter()->column_width(34);
   app.allow_extras();

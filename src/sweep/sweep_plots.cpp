@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/theory.h"
 #include "sweep/sweep_results.h"
 
 extern char** environ;
@@ -54,6 +55,19 @@ std::string firstLines(const std::filesystem::path& file, int count) {
   return text;
 }
 
+// The equation of state from 0 to random close packing, for the curve.
+std::string theoryTable() {
+  std::string table = "packing_fraction,z\n";
+  constexpr int kPoints = 128;
+  char line[64];
+  for (int k = 0; k <= kPoints; ++k) {
+    const double eta = 0.64 * k / kPoints;
+    std::snprintf(line, sizeof line, "%.6g,%.8g\n", eta, hardSphereZ(eta));
+    table += line;
+  }
+  return table;
+}
+
 }  // namespace
 
 std::string gnuplotScript(const std::string& subtitle) {
@@ -73,7 +87,10 @@ std::string gnuplotScript(const std::string& subtitle) {
       " in this directory.\n"
       "set datafile separator ','\n"
       "set datafile columnheaders\n"
-      "cs(e) = (1 + e + e**2 - e**3) / (1 - e)**3\n"
+      "# Hard-sphere theory (Kolafa-Labik-Malijevsky), tabulated by quendra.\n"
+      "$theory << EOD\n" +
+      theoryTable() +
+      "EOD\n"
       "stats " +
       means +
       " using 'packing_fraction' nooutput\n"
@@ -116,14 +133,15 @@ std::string gnuplotScript(const std::string& subtitle) {
       " using 'packing_fraction':'z_mean':'z_standard_error' with yerrorbars pt 7 ps 1.2 "
       "lw 1.5 lc rgb '#c00000' title 'mean and standard error over the seeds', \\\n"
       "       1 with lines dt 2 lw 1.5 lc rgb '#000000' title 'ideal gas, Z = 1', \\\n"
-      "       cs(x) with lines lw 2 lc rgb '#0050c0' title 'Carnahan-Starling'\n"
+      "       $theory using 'packing_fraction':'z' with lines lw 2 lc rgb '#0050c0' "
+      "title 'Kolafa-Labik-Malijevsky'\n"
       "  set output '" +
       kCollisionPlotName +
       ".'.kind\n"
       "  set title \"Hard spheres: collision rate against the Enskog factor" +
       title +
       "\"\n"
-      "  set xlabel 'Enskog factor (1 - e/2)/(1 - e)^3 at packing fraction e'\n"
+      "  set xlabel 'Enskog factor: contact value g(d) = (Z - 1)/(4 e) at packing fraction e'\n"
       "  set ylabel 'measured collision rate / ideal-gas rate'\n"
       "  set xrange [gMin - 0.1 * gSpan:gMax + 0.1 * gSpan]\n"
       "  set autoscale y\n"

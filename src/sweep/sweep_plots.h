@@ -1,7 +1,7 @@
 // The plots of a sweep, drawn by gnuplot from the sweep's CSV files: Z =
 // PV/(NkT) against the packing fraction beside the ideal gas and the
-// Carnahan-Starling equation, and the collision rate over the dilute-gas rate
-// against the Enskog factor, each as PNG and SVG.
+// Kolafa-Labik-Malijevsky equation, and the collision rate over the dilute-gas
+// rate against the Enskog factor (the contact value), each as PNG and SVG.
 #pragma once
 
 #include <string>

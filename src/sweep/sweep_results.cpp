@@ -9,9 +9,10 @@
 
 #include "frontend/fast_run_summary.h"
 #include "frontend/frontend_options.h"
-#include "frontend/hard_sphere_theory.h"
 #include "io/csv_table.h"
 #include "model/run_parameters.h"
+#include "model/statistics.h"
+#include "model/theory.h"
 
 namespace quendra {
 
@@ -26,31 +27,7 @@ double fiveDigits(double value) {
   return std::strtod(text, nullptr);
 }
 
-struct Spread {
-  double mean = 0;
-  double standardError = 0;
-};
-
-Spread spreadOf(const std::vector<double>& values) {
-  Spread spread;
-  if (values.empty()) return spread;
-  double sum = 0;
-  for (double v : values) sum += v;
-  spread.mean = sum / static_cast<double>(values.size());
-  if (values.size() < 2) return spread;
-  double squares = 0;
-  for (double v : values) squares += (v - spread.mean) * (v - spread.mean);
-  const double n = static_cast<double>(values.size());
-  spread.standardError = std::sqrt(squares / (n - 1)) / std::sqrt(n);
-  return spread;
-}
-
 }  // namespace
-
-double enskogCollisionFactor(double eta) {
-  const double gap = 1 - eta;
-  return (1 - eta / 2) / (gap * gap * gap);
-}
 
 SweepRow sweepRowOf(const ResultFile& r) {
   SweepRow row;
@@ -67,8 +44,8 @@ SweepRow sweepRowOf(const ResultFile& r) {
   row.idealPressure = r.theory[0];
   row.meanSpeed = r.theory[2];
   row.idealCollisionRate = r.theory[4];
-  row.zCarnahanStarling = carnahanStarlingFactor(row.packingFraction);
-  row.enskogFactor = enskogCollisionFactor(row.packingFraction);
+  row.zTheory = hardSphereZ(row.packingFraction);
+  row.enskogFactor = contactValue(row.packingFraction);
   row.wallPressure = r.measured[0];
   row.virialPressure = r.measured[1];
   row.wallHits = r.measured[2];
@@ -107,7 +84,7 @@ constexpr CsvColumn<SweepRow> kRowColumns[] = {
     {"histogram_updates", [](const SweepRow& r) { return csvInteger(r.updates); }},
     {"simulated_time_s", [](const SweepRow& r) { return csvNumber(r.simulatedTime); }},
     {"ideal_pressure_Pa", [](const SweepRow& r) { return csvNumber(r.idealPressure); }},
-    {"z_carnahan_starling", [](const SweepRow& r) { return csvNumber(r.zCarnahanStarling); }},
+    {"z_kolafa_labik_malijevsky", [](const SweepRow& r) { return csvNumber(r.zTheory); }},
     {"collision_rate_ideal_per_s",
      [](const SweepRow& r) { return csvNumber(r.idealCollisionRate); }},
     {"enskog_factor", [](const SweepRow& r) { return csvNumber(r.enskogFactor); }},
@@ -128,7 +105,7 @@ constexpr CsvColumn<SweepMean> kMeanColumns[] = {
     {"runs", [](const SweepMean& m) { return csvInteger(m.runs); }},
     {"z_mean", [](const SweepMean& m) { return csvNumber(m.zMean); }},
     {"z_standard_error", [](const SweepMean& m) { return csvNumber(m.zStandardError); }},
-    {"z_carnahan_starling", [](const SweepMean& m) { return csvNumber(m.zCarnahanStarling); }},
+    {"z_kolafa_labik_malijevsky", [](const SweepMean& m) { return csvNumber(m.zTheory); }},
     {"enskog_factor", [](const SweepMean& m) { return csvNumber(m.enskogFactor); }},
     {"collision_ratio_mean", [](const SweepMean& m) { return csvNumber(m.collisionRatioMean); }},
     {"collision_ratio_standard_error",
@@ -166,14 +143,14 @@ std::vector<SweepMean> sweepMeans(const std::vector<SweepRow>& rows) {
     SweepMean mean;
     mean.packingFraction = rows[start].packingFraction;
     mean.runs = static_cast<int>(end - start);
-    const Spread zSpread = spreadOf(z);
-    const Spread ratioSpread = spreadOf(ratio);
+    const MeanAndError zSpread = meanAndStandardError(z);
+    const MeanAndError ratioSpread = meanAndStandardError(ratio);
     mean.zMean = zSpread.mean;
     mean.zStandardError = zSpread.standardError;
     mean.collisionRatioMean = ratioSpread.mean;
     mean.collisionRatioStandardError = ratioSpread.standardError;
-    mean.zCarnahanStarling = carnahanStarlingFactor(mean.packingFraction);
-    mean.enskogFactor = enskogCollisionFactor(mean.packingFraction);
+    mean.zTheory = hardSphereZ(mean.packingFraction);
+    mean.enskogFactor = contactValue(mean.packingFraction);
     means.push_back(mean);
     start = end;
   }
@@ -188,15 +165,15 @@ std::string sweepMeansTable(const std::vector<SweepMean>& means) {
   std::string table;
   char line[160];
   std::snprintf(line, sizeof line, "%-9s %5s  %-20s %-10s  %-20s %s\n", "packing", "runs",
-                "Z = PV/(NkT)", "Carnahan-", "collisions / ideal", "Enskog");
+                "Z = PV/(NkT)", "theory", "collisions / ideal", "Enskog");
   table += line;
   std::snprintf(line, sizeof line, "%-9s %5s  %-20s %-10s  %-20s %s\n", "fraction", "", "measured",
-                "Starling", "measured", "factor");
+                "(KLM)", "measured", "factor");
   table += line;
   for (const SweepMean& m : means) {
     std::snprintf(line, sizeof line,
                   "%-9.4f %5d  %7.4f +/- %-8.4f %-10.4f  %7.4f +/- %-8.4f %.4f\n",
-                  m.packingFraction, m.runs, m.zMean, m.zStandardError, m.zCarnahanStarling,
+                  m.packingFraction, m.runs, m.zMean, m.zStandardError, m.zTheory,
                   m.collisionRatioMean, m.collisionRatioStandardError, m.enskogFactor);
     table += line;
   }
@@ -280,8 +257,8 @@ std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string&
   row.idealPressure = value("ideal_pressure");
   row.meanSpeed = value("theory_mean_speed");
   row.idealCollisionRate = value("ideal_collision_rate");
-  row.zCarnahanStarling = carnahanStarlingFactor(row.packingFraction);
-  row.enskogFactor = enskogCollisionFactor(row.packingFraction);
+  row.zTheory = hardSphereZ(row.packingFraction);
+  row.enskogFactor = contactValue(row.packingFraction);
   row.wallPressure = value("wall_pressure");
   row.virialPressure = value("pressure");
   row.wallHits = value("wall_hits");

@@ -14,10 +14,6 @@ namespace quendra {
 inline constexpr const char* kSweepCsvName = "sweep.csv";
 inline constexpr const char* kSweepMeansName = "sweep-means.csv";
 
-// The collision rate of dense hard spheres over the dilute-gas rate: the
-// contact value of the pair distribution, (1 - eta/2) / (1 - eta)^3.
-double enskogCollisionFactor(double eta);
-
 struct SweepRow {
   double packingFraction = 0;  // from N, d and V, to five significant digits
   long seed = 0;
@@ -30,7 +26,7 @@ struct SweepRow {
   double volume = 0;        // m^3
   double simulatedTime = 0;
   double idealPressure = 0;
-  double zCarnahanStarling = 0;
+  double zTheory = 0;
   double idealCollisionRate = 0;  // 1/s, kinetic theory of the dilute gas
   double enskogFactor = 0;
   double wallPressure = 0;
@@ -61,7 +57,7 @@ struct SweepMean {
   int runs = 0;
   double zMean = 0;
   double zStandardError = 0;  // 0 for a single run
-  double zCarnahanStarling = 0;
+  double zTheory = 0;
   double enskogFactor = 0;
   double collisionRatioMean = 0;
   double collisionRatioStandardError = 0;

@@ -46,13 +46,12 @@ TEST_P(PhysicsPeriodicGas, AgreesWithHardSphereTheory) {
       << "Z " << z << " +- " << r.compressibility.error;
   EXPECT_LT(std::fabs(z / t.kolafaZ - 1), 0.002) << "Z " << z;
 
-  // Collision rate. Z - 1 = 4 e g(contact) ties it to the equation of state;
-  // the Enskog rate takes g(contact) from Carnahan-Starling, whose Z falls
-  // short of the exact one by up to 0.4 % at these densities.
+  // Collision rate. Z - 1 = 4 e g(contact) ties it to the equation of state,
+  // and the Enskog rate takes g(contact) from the same one.
   const double rate = r.collisionRate.value;
   const double rateFromKolafa = t.idealCollisionRate * (t.kolafaZ - 1) / (4 * c.packingFraction);
   EXPECT_LT(std::fabs(rate - rateFromKolafa), 3 * r.collisionRate.error) << "rate " << rate;
-  EXPECT_LT(std::fabs(rate / t.enskogCollisionRate - 1), 0.005) << "rate " << rate;
+  EXPECT_NEAR(t.enskogCollisionRate, rateFromKolafa, 1e-9 * rateFromKolafa);
   EXPECT_NEAR(r.collisionFrequency.value, 2 * rate / 4000, 1e-9 * rate);
 
   // Face crossings of the periodic cube are the ideal flux at any density.

@@ -18,10 +18,10 @@
 #include "frontend/frontend_options.h"
 #include "frontend/frontend_run.h"
 #include "frontend/frontend_test_support.h"
-#include "frontend/hard_sphere_theory.h"
 #include "frontend/progress_line.h"
 #include "model/physical_model.h"
 #include "model/run_parameters.h"
+#include "model/theory.h"
 
 namespace quendra {
 namespace {
@@ -301,7 +301,7 @@ TEST_F(FastFrontEndRun, HeadlessRunPrintsTheTableAndWritesItsSummaryRow) {
   EXPECT_NEAR(summary->at("packing_fraction"), 0.2, 1e-12);
   EXPECT_GT(summary->at("collisions_per_second"), 0);
   // A short run, but a dense gas presses well above the ideal, near its curve.
-  EXPECT_NEAR(summary->at("Z"), carnahanStarlingFactor(0.2), 0.05);
+  EXPECT_NEAR(summary->at("Z"), hardSphereZ(0.2), 0.05);
   EXPECT_GT(summary->at("Z_error"), 0);
   EXPECT_LT(summary->at("Z_error"), 0.05);
 
@@ -349,7 +349,7 @@ fast::FastGasResult sampleResult(fast::Boundary boundary) {
 }
 
 TEST(FastRunTable, RowsSetEachFigureAndItsErrorAgainstHardSphereTheory) {
-  const double z = carnahanStarlingFactor(0.2);
+  const double z = hardSphereZ(0.2);
   const std::vector<ResultRow> periodic = fastResultRows(sampleResult(fast::Boundary::Periodic));
   ASSERT_EQ(periodic.size(), 6u);
   EXPECT_EQ(periodic[0].quantity, "pressure through the faces (Pa)");

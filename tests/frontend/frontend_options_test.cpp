@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/theory.h"
+
 namespace quendra {
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontend/hard_sphere_theory.h"
+#include "model/theory.h"
 
 namespace quendra {
 namespace {
@@ -55,16 +55,17 @@ TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
   const auto rows = resultRows(result);
   // Packing fraction pi d^3 N / (6 V) of the file's sizes.
   const double eta = 3.141592653589793 * 0.34e-9 * 0.34e-9 * 0.34e-9 * 200 / (6 * 0.823181e-25);
-  const double z = carnahanStarlingFactor(eta);
+  // Kolafa-Labik-Malijevsky at that packing fraction (about 0.050).
+  const double z = (1 + eta + eta * eta - 2.0 / 3 * eta * eta * eta * (1 + eta)) /
+                   ((1 - eta) * (1 - eta) * (1 - eta));
   EXPECT_NEAR(z, 1.2275, 1e-3);
   ASSERT_TRUE(rows[0].hardSphere && rows[1].hardSphere);
   EXPECT_NEAR(*rows[0].hardSphere, 0.10063e8 * z, 1);
   EXPECT_NEAR(*rows[0].differencePercent, (0.12027e8 / (0.10063e8 * z) - 1) * 100, 1e-6);
   EXPECT_NEAR(*rows[1].measured, 0.1201e8, 1e-3);
-  // Collision rate: theory times the contact factor of the reduced density 4 eta.
-  const double y = 4 * eta;
-  const double contact =
-      ((((y * 0.0138 + 0.0386) * y + 0.11) * y + 0.28690001368522644) * y + 0.625) * y + 1;
+  // Collision rate: theory times the contact value (Z - 1) / (4 eta) of the
+  // same equation of state, as the fast engine's table has it.
+  const double contact = (z - 1) / (4 * eta);
   EXPECT_NEAR(*rows[2].hardSphere, 0.49757e14 * contact, 1e3);
   EXPECT_NEAR(*rows[2].measured, 4738 / 0.96385e-10, 1e3);
   EXPECT_NEAR(*rows[3].hardSphere, 0.27499e14 * z, 1e3);

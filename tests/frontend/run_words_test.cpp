@@ -9,6 +9,7 @@
 #include "frontend/frontend_options.h"
 #include "frontend/gas_presets.h"
 #include "model/run_parameters.h"
+#include "model/theory.h"
 
 namespace quendra {
 namespace {

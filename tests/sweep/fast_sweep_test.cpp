@@ -107,8 +107,8 @@ TEST_F(FastSweep, JobsHereAndPrintedCommandsWithCollectGiveTheSameCsv) {
     EXPECT_EQ(rows[k].at("pair_collisions"), "10000");
   }
   EXPECT_NE(rows[0].at("z_measured"), rows[1].at("z_measured")) << "seeds differ";
-  EXPECT_NEAR(std::stod(rows[2].at("z_measured")), std::stod(rows[2].at("z_carnahan_starling")),
-              0.3)
+  EXPECT_NEAR(std::stod(rows[2].at("z_measured")),
+              std::stod(rows[2].at("z_kolafa_labik_malijevsky")), 0.3)
       << "a dense gas near its equation of state";
   EXPECT_NEAR(std::stod(rows[0].at("collision_rate_ratio")), std::stod(rows[0].at("enskog_factor")),
               0.1);

@@ -190,8 +190,9 @@ TEST_F(Sweep, RowsAndMeansComeFromTheResultFilesAndHardSphereTheory) {
   EXPECT_EQ(collected.rows[1].seed, 1);
   EXPECT_EQ(collected.rows[2].seed, 2);
   EXPECT_EQ(collected.rows[2].packingFraction, 0.2);
-  EXPECT_DOUBLE_EQ(collected.rows[2].zCarnahanStarling, 2.40625);
-  EXPECT_DOUBLE_EQ(collected.rows[2].enskogFactor, 0.9 / 0.512);
+  // Kolafa-Labik-Malijevsky at 0.2: Z = 1.2336 / 0.512, g(d) = (Z - 1) / 0.8.
+  EXPECT_DOUBLE_EQ(collected.rows[2].zTheory, 2.409375);
+  EXPECT_DOUBLE_EQ(collected.rows[2].enskogFactor, 0.902 / 0.512);
 
   const std::vector<SweepMean> means = sweepMeans(collected.rows);
   ASSERT_EQ(means.size(), 2u);

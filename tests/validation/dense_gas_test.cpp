@@ -1,5 +1,5 @@
 // A dense gas in a periodic cube against the hard-sphere equation of state:
-// the virial pressure against Carnahan-Starling, the pair-collision rate
+// the virial pressure against Kolafa-Labik-Malijevsky, the pair-collision rate
 // against Enskog's (the ideal rate times the contact value). Every figure is
 // a mean over blocks of several independent runs, each measured as the change
 // of the accumulators after the gas has forgotten its start, and is compared
@@ -88,13 +88,14 @@ TEST_P(DenseGas, VirialPressureAndCollisionRateFollowTheHardSphereFluid) {
   const Estimate z = estimateOf(f.z);
   const Estimate rate = estimateOf(f.rateRatio);
   const double band = studentQuantile999(int(f.z.size()) - 1);
-  const double expectedZ = carnahanStarling(e);
+  const double expectedZ = hardSphereZ(e);
   const double expectedRate = contactValue(e);
 
   std::printf(
       "packing %.2f, N %d, %d seeds x %d blocks of %ld events, %.0f pair collisions, %d "
       "lattice starts\n"
-      "  virial Z     %.4f +- %.4f (standard error), Carnahan-Starling %.4f, difference %+.2f %%, "
+      "  virial Z     %.4f +- %.4f (standard error), Kolafa-Labik-Malijevsky %.4f, difference "
+      "%+.2f %%, "
       "band +-%.4f\n"
       "  rate / ideal %.4f +- %.4f (standard error), Enskog %.4f, difference %+.2f %%, band "
       "+-%.4f\n"

@@ -112,13 +112,13 @@ TEST(FastVersusExact, PressureAndCollisionRateAgreeWithinBothErrorBars) {
       "N %d, packing fraction %.2f; exact: %d seeds x %d blocks, %.0f collisions; fast: %llu "
       "collisions in %d blocks\n"
       "  Z     exact %.4f +- %.4f, fast %.4f +- %.4f, difference %+.4f, band +-%.4f "
-      "(Carnahan-Starling %.4f)\n"
+      "(Kolafa-Labik-Malijevsky %.4f)\n"
       "  rate  exact %.5E +- %.2E, fast %.5E +- %.2E per s, difference %+.2f %%, band +-%.2f %% "
       "(Enskog %.5E)\n",
       kMolecules, kPackingFraction, kSeeds, kBlocksPerSeed, exact.collisions,
       static_cast<unsigned long long>(fastRun.collisions), fastRun.blocks, z.mean, z.standardError,
       fastRun.compressibility.value, fastRun.compressibility.error,
-      fastRun.compressibility.value - z.mean, band * zError, carnahanStarling(kPackingFraction),
+      fastRun.compressibility.value - z.mean, band * zError, hardSphereZ(kPackingFraction),
       rate.mean, rate.standardError, fastRun.collisionRate.value, fastRun.collisionRate.error,
       100 * (fastRun.collisionRate.value / rate.mean - 1), 100 * band * rateError / rate.mean,
       fastRun.theory.enskogCollisionRate);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/collision_engine.h"
+#include "model/theory.h"
 #include "run/run_fixture.h"
 #include "run/simulation.h"
 
@@ -292,14 +293,6 @@ inline double chiSquareQuantile999(int k) {
   const double a = 2.0 / (9.0 * k);
   const double c = 1 - a + z * std::sqrt(a);
   return k * c * c * c;
-}
-
-// Carnahan-Starling compressibility factor and contact value at packing fraction e.
-inline double carnahanStarling(double e) {
-  return (1 + e + e * e - e * e * e) / ((1 - e) * (1 - e) * (1 - e));
-}
-inline double contactValue(double e) {
-  return (1 - e / 2) / ((1 - e) * (1 - e) * (1 - e));
 }
 
 }  // namespace quendra::validation

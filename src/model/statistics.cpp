@@ -1,16 +1,10 @@
-#include "fastengine/gas_theory.h"
+#include "model/statistics.h"
 
 #include <cmath>
 
-namespace quendra::fast {
+namespace quendra {
+
 namespace {
-
-constexpr double kSqrtPi = 1.7724538509055160;
-
-double cumulativeSpeed(double x) {
-  if (std::isinf(x)) return 1.0;
-  return std::erf(x) - 2.0 / kSqrtPi * x * std::exp(-x * x);
-}
 
 // Regularised lower incomplete gamma P(a, x) by its series, for x < a + 1.
 double lowerGammaSeries(double a, double x) {
@@ -48,23 +42,18 @@ double upperGammaFraction(double a, double x) {
 
 }  // namespace
 
-double carnahanStarlingZ(double e) {
-  const double q = 1.0 - e;
-  return (1.0 + e + e * e - e * e * e) / (q * q * q);
-}
-
-double kolafaLabikMalijevskyZ(double e) {
-  const double q = 1.0 - e;
-  return (1.0 + e + e * e - 2.0 / 3.0 * e * e * e * (1.0 + e)) / (q * q * q);
-}
-
-double enskogFactor(double e) {
-  const double q = 1.0 - e;
-  return (1.0 - e / 2.0) / (q * q * q);
-}
-
-double maxwellSpeedFraction(double lo, double hi) {
-  return cumulativeSpeed(hi) - cumulativeSpeed(lo);
+MeanAndError meanAndStandardError(const std::vector<double>& values) {
+  MeanAndError result;
+  if (values.empty()) return result;
+  const double n = static_cast<double>(values.size());
+  double sum = 0;
+  for (double v : values) sum += v;
+  result.mean = sum / n;
+  if (values.size() < 2) return result;
+  double squares = 0;
+  for (double v : values) squares += (v - result.mean) * (v - result.mean);
+  result.standardError = std::sqrt(squares / (n * (n - 1)));
+  return result;
 }
 
 double chiSquareTail(double chi2, int dof) {
@@ -76,4 +65,4 @@ double chiSquareTail(double chi2, int dof) {
   return upperGammaFraction(a, x);
 }
 
-}  // namespace quendra::fast
+}  // namespace quendra

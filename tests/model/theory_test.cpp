@@ -1,11 +1,15 @@
-#include "fastengine/gas_theory.h"
+#include "model/theory.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
-namespace quendra::fast {
+#include "model/constants.h"
+#include "model/statistics.h"
+
+namespace quendra {
 namespace {
 
 TEST(HardSphereTheory, PublishedValues) {
@@ -17,11 +21,31 @@ TEST(HardSphereTheory, PublishedValues) {
   EXPECT_NEAR(kolafaLabikMalijevskyZ(0.10), 1.52163, 1e-5);
   EXPECT_DOUBLE_EQ(carnahanStarlingZ(0.0), 1.0);
   EXPECT_DOUBLE_EQ(kolafaLabikMalijevskyZ(0.0), 1.0);
-  // The contact value ties the Carnahan-Starling pressure to the collision
-  // rate: Z = 1 + 4 e g(contact).
-  for (double e : {0.1, 0.3, 0.45}) {
-    EXPECT_NEAR(carnahanStarlingZ(e), 1 + 4 * e * enskogFactor(e), 1e-12);
+  // The contact value ties the pressure to the collision rate, Z = 1 + 4 e
+  // g(contact), and goes to 1 in the dilute limit.
+  for (double e : {1e-9, 0.1, 0.3, 0.45}) {
+    EXPECT_NEAR(hardSphereZ(e), 1 + 4 * e * contactValue(e), 1e-12) << e;
   }
+  EXPECT_DOUBLE_EQ(contactValue(0.0), 1.0);
+  // Kolafa-Labik-Malijevsky lies above Carnahan-Starling, by 0.3 % at 0.3.
+  EXPECT_NEAR(hardSphereZ(0.30) / carnahanStarlingZ(0.30), 1.00264, 1e-5);
+}
+
+TEST(HardSphereTheory, PackingFractionOfOneMoleculeFillingItsCube) {
+  EXPECT_DOUBLE_EQ(packingFraction(1, 1, 1), kPi / 6);
+  EXPECT_DOUBLE_EQ(packingFraction(200, 0.34, 200 * kPi / 6 * 0.34 * 0.34 * 0.34 / 0.25), 0.25);
+}
+
+TEST(MeanAndStandardError, OfSeedsAndBlocks) {
+  const MeanAndError none = meanAndStandardError({});
+  EXPECT_EQ(none.mean, 0);
+  const MeanAndError one = meanAndStandardError({2.5});
+  EXPECT_EQ(one.mean, 2.5);
+  EXPECT_EQ(one.standardError, 0);
+  // 1, 2, 3, 4: mean 2.5, sample variance 5/3, error sqrt(5/12).
+  const MeanAndError four = meanAndStandardError({1, 2, 3, 4});
+  EXPECT_DOUBLE_EQ(four.mean, 2.5);
+  EXPECT_DOUBLE_EQ(four.standardError, std::sqrt(5.0 / 12.0));
 }
 
 TEST(MaxwellSpeedFraction, CumulativeLaw) {
@@ -41,4 +65,4 @@ TEST(ChiSquareTail, TabulatedQuantiles) {
 }
 
 }  // namespace
-}  // namespace quendra::fast
+}  // namespace quendra

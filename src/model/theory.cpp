@@ -1,0 +1,49 @@
+#include "model/theory.h"
+
+#include <cmath>
+
+#include "model/constants.h"
+
+namespace quendra {
+
+namespace {
+
+constexpr double kSqrtPi = 1.7724538509055160;
+
+double cumulativeSpeed(double x) {
+  if (std::isinf(x)) return 1.0;
+  return std::erf(x) - 2.0 / kSqrtPi * x * std::exp(-x * x);
+}
+
+}  // namespace
+
+double packingFraction(double molecules, double diameter, double volume) {
+  return kPi / 6 * diameter * diameter * diameter * molecules / volume;
+}
+
+double packingFractionOf(const PhysicalModel& model) {
+  return model.reducedDensity / 4;
+}
+
+double carnahanStarlingZ(double eta) {
+  const double gap = 1 - eta;
+  return (1 + eta + eta * eta - eta * eta * eta) / (gap * gap * gap);
+}
+
+double kolafaLabikMalijevskyZ(double eta) {
+  const double gap = 1 - eta;
+  return (1 + eta + eta * eta - 2.0 / 3.0 * eta * eta * eta * (1 + eta)) / (gap * gap * gap);
+}
+
+// (Z - 1) / (4 eta) with the eta taken out of the numerator, so that it holds
+// at eta = 0 too: (1 - eta/2 + eta^2/12 - eta^3/6) / (1 - eta)^3.
+double contactValue(double eta) {
+  const double gap = 1 - eta;
+  return (1 - eta / 2 + eta * eta / 12 - eta * eta * eta / 6) / (gap * gap * gap);
+}
+
+double maxwellSpeedFraction(double lo, double hi) {
+  return cumulativeSpeed(hi) - cumulativeSpeed(lo);
+}
+
+}  // namespace quendra

@@ -1,0 +1,52 @@
+// Hard spheres in a container with reflecting walls, against the bulk fluid
+// of the same mean density. docs/walled-box.md derives every formula.
+//
+// The region the centres reach is the container of the model: a cube of edge
+// L or a sphere of radius R, volume V and surface A; the mean packing
+// fraction is e = N pi d^3 / (6 V). Three relations hold exactly for an
+// equilibrium gas in any such container:
+//   Z = P V / (N k T) = 1 + 4 e (collision rate) / (ideal-gas collision rate)
+//   wall hits per second = (ideal-gas wall hits per second) Z
+//   P = k T n(contact) at every point of the wall,
+// with P the momentum delivered to the walls per unit of the surface A, so
+// that one number, the collision rate, predicts the other two.
+#pragma once
+
+namespace quendra {
+
+enum class WalledShape { Cube, Sphere };
+
+struct WalledBox {
+  WalledShape shape = WalledShape::Cube;
+  double reach = 0;  // the edge L or the radius R the centres reach, in molecular diameters
+};
+
+// A d / V: the surface the centres reach times a diameter over its volume,
+// 6 d / L in the cube and 3 d / R in the sphere.
+double wallSurfaceRatio(const WalledBox& box);
+
+// The share of the collision shell (the sphere of radius d about a centre)
+// that lies inside the region, averaged over the region: the collision rate
+// of a thin gas over that of the bulk gas at the same density. In the cube
+// 1 - (3/2) x + (2/pi) x^2 - x^3 / (4 pi), x = d / L (L >= d); in the sphere
+// 1 - (3/4) x + x^3 / 16, x = d / R (R >= d / 2).
+double collisionShellInside(const WalledBox& box);
+
+// The collision rate of the walled gas over the bulk fluid's at the mean
+// packing fraction e, to first order in e: the shell inside, less the
+// thinning of the middle, where the walls' neighbourhood holds more than its
+// share, and the walls' effect on the pair contact value:
+// shell - (99/80) e A d / V.
+double walledCollisionFactor(const WalledBox& box, double packingFraction);
+
+// Z of the walled gas from the bulk fluid's Z at the same mean density and
+// the factor by which its collision rate falls short: 1 + (Z - 1) factor.
+double walledZ(double bulkZ, double collisionFactor);
+
+// Z of a walled gas whose middle holds the bulk fluid at packing fraction
+// middle: the walls carry the bulk pressure, so Z = Z_bulk(middle) middle / e.
+// For a dense gas, whose wall layers the thin-gas factor does not describe.
+double walledZFromMiddle(double bulkZAtMiddle, double middlePackingFraction,
+                         double packingFraction);
+
+}  // namespace quendra

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "fastengine/fast_gas.h"
-#include "fastengine/gas_theory.h"
 #include "lab/lab_gas.h"
+#include "model/statistics.h"
+#include "model/theory.h"
 #include "validation/validation_fixture.h"
 
 namespace quendra::lab {
@@ -37,7 +38,9 @@ double reachableVolume(const LabGas& g) {
 }
 
 // Excess free energy per molecule over k T of the Carnahan-Starling fluid.
-double excessFreeEnergy(double e) { return (4 * e - 3 * e * e) / ((1 - e) * (1 - e)); }
+double excessFreeEnergy(double e) {
+  return (4 * e - 3 * e * e) / ((1 - e) * (1 - e));
+}
 
 // Compresses a dilute gas to half its volume with the piston at `speed`;
 // returns T1/T0 and sets T V^(2/3) over its start value, with V the volume the
@@ -57,7 +60,8 @@ double compressedTemperatureFactor(double speed, int molecules, double* adiabat)
   // Let the heat of the compression spread evenly.
   for (int f = 0; f < 20; ++f) advanceLab(g, 2 * collisionTime(molecules, s.edge));
   const double t1 = temperatureOf(g), v1 = reachableVolume(g);
-  const double excess = std::exp(2.0 / 3.0 * (excessFreeEnergy(2 * packing) - excessFreeEnergy(packing)));
+  const double excess =
+      std::exp(2.0 / 3.0 * (excessFreeEnergy(2 * packing) - excessFreeEnergy(packing)));
   *adiabat = t1 * std::pow(v1, 2.0 / 3.0) / (t0 * std::pow(v0, 2.0 / 3.0)) / excess;
   EXPECT_NEAR(kineticEnergy(g), expectedEnergy(g), 1e-11 * kineticEnergy(g));
   return t1 / t0;
@@ -164,14 +168,14 @@ TEST(LabPhysics, MixtureSharesItsEnergyEquallyWithMaxwellSpeeds) {
       const double lo = b * g.binWidth / vp;
       const double hi = b + 1 == s.histogramBins ? INFINITY : (b + 1) * g.binWidth / vp;
       pooledO += observed[b];
-      pooledE += total * fast::maxwellSpeedFraction(lo, hi);
+      pooledE += total * maxwellSpeedFraction(lo, hi);
       if (pooledE >= 5) {
         chi2 += (pooledO - pooledE) * (pooledO - pooledE) / pooledE;
         ++dof;
         pooledO = pooledE = 0;
       }
     }
-    const double p = fast::chiSquareTail(chi2, dof);
+    const double p = chiSquareTail(chi2, dof);
     EXPECT_GT(p, 0.001) << "species " << species + 1 << ": chi2 " << chi2 << " on " << dof;
   }
 }
@@ -242,7 +246,7 @@ TEST(LabPhysics, AgreesWithTheFastEngineOnTheSameGas) {
   EXPECT_NEAR(rate.value, reference.collisionRate.value,
               3 * std::hypot(rate.error, reference.collisionRate.error));
   // Both near the equation of state.
-  EXPECT_NEAR(z.value, fast::kolafaLabikMalijevskyZ(packing), 0.05);
+  EXPECT_NEAR(z.value, kolafaLabikMalijevskyZ(packing), 0.05);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "frontend/gas_presets.h"
+#include "frontend/option_spelling.h"
 #include "model/theory.h"
 
 namespace quendra {
@@ -22,8 +23,9 @@ struct BadOption {
 };
 
 [[noreturn]] void refuse(const std::string& option, const std::string& accepts,
-                         const std::string& got) {
-  throw BadOption{option + " accepts " + accepts + "; got '" + got + "'"};
+                         const std::string& got, const std::string& nearest = {}) {
+  throw BadOption{option + " accepts " + accepts + "; got '" + got + "'" +
+                  (nearest.empty() ? "" : "; did you mean " + nearest + "?")};
 }
 
 long wholeNumber(const std::string& option, const std::string& text, long low, long high,
@@ -48,11 +50,12 @@ double positiveReal(const std::string& option, const std::string& text,
 }
 
 // The code of a named choice: the first name is code 1, the next 2, ...
+// Names are read in any case; a misspelt one is refused with the nearest.
 std::int16_t choice(const std::string& option, const std::string& text,
                     std::initializer_list<std::string_view> names) {
   std::int16_t code = 1;
   for (std::string_view name : names) {
-    if (text == name) return code;
+    if (sameIgnoringCase(text, name)) return code;
     ++code;
   }
   std::string accepts;
@@ -62,7 +65,7 @@ std::int16_t choice(const std::string& option, const std::string& text,
     if (k > 1) accepts += k == static_cast<int>(names.size()) ? " or " : ", ";
     accepts += name;
   }
-  refuse(option, accepts, text);
+  refuse(option, accepts, text, nearestSpelling(text, names));
 }
 
 std::string gasNames() {
@@ -161,7 +164,7 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
       throw BadOption{std::string(refusal.option) +
                       " has no place on the fast engine: " + std::string(refusal.why)};
     }
-    if (given != refusal.kept) {
+    if (!sameIgnoringCase(given, refusal.kept)) {
       refuse(std::string(refusal.option),
              "only " + std::string(refusal.kept) + " on the fast engine (" +
                  std::string(refusal.why) + ")",
@@ -228,7 +231,11 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
   }
   RunSettings& s = request.settings;
   const GasPreset* gas = findGas(t.gas);
-  if (gas == nullptr) refuse("--gas", gasNames(), t.gas);
+  if (gas == nullptr) {
+    std::vector<std::string> names;
+    for (const GasPreset& preset : kGasPresets) names.emplace_back(preset.name);
+    refuse("--gas", gasNames(), t.gas, nearestSpelling(t.gas, names));
+  }
   request.gasName = std::string(gas->name);
   const long molecules =
       wholeNumber("--molecules", t.molecules, 1, fast::kMaxFastMolecules, moleculesAccepted());
@@ -309,15 +316,10 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
 
 }  // namespace
 
-OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
-  OptionTexts t;
-  FrontEndRequest request;
-  CLI::App app{
-      "quendra: a gas of hard spheres, simulated molecule by molecule and compared with\n"
-      "kinetic theory. Without a display the run is headless and its final screen is\n"
-      "saved as a PNG. After the run a table compares the measurements with theory.\n"
-      "quendra sweep --help: many runs at once, for the equation of state.",
-      "quendra"};
+namespace {
+
+// Every option of quendra, read into `t` and `request`.
+void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
   app.get_formatter()->column_width(34);
 
   const std::string gasGroup = "The gas (a preset gives diameter and molar mass)";
@@ -438,6 +440,35 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
       "refuses --container sphere, --collisions off, --velocities rms or single, --updates,\n"
       "--stop-after, --png, --gif, --csv and --words, and ignores --molecules-as,\n"
       "--histogram and --headless.");
+}
+
+constexpr const char* kAbout =
+    "quendra: a gas of hard spheres, simulated molecule by molecule and compared with\n"
+    "kinetic theory. Without a display the run is headless and its final screen is\n"
+    "saved as a PNG. After the run a table compares the measurements with theory.\n"
+    "quendra sweep --help: many runs at once, for the equation of state.";
+
+}  // namespace
+
+std::vector<KnownOption> frontEndOptions() {
+  OptionTexts t;
+  FrontEndRequest request;
+  CLI::App app{kAbout, "quendra"};
+  describeOptions(app, t, request);
+  return knownOptions(app);
+}
+
+OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
+  OptionTexts t;
+  FrontEndRequest request;
+  CLI::App app{kAbout, "quendra"};
+  describeOptions(app, t, request);
+  if (const auto fault = checkCommandLine(arguments, knownOptions(app), "quendra --help")) {
+    OptionsOutcome refused;
+    refused.exitStatus = 2;
+    refused.text = "quendra: " + *fault;
+    return refused;
+  }
 
   OptionsOutcome outcome;
   std::vector<const char*> argv{"quendra"};

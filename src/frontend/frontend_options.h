@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/option_spelling.h"
 #include "fastengine/fast_gas.h"
 #include "frontend/fast_run_options.h"
 #include "frontend/run_words.h"
@@ -50,5 +51,8 @@ struct OptionsOutcome {
 
 // Reads the options (program name excluded).
 OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments);
+
+// quendra's options, for a reader that passes them on (quendra sweep).
+std::vector<KnownOption> frontEndOptions();
 
 }  // namespace quendra

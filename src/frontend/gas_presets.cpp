@@ -1,10 +1,12 @@
 #include "frontend/gas_presets.h"
 
+#include "frontend/option_spelling.h"
+
 namespace quendra {
 
 const GasPreset* findGas(std::string_view name) {
   for (const GasPreset& gas : kGasPresets) {
-    if (gas.name == name) return &gas;
+    if (sameIgnoringCase(gas.name, name)) return &gas;
   }
   return nullptr;
 }

@@ -25,7 +25,7 @@ inline constexpr GasPreset kGasPresets[] = {
     {"methane", "CH4", 0.380, 16.043}, {"carbon-dioxide", "CO2", 0.330, 44.009},
 };
 
-// The preset of that name, or null.
+// The preset of that name in any case ("Argon", "ARGON"), or null.
 const GasPreset* findGas(std::string_view name);
 
 }  // namespace quendra

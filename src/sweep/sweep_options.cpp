@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -383,6 +384,18 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
       ->group(how);
 
   SweepOptionsOutcome outcome;
+  // The sweep's own options and, passed on to every run, quendra's.
+  std::vector<KnownOption> known = knownOptions(app);
+  for (KnownOption& option : frontEndOptions()) {
+    const bool shared = std::any_of(known.begin(), known.end(),
+                                    [&](const KnownOption& k) { return k.name == option.name; });
+    if (!shared) known.push_back(std::move(option));
+  }
+  if (const auto fault = checkCommandLine(arguments, known, "quendra sweep --help")) {
+    outcome.exitStatus = 2;
+    outcome.text = "quendra sweep: " + *fault;
+    return outcome;
+  }
   std::vector<const char*> argv{"quendra sweep"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   try {

@@ -74,6 +74,51 @@ TEST(FrontEndOptions, UnknownMissingAndConflictingOptionsAreOneLineWithStatusTwo
   }
 }
 
+TEST(FrontEndOptions, MisspeltMissingRepeatedAndStrayWordsAreNamedInOurWords) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--temprature", "300"}, "quendra: unknown option --temprature; did you mean --temperature?"},
+      {{"--packing-fractoin", "0.1"}, "unknown option --packing-fractoin; did you mean --packing-fraction?"},
+      {{"--temp", "300"}, "did you mean --temperature?"},
+      {{"--colour", "red"}, "unknown option --colour (quendra --help lists the options)"},
+      {{"--temperature"}, "quendra: --temperature needs a value (K): temperature in kelvin"},
+      {{"--temperature", "--molecules", "5"}, "--temperature needs a value (K)"},
+      {{"--temperature", "300", "--temperature", "400"},
+       "quendra: --temperature is given twice ('300' and '400'); give it once"},
+      {{"--temperature", "300", "400"},
+       "--temperature takes one value ('300'); '400' after it belongs to no option"},
+      {{"300", "--temprature"}, "'300' is not an option, nor the value of one"},
+      {{"--headless", "3"}, "quendra: --headless takes no value; got '3'"},
+      {{"--gas", "nitrogn"}, "got 'nitrogn'; did you mean nitrogen?"},
+      {{"--boundary", "periodc"}, "accepts walls or periodic; got 'periodc'; did you mean periodic?"},
+      {{"--engine", "fats"}, "did you mean fast?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const OptionsOutcome outcome = parse(c.arguments);
+    EXPECT_FALSE(outcome.run);
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_NE(outcome.text.find(c.says), std::string::npos) << outcome.text;
+    for (const char* cli11 : {"required", "not expected", "At Most", "The following"}) {
+      EXPECT_EQ(outcome.text.find(cli11), std::string::npos) << outcome.text;
+    }
+  }
+}
+
+TEST(FrontEndOptions, NamesAreReadInAnyCase) {
+  const OptionsOutcome mixed =
+      parse({"--gas", "Argon", "--boundary", "PERIODIC", "--start", "Lattice", "--seed", "-5"});
+  ASSERT_TRUE(mixed.run) << mixed.text;
+  const OptionsOutcome plain =
+      parse({"--gas", "argon", "--boundary", "periodic", "--start", "lattice", "--seed", "-5"});
+  ASSERT_TRUE(plain.run) << plain.text;
+  EXPECT_EQ(mixed.request.words, plain.request.words);
+  EXPECT_EQ(mixed.request.gasName, "argon");
+}
+
 TEST(FrontEndOptions, HelpListsEveryOptionWithItsUnitAndDefault) {
   const OptionsOutcome outcome = parse({"--help"});
   EXPECT_FALSE(outcome.run);

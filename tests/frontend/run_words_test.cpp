@@ -122,7 +122,10 @@ TEST(GasPresets, EveryPresetIsAPlausibleMolecule) {
     EXPECT_GT(gas.molarMassGPerMol, 2);
     EXPECT_LT(gas.molarMassGPerMol, 132);
   }
-  EXPECT_EQ(findGas("Argon"), nullptr);
+  // Names in any case; a misspelt one is no gas.
+  EXPECT_EQ(findGas("Argon"), findGas("argon"));
+  EXPECT_EQ(findGas("CARBON-DIOXIDE"), findGas("carbon-dioxide"));
+  EXPECT_EQ(findGas("argonn"), nullptr);
 }
 
 }  // namespace

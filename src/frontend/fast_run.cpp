@@ -30,6 +30,13 @@ std::string fastRunHeading(const FrontEndRequest& request, const fast::FastGasCo
 int runFastFrontEnd(const FrontEndRequest& request) {
   fast::FastGasConfig config = request.fastGas;
   if (request.fastSeedFromClock) config.seed = fastSeedFromClock(readLocalClock());
+  if (request.fastByMoleculeCount) {
+    std::fprintf(stderr,
+                 "quendra: %lld molecules are more than the simulator's %ld, so the fast engine "
+                 "runs this gas, headless and without a screen; it ignores --molecules-as, "
+                 "--histogram, --headless and --fullscreen\n",
+                 static_cast<long long>(config.molecules), kMaxExactMolecules);
+  }
   std::fputs(fastRunHeading(request, config).c_str(), stdout);
   std::fflush(stdout);
 
@@ -59,6 +66,11 @@ int runFastFrontEnd(const FrontEndRequest& request) {
     }
   }
   std::fputs(fastResultTable(result).c_str(), stdout);
+  if (request.fastSeedFromClock) {
+    const std::string seedLine = clockSeedLine(config.seed);
+    std::fputs(seedLine.c_str(), stdout);
+    std::fprintf(stderr, "quendra: %s", seedLine.c_str());
+  }
   std::fflush(stdout);
   return status;
 }

@@ -209,6 +209,7 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
     c.equilibrationGiven = true;
   }
   request.engine = Engine::Fast;
+  request.fastByMoleculeCount = app.count("--engine") == 0;
   request.fastGas = fastGasConfigOf(c);
   request.fastSeedFromClock = c.seed == 0;
   const std::string problem = fast::validateFastGasConfig(request.fastGas);

@@ -38,6 +38,7 @@ struct FrontEndRequest {
   // headless, and settings and words are unused.
   Engine engine = Engine::Exact;
   fast::FastGasConfig fastGas;
+  bool fastByMoleculeCount = false;  // the fast engine because of the count, not --engine
   bool fastSeedFromClock = false;  // seed 0: fastGas.seed is taken when the run starts
   std::string summaryPath;         // the fast run's figures as a CSV row, when given
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "frontend/experiment_animation.h"
 #include "frontend/fast_run.h"
@@ -93,6 +94,14 @@ int runFrontEnd(std::span<const std::string> arguments) {
   progress.startTime = secondsNow();
 
   HostServices services = host.services();
+  // Seed 0 takes the generator's seed from the clock: keep the reading, so
+  // that the run can be told how to repeat itself.
+  std::optional<ClockReading> seedClock;
+  services.readClock = [&seedClock, read = services.readClock] {
+    const ClockReading clock = read ? read() : readLocalClock();
+    if (!seedClock) seedClock = clock;
+    return clock;
+  };
   if (request.stopAfter > 0) services.pollKey = escapeAtPoll(request.stopAfter, services.pollKey);
   if (log.isOpen()) services.afterReadout = [&log](const RunState& s) { log.record(s); };
   if (progress.enabled) {
@@ -151,6 +160,11 @@ int runFrontEnd(std::span<const std::string> arguments) {
   const std::optional<ResultFile> result = readResultFile(kResultFileName, reason);
   if (result) {
     std::fputs(resultTable(*result).c_str(), stdout);
+    if (read.parameters.seed == 0 && seedClock) {
+      const std::string seedLine = clockSeedLine(clockSeed(*seedClock));
+      std::fputs(seedLine.c_str(), stdout);
+      std::fprintf(stderr, "quendra: %s", seedLine.c_str());
+    }
   } else {
     std::fprintf(stderr, "quendra: %s\n", reason.c_str());
     status = 1;

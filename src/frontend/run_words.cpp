@@ -91,4 +91,9 @@ std::string joinedWords(const std::array<std::string, 14>& words) {
   return text;
 }
 
+std::string clockSeedLine(int seedFromClock) {
+  const std::string seed = std::to_string(seedFromClock);
+  return "seed 0 took seed " + seed + " from the clock; --seed " + seed + " repeats this run\n";
+}
+
 }  // namespace quendra

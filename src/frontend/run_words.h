@@ -38,6 +38,10 @@ std::optional<std::string> decimalWord(double value, int shift = 0);
 // The value nearest to `value` whose word fits the sixteen characters.
 double fitToWord(double value);
 
+// For a run of seed 0: the seed the clock gave and the option that repeats
+// the run, as one line.
+std::string clockSeedLine(int seedFromClock);
+
 std::array<std::string, 14> fourteenWords(const RunSettings& settings);
 
 // The words joined by single blanks, as they would be typed after quendra-sim.

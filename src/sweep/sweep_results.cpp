@@ -170,12 +170,24 @@ std::string sweepMeansTable(const std::vector<SweepMean>& means) {
   std::snprintf(line, sizeof line, "%-9s %5s  %-20s %-10s  %-20s %s\n", "fraction", "", "measured",
                 "(KLM)", "measured", "factor");
   table += line;
+  bool single = false;
   for (const SweepMean& m : means) {
-    std::snprintf(line, sizeof line,
-                  "%-9.4f %5d  %7.4f +/- %-8.4f %-10.4f  %7.4f +/- %-8.4f %.4f\n",
-                  m.packingFraction, m.runs, m.zMean, m.zStandardError, m.zTheory,
-                  m.collisionRatioMean, m.collisionRatioStandardError, m.enskogFactor);
+    if (m.runs < 2) {
+      // One run has no spread to measure: no error bar, rather than +/- 0.
+      single = true;
+      std::snprintf(line, sizeof line, "%-9.4f %5d  %7.4f %-12s %-10.4f  %7.4f %-12s %.4f\n",
+                    m.packingFraction, m.runs, m.zMean, "(one run)", m.zTheory,
+                    m.collisionRatioMean, "(one run)", m.enskogFactor);
+    } else {
+      std::snprintf(line, sizeof line,
+                    "%-9.4f %5d  %7.4f +/- %-8.4f %-10.4f  %7.4f +/- %-8.4f %.4f\n",
+                    m.packingFraction, m.runs, m.zMean, m.zStandardError, m.zTheory,
+                    m.collisionRatioMean, m.collisionRatioStandardError, m.enskogFactor);
+    }
     table += line;
+  }
+  if (single) {
+    table += "one seed gives no error bar: --seeds 2 or more measures the spread over seeds\n";
   }
   return table;
 }

@@ -2,6 +2,8 @@
 // the options it refuses, a whole headless run with its summary, the table
 // and the progress line.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cmath>
@@ -311,6 +313,41 @@ TEST_F(FastFrontEndRun, HeadlessRunPrintsTheTableAndWritesItsSummaryRow) {
   ASSERT_TRUE(again) << reason;
   for (const char* column : {"Z", "collision_rate", "simulated_time", "wall_hits"}) {
     EXPECT_EQ(again->at(column), summary->at(column)) << column;
+  }
+}
+
+TEST_F(FastFrontEndRun, MoreThan666MoleculesSayInOneLineThatTheFastEngineRunsThem) {
+  ASSERT_EQ(run({"--molecules", "1000", "--run-length", "2", "--seed", "0", "--summary", "a.csv"}),
+            0)
+      << err_;
+  const std::vector<std::string> said = lines(err_);
+  const auto notice = std::find_if(said.begin(), said.end(), [](const std::string& line) {
+    return line.find("fast engine") != std::string::npos;
+  });
+  ASSERT_NE(notice, said.end()) << err_;
+  for (const char* text : {"1000 molecules", "666", "headless", "--molecules-as", "--histogram",
+                           "--fullscreen"}) {
+    EXPECT_NE(notice->find(text), std::string::npos) << text << ": " << *notice;
+  }
+  // Seed 0 says which seed the clock gave; that seed repeats the run.
+  const std::string prefix = "seed 0 took seed ";
+  const size_t at = out_.find(prefix);
+  ASSERT_NE(at, std::string::npos) << out_;
+  const std::string seed = std::to_string(std::stoi(out_.substr(at + prefix.size())));
+  EXPECT_NE(err_.find("--seed " + seed + " repeats this run"), std::string::npos) << err_;
+  std::string reason;
+  const auto first = parseFastSummary(fileText("a.csv"), reason);
+  ASSERT_TRUE(first) << reason;
+  ASSERT_EQ(run({"--engine", "fast", "--molecules", "1000", "--run-length", "2", "--seed", seed,
+                 "--summary", "b.csv"}),
+            0)
+      << err_;
+  EXPECT_EQ(err_.find("more than the simulator's"), std::string::npos)
+      << "--engine fast needs no notice: " << err_;
+  const auto second = parseFastSummary(fileText("b.csv"), reason);
+  ASSERT_TRUE(second) << reason;
+  for (const char* column : {"Z", "collision_rate", "simulated_time", "wall_hits"}) {
+    EXPECT_EQ(second->at(column), first->at(column)) << column;
   }
 }
 

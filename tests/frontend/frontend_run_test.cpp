@@ -67,6 +67,28 @@ TEST_F(FrontEndRun, ScriptedHeadlessRunEndToEnd) {
   EXPECT_NEAR(lastTime, file.measured[4], 1e-6 * file.measured[4]);
 }
 
+TEST_F(FrontEndRun, SeedZeroSaysWhichSeedTheClockGaveAndThatSeedRepeatsTheRun) {
+  ASSERT_EQ(run({"--headless", "--molecules", "20", "--updates", "2", "--seed", "0"}), 0) << err_;
+  const std::string prefix = "seed 0 took seed ";
+  const size_t at = out_.find(prefix);
+  ASSERT_NE(at, std::string::npos) << "in the table:\n" << out_;
+  const int seed = std::stoi(out_.substr(at + prefix.size()));
+  const std::string line = prefix + std::to_string(seed) + " from the clock; --seed " +
+                           std::to_string(seed) + " repeats this run\n";
+  EXPECT_EQ(out_.substr(at), line) << "the table's last line";
+  EXPECT_NE(err_.find("quendra: " + line), std::string::npos) << err_;
+  const std::string clockRun = fileText(kResultFileName);
+
+  ASSERT_EQ(run({"--headless", "--molecules", "20", "--updates", "2", "--seed",
+                 std::to_string(seed)}),
+            0)
+      << err_;
+  EXPECT_EQ(out_.find(prefix), std::string::npos) << "a given seed needs no such line";
+  // The same run: every figure after the first line (which holds the seed word).
+  const std::string repeated = fileText(kResultFileName);
+  EXPECT_EQ(repeated.substr(repeated.find('\n')), clockRun.substr(clockRun.find('\n')));
+}
+
 TEST_F(FrontEndRun, ThePreparedScreenChangesNoNumberOfTheRun) {
   ASSERT_EQ(run({"--headless", "--molecules", "40", "--updates", "4", "--velocities", "gaussian",
                  "--molecules-as", "dots", "--seed", "11"}),

@@ -336,6 +336,26 @@ TEST_F(Sweep, AnInterruptStopsTheRunsAndKeepsNoPartialResult) {
   EXPECT_TRUE(fs::is_empty("stopped")) << "the stopped runs leave nothing to be collected";
 }
 
+TEST(SweepMeans, OneSeedGivesNoErrorBarRatherThanPlusMinusZero) {
+  SweepMean one;
+  one.packingFraction = 0.1;
+  one.runs = 1;
+  one.zMean = 1.5;
+  one.collisionRatioMean = 1.3;
+  SweepMean four = one;
+  four.packingFraction = 0.2;
+  four.runs = 4;
+  four.zStandardError = 0.0123;
+  const std::string table = sweepMeansTable({one, four});
+  const std::vector<std::string> rows = lines(table);
+  ASSERT_EQ(rows.size(), 5u) << table;
+  EXPECT_EQ(rows[2].find("+/-"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[2].find("(one run)"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[3].find("+/- 0.0123"), std::string::npos) << rows[3];
+  EXPECT_EQ(rows[4], "one seed gives no error bar: --seeds 2 or more measures the spread over seeds");
+  EXPECT_EQ(lines(sweepMeansTable({four})).size(), 3u) << "no note when every point has seeds";
+}
+
 TEST(SweepProgress, BarShowsRunsFinishedOfAllAndTheTime) {
   EXPECT_EQ(sweepProgressText(12, 4, 24, 67.9),
             "[###############...............] 12 of 24 runs, 4 running, 1:07");

@@ -11,62 +11,13 @@
 
 #include "frontend/gas_presets.h"
 #include "frontend/option_spelling.h"
+#include "frontend/option_values.h"
+#include "model/constants.h"
 #include "model/theory.h"
 
 namespace quendra {
 
 namespace {
-
-// A value that fails a check: the one line that names the option and what it accepts.
-struct BadOption {
-  std::string line;
-};
-
-[[noreturn]] void refuse(const std::string& option, const std::string& accepts,
-                         const std::string& got, const std::string& nearest = {}) {
-  throw BadOption{option + " accepts " + accepts + "; got '" + got + "'" +
-                  (nearest.empty() ? "" : "; did you mean " + nearest + "?")};
-}
-
-long wholeNumber(const std::string& option, const std::string& text, long low, long high,
-                 const std::string& accepts) {
-  long value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end || value < low || value > high) {
-    refuse(option, accepts, text);
-  }
-  return value;
-}
-
-double positiveReal(const std::string& option, const std::string& text,
-                    const std::string& accepts) {
-  char* stop = nullptr;
-  const double value = std::strtod(text.c_str(), &stop);
-  if (text.empty() || stop != text.c_str() + text.size() || !std::isfinite(value) || !(value > 0)) {
-    refuse(option, accepts, text);
-  }
-  return value;
-}
-
-// The code of a named choice: the first name is code 1, the next 2, ...
-// Names are read in any case; a misspelt one is refused with the nearest.
-std::int16_t choice(const std::string& option, const std::string& text,
-                    std::initializer_list<std::string_view> names) {
-  std::int16_t code = 1;
-  for (std::string_view name : names) {
-    if (sameIgnoringCase(text, name)) return code;
-    ++code;
-  }
-  std::string accepts;
-  int k = 0;
-  for (std::string_view name : names) {
-    ++k;
-    if (k > 1) accepts += k == static_cast<int>(names.size()) ? " or " : ", ";
-    accepts += name;
-  }
-  refuse(option, accepts, text, nearestSpelling(text, names));
-}
 
 std::string gasNames() {
   std::string names;
@@ -90,14 +41,6 @@ std::vector<std::string> splitWords(const std::string& text) {
   std::string word;
   while (stream >> word) words.push_back(word);
   return words;
-}
-
-std::string oneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 constexpr const char* kRunGroup = "Running";
@@ -271,8 +214,7 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
   checkWord("--diameter", s.diameterNm, 0, t.diameter);
   checkWord("--molar-mass", s.molarMassGPerMol, 1, t.molarMass);
 
-  const double moleculeVolume =
-      std::acos(-1.0) / 6 * s.diameterNm * s.diameterNm * s.diameterNm * s.molecules;
+  const double moleculeVolume = kPi / 6 * s.diameterNm * s.diameterNm * s.diameterNm * s.molecules;
   if (!t.volume.empty() && !t.packingFraction.empty()) {
     throw BadOption{"--volume and --packing-fraction both set the volume; give one of them"};
   }
@@ -324,67 +266,53 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
   app.get_formatter()->column_width(34);
 
   const std::string gasGroup = "The gas (a preset gives diameter and molar mass)";
-  app.add_option("--gas", t.gas, "preset: " + gasNames() + " [argon]")
-      ->type_name("NAME")
-      ->group(gasGroup);
-  app.add_option("--molecules", t.molecules,
-                 "number of molecules, 1 to 666; more run on the fast engine [200]")
-      ->type_name("N")
-      ->group(gasGroup);
-  app.add_option("--temperature", t.temperature, "temperature in kelvin [300]")
-      ->type_name("K")
-      ->group(gasGroup);
-  app.add_option("--diameter", t.diameter, "molecular diameter in nanometres (default: the gas's)")
-      ->type_name("NM")
-      ->group(gasGroup);
-  app.add_option("--molar-mass", t.molarMass, "molar mass in g/mol (default: the gas's)")
-      ->type_name("G_PER_MOL")
-      ->group(gasGroup);
-  app.add_option("--volume", t.volume, "container volume in cubic nanometres")
-      ->type_name("NM3")
-      ->group(gasGroup);
-  app.add_option("--packing-fraction", t.packingFraction,
-                 "share of the volume the molecules fill, at most 0.3 (the fast engine: see "
-                 "below); sets the volume [0.05]")
-      ->type_name("E")
-      ->group(gasGroup);
+  addTextOptions(
+      app, gasGroup,
+      {
+          {"--gas", &t.gas, "preset: " + gasNames() + " [argon]", "NAME"},
+          {"--molecules", &t.molecules,
+           "number of molecules, 1 to 666; more run on the fast engine [200]", "N"},
+          {"--temperature", &t.temperature, "temperature in kelvin [300]", "K"},
+          {"--diameter", &t.diameter, "molecular diameter in nanometres (default: the gas's)",
+           "NM"},
+          {"--molar-mass", &t.molarMass, "molar mass in g/mol (default: the gas's)", "G_PER_MOL"},
+          {"--volume", &t.volume, "container volume in cubic nanometres", "NM3"},
+          {"--packing-fraction", &t.packingFraction,
+           "share of the volume the molecules fill, at most 0.3 (the fast engine: see "
+           "below); sets the volume [0.05]",
+           "E"},
+      });
 
   const std::string startGroup = "The container and the start";
-  app.add_option("--container", t.container, "cube or sphere [cube]")
-      ->type_name("cube|sphere")
-      ->group(startGroup);
-  app.add_option("--boundary", t.boundary, "reflecting walls, or periodic boundaries [walls]")
-      ->type_name("walls|periodic")
-      ->group(startGroup);
-  app.add_option("--start", t.start, "molecules on a lattice or at random places [random]")
-      ->type_name("lattice|random")
-      ->group(startGroup);
-  app.add_option("--velocities", t.velocities,
-                 "rms: all at the rms speed in random directions; single: all energy in one "
-                 "molecule; gaussian: Gaussian components [rms]")
-      ->type_name("rms|single|gaussian")
-      ->group(startGroup);
-  app.add_option("--collisions", t.collisions,
-                 "on: elastic collisions; off: molecules pass through each other and only Escape "
-                 "ends the run [on]")
-      ->type_name("on|off")
-      ->group(startGroup);
-  app.add_option("--seed", t.seed, "random seed, -32768 to 32767; 0 takes the clock [1]")
-      ->type_name("S")
-      ->group(startGroup);
+  addTextOptions(
+      app, startGroup,
+      {
+          {"--container", &t.container, "cube or sphere [cube]", "cube|sphere"},
+          {"--boundary", &t.boundary, "reflecting walls, or periodic boundaries [walls]",
+           "walls|periodic"},
+          {"--start", &t.start, "molecules on a lattice or at random places [random]",
+           "lattice|random"},
+          {"--velocities", &t.velocities,
+           "rms: all at the rms speed in random directions; single: all energy in one "
+           "molecule; gaussian: Gaussian components [rms]",
+           "rms|single|gaussian"},
+          {"--collisions", &t.collisions,
+           "on: elastic collisions; off: molecules pass through each other and only Escape "
+           "ends the run [on]",
+           "on|off"},
+          {"--seed", &t.seed, "random seed, -32768 to 32767; 0 takes the clock [1]", "S"},
+      });
 
   const std::string showGroup = "What is shown and when the run ends";
-  app.add_option("--molecules-as", t.moleculesAs,
-                 "how molecules are drawn; discs are to scale [discs]")
-      ->type_name("dots|traces|discs")
-      ->group(showGroup);
-  app.add_option("--histogram", t.histogram, "the speeds now, or their time average [current]")
-      ->type_name("current|average")
-      ->group(showGroup);
-  app.add_option("--updates", t.updates,
-                 "histogram updates before the run ends; 0 runs until Escape [200]")
-      ->type_name("N")
-      ->group(showGroup);
+  addTextOptions(app, showGroup,
+                 {
+                     {"--molecules-as", &t.moleculesAs,
+                      "how molecules are drawn; discs are to scale [discs]", "dots|traces|discs"},
+                     {"--histogram", &t.histogram,
+                      "the speeds now, or their time average [current]", "current|average"},
+                     {"--updates", &t.updates,
+                      "histogram updates before the run ends; 0 runs until Escape [200]", "N"},
+                 });
 
   const std::string runGroup = kRunGroup;
   app.add_flag("--headless", request.headless, "no window, even when a display is there")
@@ -392,47 +320,37 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
   app.add_flag("--fullscreen", request.fullScreen,
                "open the window on the whole screen (F11 there switches)")
       ->group(runGroup);
-  app.add_option("--stop-after", t.stopAfter, "press Escape at the N-th counted display cycle")
-      ->type_name("N")
-      ->group(runGroup);
-  app.add_option("--png", request.pngPath,
-                 "save the final screen here (headless runs save it anyway)")
-      ->type_name("FILE")
-      ->group(runGroup);
-  app.add_option("--csv", request.csvPath,
-                 "write the readouts here: one row per readout, with a header")
-      ->type_name("FILE")
-      ->group(runGroup);
-  app.add_option("--gif", request.gifPath, "save an animated GIF of the screen here, for slides")
-      ->type_name("FILE")
-      ->group(runGroup);
-  app.add_option("--gif-every", t.gifEvery, "a GIF frame every N counted display cycles [8]")
-      ->type_name("N")
-      ->group(runGroup);
-  app.add_option("--words", t.words,
-                 "run exactly these fourteen quendra-sim words, passed on untouched")
-      ->type_name("\"W1 ... W14\"")
-      ->group(runGroup);
+  addTextOptions(
+      app, runGroup,
+      {
+          {"--stop-after", &t.stopAfter, "press Escape at the N-th counted display cycle", "N"},
+          {"--png", &request.pngPath, "save the final screen here (headless runs save it anyway)",
+           "FILE"},
+          {"--csv", &request.csvPath, "write the readouts here: one row per readout, with a header",
+           "FILE"},
+          {"--gif", &request.gifPath, "save an animated GIF of the screen here, for slides",
+           "FILE"},
+          {"--gif-every", &t.gifEvery, "a GIF frame every N counted display cycles [8]", "N"},
+          {"--words", &t.words, "run exactly these fourteen quendra-sim words, passed on untouched",
+           "\"W1 ... W14\""},
+      });
 
   const std::string fastGroup = "The fast engine for large gases";
-  app.add_option("--engine", t.engine,
-                 "exact: the simulator with its screen, up to 666 molecules; fast: the fast "
-                 "engine, headless [exact up to 666 molecules, fast above]")
-      ->type_name("exact|fast")
-      ->group(fastGroup);
-  app.add_option("--run-length", t.runLength,
-                 "collisions per molecule counted in the averages [100]")
-      ->type_name("C")
-      ->group(fastGroup);
-  app.add_option("--equilibration", t.equilibration,
-                 "collisions per molecule before the counting starts [20; with walls "
-                 "0.6 (e L/d)^2 if more, e the packing fraction, L the edge]")
-      ->type_name("C0")
-      ->group(fastGroup);
-  app.add_option("--summary", request.summaryPath,
-                 "write the run's figures here, one CSV row under a header")
-      ->type_name("FILE")
-      ->group(fastGroup);
+  addTextOptions(app, fastGroup,
+                 {
+                     {"--engine", &t.engine,
+                      "exact: the simulator with its screen, up to 666 molecules; fast: the fast "
+                      "engine, headless [exact up to 666 molecules, fast above]",
+                      "exact|fast"},
+                     {"--run-length", &t.runLength,
+                      "collisions per molecule counted in the averages [100]", "C"},
+                     {"--equilibration", &t.equilibration,
+                      "collisions per molecule before the counting starts [20; with walls "
+                      "0.6 (e L/d)^2 if more, e the packing fraction, L the edge]",
+                      "C0"},
+                     {"--summary", &request.summaryPath,
+                      "write the run's figures here, one CSV row under a header", "FILE"},
+                 });
   app.footer(
       "The fast engine takes the same gas, --temperature, --volume or --packing-fraction,\n"
       "--start, --boundary and --seed, and prints the same table with error bars. Its\n"
@@ -472,10 +390,7 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
   }
 
   OptionsOutcome outcome;
-  std::vector<const char*> argv{"quendra"};
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
+  const ParsedOptions parsed = parseOptions(app, "quendra", arguments, [&] {
     if (app.count("--stop-after") > 0) {
       request.stopAfter =
           wholeNumber("--stop-after", t.stopAfter, 1, std::numeric_limits<long>::max(),
@@ -489,16 +404,10 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
                                      "a whole number of counted display cycles, 1 or more");
     }
     outcome.request = resolve(t, app, std::move(request));
-    outcome.run = true;
-  } catch (const CLI::CallForHelp&) {
-    outcome.text = app.help();
-  } catch (const CLI::ParseError& error) {
-    outcome.exitStatus = 2;
-    outcome.text = "quendra: " + oneLine(error.what()) + " (quendra --help lists the options)";
-  } catch (const BadOption& bad) {
-    outcome.exitStatus = 2;
-    outcome.text = "quendra: " + bad.line;
-  }
+  });
+  outcome.run = parsed.proceed;
+  outcome.exitStatus = parsed.exitStatus;
+  outcome.text = parsed.text;
   return outcome;
 }
 

@@ -12,39 +12,11 @@
 #include <string_view>
 
 #include "frontend/frontend_options.h"
+#include "frontend/option_values.h"
 
 namespace quendra {
 
 namespace {
-
-struct BadSweepOption {
-  std::string line;
-};
-
-[[noreturn]] void refuse(const std::string& option, const std::string& accepts,
-                         const std::string& got) {
-  throw BadSweepOption{option + " accepts " + accepts + "; got '" + got + "'"};
-}
-
-bool readWhole(const std::string& text, long& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc{} && stop == end;
-}
-
-long wholeNumber(const std::string& option, const std::string& text, long low, long high,
-                 const std::string& accepts) {
-  long value = 0;
-  if (!readWhole(text, value) || value < low || value > high) refuse(option, accepts, text);
-  return value;
-}
-
-// The shortest text that reads back as the value.
-std::string shortest(double value) {
-  char buffer[32];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, written.ptr);
-}
 
 // A packing fraction the engine of the runs accepts: above 0 and at most its
 // limit (the fast engine's checks then judge each run's start).
@@ -133,14 +105,6 @@ std::string asSweepLine(std::string line) {
   return line;
 }
 
-std::string oneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 struct SweepTexts {
   std::string jobs;
   std::string out;
@@ -158,7 +122,7 @@ struct SweepTexts {
 // that says what is wrong with the options.
 FrontEndRequest frontEndRequest(const std::vector<std::string>& arguments) {
   const OptionsOutcome outcome = parseFrontEndOptions(arguments);
-  if (!outcome.run) throw BadSweepOption{asSweepLine(outcome.text)};
+  if (!outcome.run) throw BadOption{asSweepLine(outcome.text)};
   return outcome.request;
 }
 
@@ -171,14 +135,14 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
     for (const CLI::Option* option : app.get_options()) {
       const std::string name = option->get_name();
       if (option->count() > 0 && name != "--collect" && name != "--out") {
-        throw BadSweepOption{
+        throw BadOption{
             "--collect builds the CSV and plots from result files; of the "
             "other options it takes only --out, not " +
             name};
       }
     }
     if (!extras.empty()) {
-      throw BadSweepOption{
+      throw BadOption{
           "--collect builds the CSV and plots from result files; of the other "
           "options it takes only --out, not " +
           extras.front()};
@@ -190,7 +154,7 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
   if (t.printJobs) {
     plan.mode = SweepMode::PrintJobs;
     if (app.count("--jobs") > 0) {
-      throw BadSweepOption{
+      throw BadOption{
           "--jobs has no effect with --print-jobs: whatever runs the printed "
           "commands decides how many run at once"};
     }
@@ -198,8 +162,8 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
 
   for (const ForbiddenOption& option : kForbidden) {
     if (names(extras, option.name)) {
-      throw BadSweepOption{std::string(option.name) +
-                           " cannot be given to a sweep: " + std::string(option.why)};
+      throw BadOption{std::string(option.name) +
+                      " cannot be given to a sweep: " + std::string(option.why)};
     }
   }
 
@@ -209,7 +173,7 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
   const double limit = fast ? fast::kRandomClosePacking : kMaxPackingFraction;
 
   if (app.count("--packing-fractions") > 0 && choosesFractions) {
-    throw BadSweepOption{
+    throw BadOption{
         "--packing-fractions and --from/--to/--steps both choose the packing "
         "fractions; give one of them"};
   }
@@ -292,12 +256,12 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
       } else if (run.number == 1) {
         // Runs that never end by themselves would hold the sweep for ever.
         if (request.settings.collisions != 2) {
-          throw BadSweepOption{
+          throw BadOption{
               "--collisions accepts only on in a sweep: molecules that pass "
               "through each other end a run only on Escape"};
         }
         if (request.settings.updates < 1) {
-          throw BadSweepOption{
+          throw BadOption{
               "--updates accepts 1 to 32767 histogram updates in a sweep; got "
               "0 (until Escape)"};
         }
@@ -345,35 +309,31 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
       "engine's options (--run-length, --equilibration) and periodic boundaries unless told.");
 
   const std::string which = "Which runs";
-  app.add_option("--packing-fractions", t.packingFractions,
-                 "the packing fractions, separated by commas (at most 0.3 each; 0.64 on the "
-                 "fast engine)")
-      ->type_name("LIST")
-      ->group(which);
-  app.add_option("--from", t.from, "the first packing fraction of even steps [0.05]")
-      ->type_name("E")
-      ->group(which);
-  app.add_option("--to", t.to, "the last packing fraction [0.3]")->type_name("E")->group(which);
-  app.add_option("--steps", t.steps, "how many packing fractions from --from to --to [6]")
-      ->type_name("N")
-      ->group(which);
-  app.add_option("--seeds", t.seeds,
-                 "runs per packing fraction, with seeds 1 to K, for error bars [4]")
-      ->type_name("K")
-      ->group(which);
-  app.add_option("--seed-base", t.seedBase, "the first seed; the seeds are B to B+K-1 [1]")
-      ->type_name("B")
-      ->group(which);
+  addTextOptions(
+      app, which,
+      {
+          {"--packing-fractions", &t.packingFractions,
+           "the packing fractions, separated by commas (at most 0.3 each; 0.64 on the "
+           "fast engine)",
+           "LIST"},
+          {"--from", &t.from, "the first packing fraction of even steps [0.05]", "E"},
+          {"--to", &t.to, "the last packing fraction [0.3]", "E"},
+          {"--steps", &t.steps, "how many packing fractions from --from to --to [6]", "N"},
+          {"--seeds", &t.seeds, "runs per packing fraction, with seeds 1 to K, for error bars [4]",
+           "K"},
+          {"--seed-base", &t.seedBase, "the first seed; the seeds are B to B+K-1 [1]", "B"},
+      });
 
   const std::string how = "How and where";
-  app.add_option("--jobs", t.jobs,
-                 "runs at once, each a quendra-sim process [" + std::to_string(processors) +
-                     ": the processors]")
-      ->type_name("N")
-      ->group(how);
-  app.add_option("--out", t.out, "new or empty directory for the runs [quendra-sweep-DATE-TIME]")
-      ->type_name("DIR")
-      ->group(how);
+  addTextOptions(
+      app, how,
+      {
+          {"--jobs", &t.jobs,
+           "runs at once, each a quendra-sim process [" + std::to_string(processors) +
+               ": the processors]",
+           "N"},
+          {"--out", &t.out, "new or empty directory for the runs [quendra-sweep-DATE-TIME]", "DIR"},
+      });
   app.add_flag("--print-jobs", t.printJobs,
                "print a shell command per run, for GNU parallel or an array job")
       ->group(how);
@@ -396,22 +356,12 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
     outcome.text = "quendra sweep: " + *fault;
     return outcome;
   }
-  std::vector<const char*> argv{"quendra sweep"};
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
+  const ParsedOptions parsed = parseOptions(app, "quendra sweep", arguments, [&] {
     outcome.plan = plan(t, app, app.remaining(), processors);
-    outcome.proceed = true;
-  } catch (const CLI::CallForHelp&) {
-    outcome.text = app.help();
-  } catch (const CLI::ParseError& error) {
-    outcome.exitStatus = 2;
-    outcome.text =
-        "quendra sweep: " + oneLine(error.what()) + " (quendra sweep --help lists the options)";
-  } catch (const BadSweepOption& bad) {
-    outcome.exitStatus = 2;
-    outcome.text = "quendra sweep: " + bad.line;
-  }
+  });
+  outcome.proceed = parsed.proceed;
+  outcome.exitStatus = parsed.exitStatus;
+  outcome.text = parsed.text;
   return outcome;
 }
 

@@ -35,6 +35,11 @@ std::string shellCommand(const SweepLaunch& launch);
 // The text as one shell word: as it is when that is safe, else in single quotes.
 std::string shellQuoted(std::string_view text);
 
+// A Slurm batch script that runs command k (1-based) as array task k, then
+// says how to collect: `sbatch FILE` submits the array.
+std::string slurmArrayScript(const std::vector<std::string>& commands,
+                             const std::string& sweepDirectory);
+
 // Our environment without a display, so that no run opens a window.
 std::vector<std::string> headlessEnvironment(char** environment);
 

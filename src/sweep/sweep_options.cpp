@@ -115,6 +115,7 @@ struct SweepTexts {
   std::string seeds;
   std::string seedBase;
   bool printJobs = false;
+  std::string slurm;
   std::vector<std::string> collect;
 };
 
@@ -151,8 +152,13 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
     plan.outDirectory = t.out;
     return plan;
   }
+  if (!t.slurm.empty() && !t.printJobs) {
+    throw BadSweepOption{"--slurm FILE writes the printed commands as a Slurm job array; give "
+                         "--print-jobs too"};
+  }
   if (t.printJobs) {
     plan.mode = SweepMode::PrintJobs;
+    plan.slurmScript = t.slurm;
     if (app.count("--jobs") > 0) {
       throw BadOption{
           "--jobs has no effect with --print-jobs: whatever runs the printed "
@@ -336,6 +342,11 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
       });
   app.add_flag("--print-jobs", t.printJobs,
                "print a shell command per run, for GNU parallel or an array job")
+      ->group(how);
+  app.add_option("--slurm", t.slurm,
+                 "with --print-jobs, also write a Slurm job-array script here: sbatch FILE runs "
+                 "one printed command per array task")
+      ->type_name("FILE")
       ->group(how);
   app.add_option("--collect", t.collect,
                  "make the CSV and plots from the results the printed commands left")

@@ -42,6 +42,7 @@ struct SweepPlan {
   std::string outDirectory;  // as given; empty for a new timestamped one
   int jobs = 1;
   std::vector<std::string> collectDirectories;
+  std::string slurmScript;  // with --print-jobs: also write a Slurm job-array script here
 };
 
 struct SweepOptionsOutcome {

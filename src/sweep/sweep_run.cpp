@@ -130,11 +130,23 @@ int printJobs(const SweepPlan& plan, const SweepTools& tools) {
   }
   const fs::path directory =
       plan.outDirectory.empty() ? newSweepDirectoryName() : fs::absolute(plan.outDirectory);
+  std::vector<std::string> commands;
   for (const SweepRun& run : plan.runs) {
-    std::printf("%s\n",
-                shellCommand(sweepLaunch(run, directory.string(), tools.simulator)).c_str());
+    commands.push_back(shellCommand(sweepLaunch(run, directory.string(), tools.simulator)));
+    std::printf("%s\n", commands.back().c_str());
   }
   std::fflush(stdout);
+  if (!plan.slurmScript.empty()) {
+    const std::string failure =
+        writeFileAtomically(plan.slurmScript, slurmArrayScript(commands, directory.string()));
+    if (!failure.empty()) {
+      std::fprintf(stderr, "quendra sweep: --slurm: %s\n", failure.c_str());
+      return 1;
+    }
+    std::fprintf(stderr,
+                 "quendra sweep: sbatch %s runs the %zu commands as a Slurm job array\n",
+                 shellQuoted(plan.slurmScript).c_str(), commands.size());
+  }
   std::fprintf(stderr,
                "quendra sweep: %zu commands, one per run; when they have run, quendra sweep "
                "--collect %s writes the CSV and the plots\n",

@@ -141,9 +141,36 @@ TEST_F(Sweep, OneJobFourJobsAndThePrintedCommandsGiveTheSameCsv) {
   ASSERT_TRUE(fs::exists(fs::path(printed) / "run-004" / kResultFileName));
   ASSERT_EQ(sweep({"--collect", printed}), 0) << err_;
 
+  // The same commands as a Slurm job array: the script parses, each array
+  // task runs its own run, and a task outside the array runs nothing.
+  const std::string array = "slurm array";
+  ASSERT_EQ(sweep(with({"--print-jobs", "--out", array, "--slurm", "array.sh"})), 0) << err_;
+  EXPECT_EQ(lines(out_).size(), 4u) << "still prints the commands";
+  EXPECT_NE(err_.find("sbatch array.sh"), std::string::npos) << err_;
+  const std::string script = fileText("array.sh");
+  EXPECT_NE(script.find("#SBATCH --array=1-4\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("--collect"), std::string::npos) << script;
+  ASSERT_EQ(finish(start({"/bin/bash", "-n", "array.sh"})), 0) << err_;
+  for (const char* task : {"1", "2", "3", "4"}) {
+    ASSERT_EQ(finish(start({"/usr/bin/env", std::string("SLURM_ARRAY_TASK_ID=") + task,
+                            "/bin/bash", "array.sh"})),
+              0)
+        << task << ": " << err_;
+    EXPECT_TRUE(fs::exists(fs::path(array) / ("run-00" + std::string(task)) / kResultFileName));
+  }
+  EXPECT_EQ(finish(start({"/usr/bin/env", "SLURM_ARRAY_TASK_ID=5", "/bin/bash", "array.sh"})), 2);
+  EXPECT_FALSE(fs::exists(fs::path(array) / "run-005"));
+  EXPECT_NE(finish(start({"/usr/bin/env", "-u", "SLURM_ARRAY_TASK_ID", "/bin/bash", "array.sh"})),
+            0)
+      << "outside an array it runs nothing";
+  ASSERT_EQ(sweep({"--collect", array}), 0) << err_;
+  EXPECT_EQ(sweep(with({"--slurm", "alone.sh"})), 2) << "--slurm without --print-jobs";
+  EXPECT_FALSE(fs::exists("alone.sh"));
+
   const std::string csv = fileText(fs::path("one") / kSweepCsvName);
   EXPECT_EQ(fileText(fs::path("four") / kSweepCsvName), csv);
   EXPECT_EQ(fileText(fs::path(printed) / kSweepCsvName), csv);
+  EXPECT_EQ(fileText(fs::path(array) / kSweepCsvName), csv);
   const std::string means = fileText(fs::path("one") / kSweepMeansName);
   EXPECT_EQ(fileText(fs::path("four") / kSweepMeansName), means);
   EXPECT_EQ(fileText(fs::path(printed) / kSweepMeansName), means);

@@ -128,6 +128,14 @@ struct Trail {
   int count = 0;
 };
 
+// A molecule as the dynamics keep it: its position at its own time t.
+struct LabMolecule {
+  Vec3 r;
+  Vec3 v;
+  double t = 0;
+  double radius = 0;
+};
+
 struct LabEvent {
   double time = kInfinity;
   int partner = -1;
@@ -148,10 +156,11 @@ struct LabGas {
   double pistonLow = 0, pistonHigh = 0;  // the travel allowed to high.x
   std::array<WallSetting, kFaces> walls{};
 
-  // Per slot.
-  std::vector<Vec3> position;  // at the slot's localTime; all at `now` after advanceLab
+  // Per slot. position and velocity are what a reader sees: copied from
+  // `molecule` at `now` after set-up, every frame and every action.
+  std::vector<Vec3> position;
   std::vector<Vec3> velocity;
-  std::vector<double> localTime;
+  std::vector<LabMolecule> molecule;  // the dynamics' own record, one cache line each
   std::vector<std::uint8_t> species;
   std::vector<std::uint8_t> active;
   std::vector<std::uint8_t> tagged;

@@ -250,10 +250,8 @@ TEST(LabActions, RescaleSetsTheTemperatureAndIsBooked) {
   advanceLab(g, 1e-11);
   EXPECT_NEAR(kineticEnergy(g), expectedEnergy(g), 1e-12 * kineticEnergy(g));
   EXPECT_NE(rescaleTemperature(g, -1), "");
-  LabGas still;
-  LabSetup s = smallBox(2);
-  ASSERT_EQ(setUpLab(still, s), "");
-  still.velocity[0] = still.velocity[1] = {};
+  LabGas still = emptyPair();
+  ASSERT_EQ(placeMolecule(still, 0, 0, {5 * kD, 5 * kD, 5 * kD}, {}), "");
   EXPECT_NE(rescaleTemperature(still, 300), "");
 }
 

@@ -129,8 +129,14 @@ TEST(LabPhysics, TwoWallTemperaturesGiveASteadyFluxAndALinearProfile) {
   const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
   const double intercept = (sy - slope * sx) / n;
   EXPECT_GT(slope * (hi - 1 - lo), 30);  // most of the 100 K across the inner slabs
+  // Each slab's temperature has the statistical error T sqrt(2 / (3 M)) of M
+  // molecules counted over the frames; allowed besides four of those is 1.5 K
+  // of curvature from the conductivity, which grows as sqrt(T).
+  const double slabVolume = volume(g) / s.profileBins;
   for (int k = lo; k < hi; ++k) {
-    EXPECT_NEAR(temperature[k], intercept + slope * k, 0.01 * 300) << "slab " << k;
+    const double counted = density[k] * slabVolume * sinceChange(g, QTemperature).frames;
+    const double error = temperature[k] * std::sqrt(2.0 / (3.0 * counted));
+    EXPECT_NEAR(temperature[k], intercept + slope * k, 1.5 + 4 * error) << "slab " << k;
   }
 }
 

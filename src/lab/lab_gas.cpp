@@ -11,7 +11,6 @@
 namespace quendra::lab {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr std::int8_t kNone = 0, kPair = 1, kCross = 2, kWall = 3;
 
 // --- random numbers: SplitMix64, the same sequence on every platform -------

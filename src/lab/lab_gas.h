@@ -14,7 +14,7 @@
 //         gas.trails and labReadout(gas, ...) for the measurements.
 // Every array is sized by setUpLab (with room for setup.capacity molecules);
 // nothing is allocated while the gas runs. Single-threaded, standard library
-// only. Units are SI throughout (m, s, kg, K, Pa, J).
+// and the constants of src/model only. Units are SI throughout (m, s, kg, K, Pa, J).
 //
 // Slots: a molecule lives in a slot of index 0 .. capacity-1; slots whose
 // `active` flag is 0 are empty (never filled, or emptied by the hole) and are
@@ -26,9 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "model/constants.h"
+
 namespace quendra::lab {
 
-inline constexpr double kBoltzmann = 1.380649e-23;  // J/K, exact in the SI
+// kBoltzmann and kPi are Quendra's own (model/constants.h).
 inline constexpr int kMaxSpecies = 2;
 inline constexpr int kFaces = 6;
 inline constexpr double kInfinity = 1e300;

@@ -10,7 +10,6 @@ namespace quendra::lab {
 namespace {
 
 constexpr double kAtomicMass = 1.66053906660e-27;  // kg, CODATA 2018
-constexpr double kPi = 3.14159265358979323846;
 
 enum class Dimension { Time, Length, Area, Volume, Speed, Temperature, Pressure, Mass, Rate };
 

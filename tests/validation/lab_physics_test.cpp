@@ -21,7 +21,6 @@ using validation::scaled;
 
 constexpr double kD = 3.4e-10;
 constexpr double kM = 6.634e-26;
-constexpr double kPi = 3.14159265358979323846;
 
 double edgeFor(int molecules, double packingFraction, double diameter = kD) {
   return std::cbrt(molecules * kPi * diameter * diameter * diameter / 6.0 / packingFraction);

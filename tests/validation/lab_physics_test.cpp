@@ -155,9 +155,26 @@ TEST(LabPhysics, MixtureSharesItsEnergyEquallyWithMaxwellSpeeds) {
   const double frame = 2 * collisionTime(1000, s.edge);
   for (int f = 0; f < 100; ++f) advanceLab(g, frame);
   markChange(g);
-  for (int f = 0; f < scaled(600, 150); ++f) advanceLab(g, frame);
+  // The difference of the species' temperatures in blocks of 20 frames: the
+  // frames themselves are correlated over the time the species take to
+  // exchange their energy, the blocks hardly.
+  std::vector<double> blocks;
+  const int frames = static_cast<int>(scaled(600, 200));
+  double block = 0;
+  for (int f = 1; f <= frames; ++f) {
+    advanceLab(g, frame);
+    block += lastFrame(g, QTemperature1) - lastFrame(g, QTemperature2);
+    if (f % 20 == 0) {
+      blocks.push_back(block / 20);
+      block = 0;
+    }
+  }
+  const MeanAndError difference = meanAndStandardError(blocks);
+  RecordProperty("temperature_difference_K", std::to_string(difference.mean));
+  RecordProperty("temperature_difference_error_K", std::to_string(difference.standardError));
+  EXPECT_NEAR(difference.mean, 0, 3 * difference.standardError);
+  EXPECT_LT(difference.standardError, 5);
   const Estimate t1 = sinceChange(g, QTemperature1), t2 = sinceChange(g, QTemperature2);
-  EXPECT_NEAR(t1.value, t2.value, 3 * std::hypot(t1.error, t2.error));
   // The set temperatures averaged over the degrees of freedom: (300 + 900) / 2.
   EXPECT_NEAR(0.5 * (t1.value + t2.value), 600, 5);
   for (int species = 0; species < 2; ++species) {

@@ -48,13 +48,16 @@ std::int16_t readoutPeriodFor(int moleculeCount) {
   return 2;
 }
 
-std::string prepareRun(RunState& state, const RunParameters& parameters, const HostServices& host) {
-  // The molecule and view arrays hold kMoleculeCapacity molecules.
-  if (parameters.moleculeCount < 1 || parameters.moleculeCount > kMoleculeCapacity) {
-    return "moleculeCount " + std::to_string(parameters.moleculeCount) + " is outside 1.." +
-           std::to_string(kMoleculeCapacity);
-  }
-  // The surface is the front end's prepared screen; everything else starts afresh.
+namespace {
+
+std::string reasonWith(const char* format, double first, double second) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, first, second);
+  return text;
+}
+
+// Everything but the front end's prepared screen starts afresh.
+void resetRunState(RunState& state, const RunParameters& parameters) {
   state.parameters = parameters;
   state.model = PhysicalModel{};
   state.random = RandomGenerator{};
@@ -67,28 +70,19 @@ std::string prepareRun(RunState& state, const RunParameters& parameters, const H
   if (state.display.font.glyphs[1].pixels.empty()) makeGlyphFont(state.display.font);
   reserveEvents(state.events);
   clearEvents(state.events);
+}
 
-  const RunParameters& p = state.parameters;
-  PhysicalModel& model = state.model;
-  setConstants(model);
-  startGenerator(p, host, state.random);
-  convertUnits(p, model);
-  derivePhysicalModel(p, model);
-  // A molecule as wide as its container has no place in it: the placements
-  // would put its centre outside, beyond the view and the walls' reach.
-  if (!(model.diameter < model.halfSize + model.halfSize)) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "the molecules (diameter %.3g m) do not fit in the container (half size %.3g m)",
-                  model.diameter, model.halfSize);
-    return text;
-  }
-  if (p.moleculeStyle == MoleculesAsDiscs) makeDiscSprites(state.display, p, model);
-  state.loop.fellBackToLattice = !placeMolecules(p, model, state.molecules, state.random);
-  drawMolecules(state.display, p, model, state.molecules);
-  drawInitialVelocities(p, model, state.molecules, state.random);
-  deriveStepping(p, state.molecules, model);
+// A molecule as wide as its container has no place in it: the placements
+// would put its centre outside, beyond the view and the walls' reach.
+std::string sizeRefusal(const PhysicalModel& model) {
+  if (model.diameter < model.halfSize + model.halfSize) return {};
+  return reasonWith(
+      "the molecules (diameter %.3g m) do not fit in the container (half size %.3g m)",
+      model.diameter, model.halfSize);
+}
 
+// Why the stepping of the placed gas cannot run, or empty.
+std::string steppingRefusal(const PhysicalModel& model) {
   // A gas at rest, or one whose sizes overflow, has no finite display cycle and
   // would never get past its first cycle.
   const double cycle = model.stepDistance / model.maxComponentSpeed;
@@ -101,12 +95,10 @@ std::string prepareRun(RunState& state, const RunParameters& parameters, const H
   // accepted, so such a gas never moves on; it comes only from molecules far
   // too large for their container, which the lattice may even place outside it.
   if (cycle < model.timeTolerance) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "the display cycle (%.3g s) is shorter than the time resolution (%.3g s): the "
-                  "molecules are far too large for the container",
-                  cycle, model.timeTolerance);
-    return text;
+    return reasonWith(
+        "the display cycle (%.3g s) is shorter than the time resolution (%.3g s): the "
+        "molecules are far too large for the container",
+        cycle, model.timeTolerance);
   }
   // The rules square speeds and lengths: the largest speed a molecule can
   // reach (all the energy in one), doubled for a relative speed, times the
@@ -115,12 +107,10 @@ std::string prepareRun(RunState& state, const RunParameters& parameters, const H
   const double fastestSquared = model.meanSquareSpeed * model.moleculeCountReal;
   const double longest = std::max(model.halfSize, model.stepDistance * 2 + model.diameter);
   if (!std::isfinite(fastestSquared * 64 * (longest * longest))) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "the speeds (mean square %.3g m^2/s^2) and sizes (%.3g m) are too large to "
-                  "compute with",
-                  model.meanSquareSpeed, longest);
-    return text;
+    return reasonWith(
+        "the speeds (mean square %.3g m^2/s^2) and sizes (%.3g m) are too large to "
+        "compute with",
+        model.meanSquareSpeed, longest);
   }
   // A contact time comes from b^2 - (rr - d^2) vv, where d^2 drowns in rr when
   // the pair search reaches many diameters: the pair then meets off one
@@ -130,14 +120,18 @@ std::string prepareRun(RunState& state, const RunParameters& parameters, const H
   // millionth of a diameter.
   const double reach = (model.stepDistance + model.stepDistance + model.diameter) / model.diameter;
   if (!(model.epsilon * 3 * reach * reach <= 1e-6)) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "the molecules (diameter %.3g m) are too small for the container (half size "
-                  "%.3g m): their collisions cannot be resolved",
-                  model.diameter, model.halfSize);
-    return text;
+    return reasonWith(
+        "the molecules (diameter %.3g m) are too small for the container (half size "
+        "%.3g m): their collisions cannot be resolved",
+        model.diameter, model.halfSize);
   }
+  return {};
+}
 
+// The readouts' period, the accumulators and the first screen.
+void startReadoutsAndDisplay(RunState& state) {
+  const RunParameters& p = state.parameters;
+  const PhysicalModel& model = state.model;
   state.loop.readoutPeriod = readoutPeriodFor(p.moleculeCount);
   startMeasurements(state.measurements, model);
   state.loop.cyclesSinceReadout = 0;
@@ -149,6 +143,33 @@ std::string prepareRun(RunState& state, const RunParameters& parameters, const H
   } else if (p.histogramStyle == HistogramAverage) {
     drawHistogram(state.display, model, state.display.histogram.binAverage);
   }
+}
+
+}  // namespace
+
+std::string prepareRun(RunState& state, const RunParameters& parameters, const HostServices& host) {
+  // The molecule and view arrays hold kMoleculeCapacity molecules.
+  if (parameters.moleculeCount < 1 || parameters.moleculeCount > kMoleculeCapacity) {
+    return "moleculeCount " + std::to_string(parameters.moleculeCount) + " is outside 1.." +
+           std::to_string(kMoleculeCapacity);
+  }
+  resetRunState(state, parameters);
+  const RunParameters& p = state.parameters;
+  PhysicalModel& model = state.model;
+  setConstants(model);
+  startGenerator(p, host, state.random);
+  convertUnits(p, model);
+  derivePhysicalModel(p, model);
+  if (std::string refusal = sizeRefusal(model); !refusal.empty()) return refusal;
+
+  if (p.moleculeStyle == MoleculesAsDiscs) makeDiscSprites(state.display, p, model);
+  state.loop.fellBackToLattice = !placeMolecules(p, model, state.molecules, state.random);
+  drawMolecules(state.display, p, model, state.molecules);
+  drawInitialVelocities(p, model, state.molecules, state.random);
+  deriveStepping(p, state.molecules, model);
+  if (std::string refusal = steppingRefusal(model); !refusal.empty()) return refusal;
+
+  startReadoutsAndDisplay(state);
   return {};
 }
 

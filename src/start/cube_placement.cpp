@@ -89,32 +89,7 @@ bool placeRandomInCube(const RunParameters& parameters, const PhysicalModel& mod
   const int n = parameters.moleculeCount;
   if (n > kMoleculeCapacity) return false;
   const double a = model.halfSize - model.diameter * 0.505;
-  const double w = a + a;
-  const double minimumSquared = model.diameterSquared * 1.0201;
-
-  for (int i = 1; i <= n; ++i) {
-    int rejections = 0;
-    bool free = false;
-    while (!free) {
-      molecules.x[i] = double(randomUniform(random)) * w - a;
-      molecules.y[i] = double(randomUniform(random)) * w - a;
-      molecules.z[i] = double(randomUniform(random)) * w - a;
-      free = true;
-      for (int j = 1; j < i; ++j) {
-        const double dx = molecules.x[i] - molecules.x[j];
-        const double dy = molecules.y[i] - molecules.y[j];
-        const double dz = molecules.z[i] - molecules.z[j];
-        const double d2 = dx * dx + dy * dy + dz * dz;
-        if (d2 <= minimumSquared) {
-          free = false;
-          ++rejections;
-          if (rejections >= 1000) return false;
-          break;
-        }
-      }
-    }
-  }
-  return true;
+  return placeAtRandom(n, a, false, model, molecules, random);
 }
 
 }  // namespace quendra

@@ -64,36 +64,7 @@ bool placeRandomInSphere(const RunParameters& parameters, const PhysicalModel& m
   const double a = model.halfSize - model.diameter * 0.505;
   // No centre can lie within a negative distance: the draws would never end.
   if (a < 0) return false;
-  const double w = a + a;
-  const double minimumSquared = model.diameterSquared * 1.0201;
-
-  for (int i = 1; i <= n; ++i) {
-    int rejections = 0;
-    bool free = false;
-    while (!free) {
-      const double x = double(randomUniform(random)) * w - a;
-      const double y = double(randomUniform(random)) * w - a;
-      const double z = double(randomUniform(random)) * w - a;
-      molecules.x[i] = x;
-      molecules.y[i] = y;
-      molecules.z[i] = z;
-      // Corners of the drawing cube lie outside the sphere; such draws are free.
-      if (std::sqrt(x * x + y * y + z * z) > a) continue;
-      free = true;
-      for (int j = 1; j < i; ++j) {
-        const double dx = x - molecules.x[j];
-        const double dy = y - molecules.y[j];
-        const double dz = z - molecules.z[j];
-        if (dx * dx + dy * dy + dz * dz <= minimumSquared) {
-          free = false;
-          ++rejections;
-          if (rejections >= 1000) return false;
-          break;
-        }
-      }
-    }
-  }
-  return true;
+  return placeAtRandom(n, a, true, model, molecules, random);
 }
 
 }  // namespace quendra

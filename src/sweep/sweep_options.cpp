@@ -153,8 +153,9 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
     return plan;
   }
   if (!t.slurm.empty() && !t.printJobs) {
-    throw BadSweepOption{"--slurm FILE writes the printed commands as a Slurm job array; give "
-                         "--print-jobs too"};
+    throw BadOption{
+        "--slurm FILE writes the printed commands as a Slurm job array; give "
+        "--print-jobs too"};
   }
   if (t.printJobs) {
     plan.mode = SweepMode::PrintJobs;

@@ -13,6 +13,7 @@
 #include "model/random_generator.h"
 #include "model/statistics.h"
 #include "model/theory.h"
+#include "model/walled_box.h"
 
 namespace quendra::fast {
 namespace {
@@ -226,6 +227,15 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
   theory.enskogCollisionRate = theory.idealCollisionRate * contactValue(e);
   const double wallArea = theory.edge * theory.edge * 6;
   theory.idealWallHitRate = theory.idealPressure * wallArea / std::sqrt(model.pi * m * kB * T * 2);
+  // The walls cut the collision shell and move molecules out of the middle;
+  // Z and the wall hits follow the collision rate (docs/walled-box.md).
+  const double walledFactor =
+      periodic ? 1.0 : walledCollisionFactor({WalledShape::Cube, derived.edge}, e);
+  theory.predictedZ = walledZ(theory.kolafaZ, walledFactor);
+  theory.predictedPressure = theory.predictedZ * theory.idealPressure;
+  theory.predictedCollisionRate = theory.enskogCollisionRate * walledFactor;
+  theory.predictedWallHitRate = periodic ? theory.idealWallHitRate
+                                         : theory.idealWallHitRate * theory.predictedZ;
   theory.meanSpeed = std::sqrt(kT * 8 / (model.pi * m));
   theory.rmsSpeed = std::sqrt(kT * 3 / m);
   theory.mostProbableSpeed = std::sqrt(kT * 2 / m);

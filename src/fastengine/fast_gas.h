@@ -94,6 +94,14 @@ struct FastGasTheory {
   // for the face crossings of the periodic cube. On reflecting walls the
   // dense gas hits more often, by the factor wall pressure / ideal pressure.
   double idealWallHitRate = 0;
+  // Hard spheres in this box: the bulk fluid in the periodic cube; between
+  // walls the walled-box prediction of model/walled_box.h, first order in the
+  // density (docs/walled-box.md: within the error bars up to packing fraction
+  // about 0.1; from 0.2 the wall layers move the figures by 1 to 7 %).
+  double predictedZ = 0;
+  double predictedPressure = 0;       // Pa, on the walls or the full pressure of the periodic cube
+  double predictedCollisionRate = 0;  // pair collisions per second in the whole gas
+  double predictedWallHitRate = 0;    // wall hits, or face crossings, per second
   double meanSpeed = 0;  // m/s
   double rmsSpeed = 0;
   double mostProbableSpeed = 0;

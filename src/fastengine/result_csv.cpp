@@ -68,6 +68,14 @@ constexpr CsvColumn<FastGasResult> kColumns[] = {
     {"chi_square_p", [](const FastGasResult& r) { return csvNumber(r.histogram.pValue); }},
     {"energy_drift", [](const FastGasResult& r) { return csvNumber(r.energyDrift); }},
     {"bytes_per_molecule", [](const FastGasResult& r) { return csvNumber(r.bytesPerMolecule); }},
+    // Hard spheres in this box, beside the measured columns above.
+    {"predicted_Z", [](const FastGasResult& r) { return csvNumber(r.theory.predictedZ); }},
+    {"predicted_pressure",
+     [](const FastGasResult& r) { return csvNumber(r.theory.predictedPressure); }},
+    {"predicted_collision_rate",
+     [](const FastGasResult& r) { return csvNumber(r.theory.predictedCollisionRate); }},
+    {"predicted_wall_hit_rate",
+     [](const FastGasResult& r) { return csvNumber(r.theory.predictedWallHitRate); }},
 };
 
 }  // namespace

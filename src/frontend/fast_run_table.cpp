@@ -11,8 +11,6 @@ namespace quendra {
 std::vector<ResultRow> fastResultRows(const fast::FastGasResult& r) {
   const bool walls = r.config.boundary == fast::Boundary::Reflecting;
   const fast::FastGasTheory& theory = r.theory;
-  // The same hard-sphere reference as the exact simulator's table.
-  const double z = hardSphereZ(theory.packingFraction);
   const std::optional<double> noValue;
 
   auto row = [](std::string quantity, double kinetic, std::optional<double> hardSphere,
@@ -26,19 +24,20 @@ std::vector<ResultRow> fastResultRows(const fast::FastGasResult& r) {
     return result;
   };
   // With periodic boundaries the momentum carried through the faces is the
-  // ideal part alone, and the faces are crossed at the ideal rate.
+  // ideal part alone, and the faces are crossed at the ideal rate. Between
+  // walls the hard spheres are those of this box: the predicted figures.
   const std::optional<double> wallPressureHs =
-      walls ? std::optional<double>(theory.idealPressure * z) : noValue;
+      walls ? std::optional<double>(theory.predictedPressure) : noValue;
   return {
       row(walls ? "pressure from wall hits (Pa)" : "pressure through the faces (Pa)",
           theory.idealPressure, wallPressureHs, r.wallPressure),
-      row("pressure from the virial (Pa)", theory.idealPressure, theory.idealPressure * z,
+      row("pressure from the virial (Pa)", theory.idealPressure, theory.predictedPressure,
           r.pressure),
-      row("Z = PV/(NkT) from the virial", 1.0, z, r.compressibility),
-      row("collisions per second", theory.idealCollisionRate, theory.enskogCollisionRate,
+      row("Z = PV/(NkT) from the virial", 1.0, theory.predictedZ, r.compressibility),
+      row("collisions per second", theory.idealCollisionRate, theory.predictedCollisionRate,
           r.collisionRate),
       row(walls ? "wall hits per second" : "face crossings per second", theory.idealWallHitRate,
-          walls ? std::optional<double>(theory.idealWallHitRate * z) : noValue, r.wallHitRate),
+          walls ? std::optional<double>(theory.predictedWallHitRate) : noValue, r.wallHitRate),
       row("mean speed, time-averaged (m/s)", theory.meanSpeed, noValue, r.meanSpeed),
   };
 }
@@ -46,6 +45,11 @@ std::vector<ResultRow> fastResultRows(const fast::FastGasResult& r) {
 std::string fastResultTable(const fast::FastGasResult& r) {
   const std::vector<ResultRow> rows = fastResultRows(r);
   std::string table = resultRowsText(rows);
+  table += r.config.boundary == fast::Boundary::Reflecting
+               ? "hard spheres: this walled box, the walls cutting the collision shell (first "
+                 "order in the density; from packing fraction 0.2 the wall layers move the "
+                 "figures by 1 to 7 %, see docs/walled-box.md)\n"
+               : "hard spheres: the bulk fluid (Kolafa-Labik-Malijevsky)\n";
   char line[240];
   std::snprintf(line, sizeof line,
                 "%llu collisions counted after %llu to settle, in %.4E s of simulated time; "

@@ -376,6 +376,13 @@ fast::FastGasResult sampleResult(fast::Boundary boundary) {
   r.theory.enskogCollisionRate = 2e14 * 1.5;
   r.theory.idealWallHitRate = 3e13;
   r.theory.meanSpeed = 400;
+  // Hard spheres in this box: the bulk fluid in the periodic cube, fewer
+  // collisions and a lower Z between walls.
+  const bool periodic = boundary == fast::Boundary::Periodic;
+  r.theory.predictedZ = periodic ? hardSphereZ(0.2) : 2.3;
+  r.theory.predictedPressure = 1e7 * r.theory.predictedZ;
+  r.theory.predictedCollisionRate = periodic ? 3e14 : 2.6e14;
+  r.theory.predictedWallHitRate = periodic ? 3e13 : 3e13 * 2.3;
   r.compressibility = {2.5, 0.01};
   r.pressure = {2.5e7, 1e5};
   r.wallPressure = {1e7, 2e5};
@@ -406,9 +413,18 @@ TEST(FastRunTable, RowsSetEachFigureAndItsErrorAgainstHardSphereTheory) {
 
   const std::vector<ResultRow> walls = fastResultRows(sampleResult(fast::Boundary::Reflecting));
   EXPECT_EQ(walls[0].quantity, "pressure from wall hits (Pa)");
-  EXPECT_DOUBLE_EQ(*walls[0].hardSphere, 1e7 * z);
+  EXPECT_DOUBLE_EQ(*walls[0].hardSphere, 2.3e7);
+  EXPECT_DOUBLE_EQ(*walls[1].hardSphere, 2.3e7);
+  EXPECT_DOUBLE_EQ(*walls[2].hardSphere, 2.3);
+  EXPECT_NEAR(*walls[2].differencePercent, (2.5 - 2.3) / 2.3 * 100, 1e-9);
+  EXPECT_DOUBLE_EQ(*walls[3].hardSphere, 2.6e14) << "the walls cut the collision shell";
   EXPECT_EQ(walls[4].quantity, "wall hits per second");
-  EXPECT_DOUBLE_EQ(*walls[4].hardSphere, 3e13 * z) << "a dense gas hits the wall more often";
+  EXPECT_DOUBLE_EQ(*walls[4].hardSphere, 6.9e13) << "a dense gas hits the wall more often";
+  // A legend line says which hard spheres the column means.
+  EXPECT_NE(fastResultTable(sampleResult(fast::Boundary::Reflecting)).find("this walled box"),
+            std::string::npos);
+  EXPECT_NE(fastResultTable(sampleResult(fast::Boundary::Periodic)).find("the bulk fluid"),
+            std::string::npos);
 
   // The error column appears only where a row has an error.
   const std::string table = fastResultTable(sampleResult(fast::Boundary::Periodic));

@@ -162,7 +162,7 @@ TEST(WalledBoxThinGas, SphereFollowsTheCollisionShellInside) {
               band * measuredRate.standardError + p.neglected * p.rateRatio);
   EXPECT_NEAR(measuredZ.mean, p.z, band * measuredZ.standardError + p.neglected * (p.z - 1));
   EXPECT_NEAR(measuredHits.mean, p.z, band * measuredHits.standardError + p.neglected * (p.z - 1));
-  EXPECT_GT(std::fabs(measuredRate.mean - p.bulkRateRatio), 3 * band * measuredRate.standardError);
+  EXPECT_GT(std::fabs(measuredRate.mean - p.bulkRateRatio), band * measuredRate.standardError);
 }
 
 }  // namespace

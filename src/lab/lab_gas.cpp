@@ -828,6 +828,9 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
   for (std::size_t k = sites.size(); k > 1; --k) {
     std::swap(sites[k - 1], sites[nextRandom(g) % k]);
   }
+  // The chosen sites in lattice order, so that molecules close in space are
+  // close in memory.
+  std::sort(sites.begin(), sites.begin() + start);
   std::vector<int> kinds(start);
   for (int i = 0; i < start; ++i) kinds[i] = i < s.molecules[0] ? 0 : 1;
   for (std::size_t k = kinds.size(); k > 1; --k) std::swap(kinds[k - 1], kinds[nextRandom(g) % k]);

@@ -6,7 +6,9 @@
 
 #include "frontend/fast_run_summary.h"
 #include "frontend/fast_run_table.h"
+#include "frontend/physical_units.h"
 #include "frontend/progress_line.h"
+#include "model/constants.h"
 #include "model/theory.h"
 
 namespace quendra {
@@ -66,6 +68,23 @@ int runFastFrontEnd(const FrontEndRequest& request) {
     }
   }
   std::fputs(fastResultTable(result).c_str(), stdout);
+  if (request.everydayUnits) {
+    const fast::FastGasConfig& c = result.config;
+    EverydayFigures figures;
+    figures.molecules = static_cast<double>(c.molecules);
+    figures.temperature = c.temperature;
+    figures.diameter = c.diameter;
+    figures.volume = c.volume > 0 ? c.volume
+                                  : kPi / 6 * c.diameter * c.diameter * c.diameter *
+                                        figures.molecules / c.packingFraction;
+    figures.idealPressure = figures.molecules * kBoltzmann * c.temperature / figures.volume;
+    figures.hardSpherePressure =
+        figures.idealPressure *
+        hardSphereZ(packingFraction(figures.molecules, c.diameter, figures.volume));
+    figures.measuredPressure = result.pressure.value;
+    figures.simulatedTime = result.simulatedTime;
+    std::fputs(everydayUnitsLines(figures).c_str(), stdout);
+  }
   if (request.fastSeedFromClock) {
     const std::string seedLine = clockSeedLine(config.seed);
     std::fputs(seedLine.c_str(), stdout);

@@ -11,6 +11,8 @@
 
 #include "frontend/gas_presets.h"
 #include "frontend/option_spelling.h"
+#include "frontend/physical_units.h"
+#include "model/constants.h"
 #include "frontend/option_values.h"
 #include "model/constants.h"
 #include "model/theory.h"
@@ -53,6 +55,9 @@ struct OptionTexts {
   std::string molarMass;
   std::string volume;
   std::string packingFraction;
+  std::string pressure;
+  std::string density;
+  std::string units = "si";
   std::string start = "random";
   std::string velocities = "rms";
   std::string container = "cube";
@@ -94,6 +99,30 @@ Engine engineFor(const OptionTexts& t, const CLI::App& app, long molecules) {
   return molecules > kMaxExactMolecules ? Engine::Fast : Engine::Exact;
 }
 
+// The volume in nm^3 that --pressure (the ideal gas's) or --density sets, or
+// empty when neither is given. Only one of the four ways to set the volume.
+std::optional<double> volumeFromPressureOrDensity(const OptionTexts& t, double molecules,
+                                                  double temperature) {
+  const int ways = static_cast<int>(!t.volume.empty()) + !t.packingFraction.empty() +
+                   !t.pressure.empty() + !t.density.empty();
+  if (ways > 1) {
+    throw BadOption{
+        "--volume, --packing-fraction, --pressure and --density each set the volume; give one "
+        "of them"};
+  }
+  if (!t.pressure.empty()) {
+    const std::optional<double> pascals = readPressure(t.pressure);
+    if (!pascals) refuse("--pressure", kPressureAccepts, t.pressure);
+    return volumeForPressure(molecules, temperature, *pascals) / kCubicMetresPerCubicNanometre;
+  }
+  if (!t.density.empty()) {
+    const std::optional<double> molesPerLitre = readDensity(t.density);
+    if (!molesPerLitre) refuse("--density", kDensityAccepts, t.density);
+    return volumeForDensity(molecules, *molesPerLitre) / kCubicMetresPerCubicNanometre;
+  }
+  return std::nullopt;
+}
+
 // The fast engine's gas from the same options as the exact one: no limit of
 // 0.3 on the packing fraction and no sixteen-character words; the engine's own
 // checks decide what it can run.
@@ -124,11 +153,12 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
                                            : positiveReal("--molar-mass", t.molarMass,
                                                           "a molar mass in g/mol above 0");
   if (!t.diameter.empty() || !t.molarMass.empty()) request.gasName += " (changed)";
-  if (!t.volume.empty() && !t.packingFraction.empty()) {
-    throw BadOption{"--volume and --packing-fraction both set the volume; give one of them"};
-  }
+  const std::optional<double> setVolume =
+      volumeFromPressureOrDensity(t, static_cast<double>(molecules), c.temperature);
   c.packingFraction = kDefaultPackingFraction;
-  if (!t.volume.empty()) {
+  if (setVolume) {
+    c.volumeNm3 = *setVolume;
+  } else if (!t.volume.empty()) {
     c.volumeNm3 = positiveReal("--volume", t.volume, "a volume in cubic nanometres above 0");
   } else if (!t.packingFraction.empty()) {
     c.packingFraction = positiveReal("--packing-fraction", t.packingFraction,
@@ -215,10 +245,30 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
   checkWord("--molar-mass", s.molarMassGPerMol, 1, t.molarMass);
 
   const double moleculeVolume = kPi / 6 * s.diameterNm * s.diameterNm * s.diameterNm * s.molecules;
-  if (!t.volume.empty() && !t.packingFraction.empty()) {
-    throw BadOption{"--volume and --packing-fraction both set the volume; give one of them"};
-  }
-  if (!t.volume.empty()) {
+  const std::optional<double> setVolume =
+      volumeFromPressureOrDensity(t, s.molecules, s.temperature);
+  if (setVolume) {
+    s.volumeNm3 = fitToWord(*setVolume);
+    if (!(s.volumeNm3 > 0) || !std::isfinite(s.volumeNm3) ||
+        packingFraction(s.molecules, s.diameterNm, s.volumeNm3) > kMaxPackingFraction) {
+      // The densest gas the simulator takes, in the unit the option reads.
+      const double least = moleculeVolume / kMaxPackingFraction * kCubicMetresPerCubicNanometre;
+      char most[96];
+      if (!t.pressure.empty()) {
+        const double pascals = s.molecules * kBoltzmann * s.temperature / least;
+        std::snprintf(most, sizeof most, "at most %.4g atm (%.4g bar)", pascals / kPascalsPerAtmosphere,
+                      pascals / kPascalsPerBar);
+      } else {
+        std::snprintf(most, sizeof most, "at most %.4g mol/L", s.molecules / kAvogadro / (least * 1e3));
+      }
+      const bool byPressure = !t.pressure.empty();
+      refuse(byPressure ? "--pressure" : "--density",
+             std::string(most) + (byPressure ? " for these molecules at this temperature"
+                                             : " for these molecules") +
+                 " (packing fraction 0.3)",
+             byPressure ? t.pressure : t.density);
+    }
+  } else if (!t.volume.empty()) {
     s.volumeNm3 = positiveReal("--volume", t.volume, "a volume in cubic nanometres above 0");
     checkWord("--volume", s.volumeNm3, 0, t.volume);
     if (packingFraction(s.molecules, s.diameterNm, s.volumeNm3) > kMaxPackingFraction) {
@@ -281,6 +331,9 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
            "share of the volume the molecules fill, at most 0.3 (the fast engine: see "
            "below); sets the volume [0.05]",
            "E"},
+          {"--pressure", &t.pressure,
+           "sets the volume for this ideal-gas pressure: 1atm, 1.5bar, 101325Pa, 101kPa", "P"},
+          {"--density", &t.density, "sets the volume for this amount density: 1mol/L", "C"},
       });
 
   const std::string startGroup = "The container and the start";
@@ -331,6 +384,9 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
           {"--gif", &request.gifPath, "save an animated GIF of the screen here, for slides",
            "FILE"},
           {"--gif-every", &t.gifEvery, "a GIF frame every N counted display cycles [8]", "N"},
+          {"--units", &t.units,
+           "si: the table in SI units; everyday: also in bar, degrees C, ps and nm [si]",
+           "si|everyday"},
           {"--words", &t.words, "run exactly these fourteen quendra-sim words, passed on untouched",
            "\"W1 ... W14\""},
       });
@@ -403,6 +459,7 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
       request.gifEvery = wholeNumber("--gif-every", t.gifEvery, 1, std::numeric_limits<long>::max(),
                                      "a whole number of counted display cycles, 1 or more");
     }
+    request.everydayUnits = choice("--units", t.units, {"si", "everyday"}) == 2;
     outcome.request = resolve(t, app, std::move(request));
   });
   outcome.run = parsed.proceed;

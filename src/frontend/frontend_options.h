@@ -29,6 +29,7 @@ struct FrontEndRequest {
   std::string gasName;             // "argon", or "custom" when size and mass were set
   bool headless = false;
   bool fullScreen = false;  // the window opens on the whole screen
+  bool everydayUnits = false;  // --units everyday: the table also in bar, degrees C, ps, nm
   long stopAfter = 0;  // Escape at this counted cycle; 0 for none
   std::string pngPath;
   std::string csvPath;

@@ -11,6 +11,8 @@
 #include "frontend/experiment_animation.h"
 #include "frontend/fast_run.h"
 #include "frontend/frontend_options.h"
+#include "frontend/physical_units.h"
+#include "model/theory.h"
 #include "frontend/progress_line.h"
 #include "frontend/readout_log.h"
 #include "frontend/result_table.h"
@@ -160,6 +162,20 @@ int runFrontEnd(std::span<const std::string> arguments) {
   const std::optional<ResultFile> result = readResultFile(kResultFileName, reason);
   if (result) {
     std::fputs(resultTable(*result).c_str(), stdout);
+    if (request.everydayUnits) {
+      EverydayFigures figures;
+      figures.molecules = result->setUp[0];
+      figures.temperature = result->setUp[1];
+      figures.diameter = result->setUp[2];
+      figures.volume = result->setUp[4];
+      figures.idealPressure = result->theory[0];
+      figures.hardSpherePressure =
+          result->theory[0] * hardSphereZ(packingFraction(figures.molecules, figures.diameter,
+                                                          figures.volume));
+      figures.measuredPressure = result->measured[1];
+      figures.simulatedTime = result->measured[4];
+      std::fputs(everydayUnitsLines(figures).c_str(), stdout);
+    }
     if (read.parameters.seed == 0 && seedClock) {
       const std::string seedLine = clockSeedLine(clockSeed(*seedClock));
       std::fputs(seedLine.c_str(), stdout);

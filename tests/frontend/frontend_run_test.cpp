@@ -89,6 +89,26 @@ TEST_F(FrontEndRun, SeedZeroSaysWhichSeedTheClockGaveAndThatSeedRepeatsTheRun) {
   EXPECT_EQ(repeated.substr(repeated.find('\n')), clockRun.substr(clockRun.find('\n')));
 }
 
+TEST_F(FrontEndRun, EverydayUnitsFollowTheTableWithTheSameFigures) {
+  ASSERT_EQ(run({"--headless", "--molecules", "20", "--updates", "2", "--seed", "4",
+                 "--pressure", "100bar", "--units", "everyday"}),
+            0)
+      << err_;
+  const size_t at = out_.find("in everyday units:\n");
+  ASSERT_NE(at, std::string::npos) << out_;
+  EXPECT_LT(out_.find("pressure from the virial (Pa)"), at) << "after the SI table";
+  const std::string everyday = out_.substr(at);
+  for (const char* shown : {"100 bar kinetic theory", "26.85 degrees C", " ps\n", "0.34 nm"}) {
+    EXPECT_NE(everyday.find(shown), std::string::npos) << shown << "\n" << everyday;
+  }
+  const std::string plain = out_.substr(0, at);
+  ASSERT_EQ(run({"--headless", "--molecules", "20", "--updates", "2", "--seed", "4",
+                 "--pressure", "100bar"}),
+            0)
+      << err_;
+  EXPECT_EQ(out_, plain) << "without --units everyday, the table alone";
+}
+
 TEST_F(FrontEndRun, ThePreparedScreenChangesNoNumberOfTheRun) {
   ASSERT_EQ(run({"--headless", "--molecules", "40", "--updates", "4", "--velocities", "gaussian",
                  "--molecules-as", "dots", "--seed", "11"}),

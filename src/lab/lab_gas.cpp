@@ -560,6 +560,11 @@ void activate(LabGas& g, int i, int species, const Vec3& r, const Vec3& v) {
   g.molecule[i].v = v;
   g.molecule[i].t = g.now;
   g.active[i] = 1;
+  if (g.tagged[i]) {
+    for (Trail& t : g.trails) {
+      if (t.slot == i) t.slot = -1;  // a new molecule in the slot: its old path is let go
+    }
+  }
   g.tagged[i] = 0;
   g.event[i] = LabEvent{};
   linkCell(g, i, cellOf(g, r));
@@ -933,6 +938,7 @@ std::string rescaleTemperature(LabGas& g, double temperature, int species) {
   const double t = temperatureOf(g, species);
   if (!(t > 0)) return "temperature: the gas is at rest and has none to rescale";
   const double before = kineticEnergy(g);
+  const Vec3 p0 = momentum(g);
   const double f = std::sqrt(temperature / t);
   for (int i = 0; i < g.setup.capacity; ++i) {
     if (!g.active[i] || (species >= 0 && g.species[i] != species)) continue;
@@ -941,6 +947,9 @@ std::string rescaleTemperature(LabGas& g, double temperature, int species) {
     ++g.count[i];
   }
   g.actionEnergy += kineticEnergy(g) - before;
+  const Vec3 p1 = momentum(g);
+  g.actionMomentum = {g.actionMomentum.x + p1.x - p0.x, g.actionMomentum.y + p1.y - p0.y,
+                      g.actionMomentum.z + p1.z - p0.z};
   predictAll(g);
   publish(g);
   markChange(g);
@@ -1059,6 +1068,7 @@ std::string placeMolecule(LabGas& g, int slot, int species, const Vec3& r, const
   }
   if (overlapsAny(g, slot, r, radius)) return "molecule: overlaps another";
   const double before = kineticEnergy(g);
+  const Vec3 p0 = momentum(g);
   if (g.active[slot]) {
     unlinkCell(g, slot);
     heapRemove(g, slot);
@@ -1076,6 +1086,9 @@ std::string placeMolecule(LabGas& g, int slot, int species, const Vec3& r, const
     if (g.active[i]) ++g.count[i];
   }
   g.actionEnergy += kineticEnergy(g) - before;
+  const Vec3 p1 = momentum(g);
+  g.actionMomentum = {g.actionMomentum.x + p1.x - p0.x, g.actionMomentum.y + p1.y - p0.y,
+                      g.actionMomentum.z + p1.z - p0.z};
   predictAll(g);
   publish(g);
   markChange(g);
@@ -1129,6 +1142,14 @@ double expectedEnergy(const LabGas& g) {
   double e = g.startEnergy + g.actionEnergy + g.pumpEnergy - g.holeEnergy;
   for (double f : g.faceEnergy) e += f;
   return e;
+}
+
+Vec3 expectedMomentum(const LabGas& g) {
+  Vec3 p{g.startMomentum.x + g.actionMomentum.x + g.pumpMomentum.x - g.holeMomentum.x,
+         g.startMomentum.y + g.actionMomentum.y + g.pumpMomentum.y - g.holeMomentum.y,
+         g.startMomentum.z + g.actionMomentum.z + g.pumpMomentum.z - g.holeMomentum.z};
+  for (const Vec3& f : g.faceMomentum) p = {p.x + f.x, p.y + f.y, p.z + f.z};
+  return p;
 }
 
 double temperatureOf(const LabGas& g, int species) {

@@ -197,7 +197,8 @@ struct LabGas {
   std::array<std::uint64_t, kMaxSpecies> pumped{};
   std::array<double, kFaces> faceEnergy{};    // J given to the gas by each face
   std::array<Vec3, kFaces> faceMomentum{};    // given to the gas by each face
-  double actionEnergy = 0;  // J given by rescales and resizes (resize gives none)
+  double actionEnergy = 0;  // J given by rescales and placed molecules
+  Vec3 actionMomentum;
   double pumpEnergy = 0, holeEnergy = 0;  // J brought in by the pump, taken out by the hole
   Vec3 pumpMomentum, holeMomentum;
   double startEnergy = 0;
@@ -262,6 +263,8 @@ Vec3 momentum(const LabGas& gas);
 // The kinetic energy the exchanges say the gas should have: at the start, plus
 // what faces, pump, hole and actions brought.
 double expectedEnergy(const LabGas& gas);
+// The same for the momentum.
+Vec3 expectedMomentum(const LabGas& gas);
 double temperatureOf(const LabGas& gas, int species = -1);  // K, at `now`
 Estimate windowed(const LabGas& gas, Quantity q);
 Estimate sinceChange(const LabGas& gas, Quantity q);

@@ -358,7 +358,7 @@ std::string parseLabScript(const std::string& text, LabScript& s) {
   if (s.frame == 0) s.frame = s.runTime / 500;
   auto at = [&](const char* key) { return "line " + std::to_string(lineOf.count(key) ? lineOf[key] : number) + ": "; };
   if (s.frame > s.runTime) return at("frame") + "the frame is longer than the run";
-  if (s.runTime / s.frame > 1e7) return at("frame") + "more than 10,000,000 frames; make the frame longer";
+  if (s.runTime / s.frame > 1e6) return at("frame") + "more than 1,000,000 frames; make the frame longer";
   const std::string fault = validateLabSetup(s.setup);
   if (!fault.empty()) {
     static const std::pair<const char*, const char*> fields[] = {

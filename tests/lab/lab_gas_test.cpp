@@ -33,6 +33,14 @@ LabGas emptyPair(double mass2 = kM, double diameter2 = kD) {
   return g;
 }
 
+// The momentum the gas holds is what it started with and what faces, pump,
+// hole and actions gave it, to rounding.
+void expectMomentumBooked(const LabGas& g) {
+  const Vec3 p = momentum(g), e = expectedMomentum(g);
+  const double scale = std::sqrt(2 * kM * std::max(g.startEnergy, kineticEnergy(g))) * g.setup.capacity;
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(p[a], e[a], 1e-12 * scale) << "axis " << a;
+}
+
 TEST(LabSetUp, RefusesBadSetUpsNamingTheField) {
   struct Case {
     const char* field;
@@ -118,6 +126,7 @@ TEST(LabWalls, MovingWallReflectsInItsOwnFrame) {
   EXPECT_NEAR(volume(g), (20 * kD + u * (g.now - start)) * 400 * kD * kD, 1e-6 * volume(g));
   // The energy the piston gave is booked.
   EXPECT_NEAR(kineticEnergy(g), expectedEnergy(g), 1e-12 * kineticEnergy(g));
+  expectMomentumBooked(g);
   EXPECT_NEAR(g.faceEnergy[XHigh], 0.5 * kM * ((2 * u - 300) * (2 * u - 300) - 300.0 * 300), 1e-30);
 }
 
@@ -202,6 +211,7 @@ TEST(LabMolecules, HoleEmptiesTheBoxAndBooksWhatLeft) {
   EXPECT_LT(moleculeCount(g), 20);
   EXPECT_EQ(g.effused[0] + g.effused[1] + moleculeCount(g), 200u);
   EXPECT_NEAR(kineticEnergy(g), expectedEnergy(g), 1e-12 * g.startEnergy);
+  expectMomentumBooked(g);
   EXPECT_NE(setHole(g, XLow, 1e-12), "");  // larger than the face
 }
 
@@ -216,6 +226,7 @@ TEST(LabMolecules, PumpFillsFreeSlotsWithoutOverlapAndStopsWhenFull) {
   EXPECT_EQ(g.pumped[0], 50u);
   EXPECT_GT(smallestGap(g), -1e-9 * kD);
   EXPECT_NEAR(kineticEnergy(g), expectedEnergy(g), 1e-12 * kineticEnergy(g));
+  expectMomentumBooked(g);
   EXPECT_NE(setPump(g, YLow, 1, 1, 500), "");  // no second species
   EXPECT_NE(setPump(g, 7, 1, 0, 500), "");
 }

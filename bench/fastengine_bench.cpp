@@ -27,6 +27,11 @@
 namespace {
 
 using namespace quendra::fast;
+
+// Overrides of the tuning, for finding where a choice starts to pay.
+double skinOverride = -1;
+int linesOverride = 0;
+std::uint64_t timedCollisions = 0;  // 0: ten per molecule, at least a million
 using Clock = std::chrono::steady_clock;
 
 double edgeFor(std::int64_t n, double packingFraction) {
@@ -36,6 +41,11 @@ double edgeFor(std::int64_t n, double packingFraction) {
 std::string buildGas(std::int32_t n, double packingFraction, bool periodic, GasState& gas,
                      EngineTuning& tuning) {
   tuning = tuningFor(n, packingFraction);
+  if (skinOverride >= 0) tuning.skin = skinOverride;
+  if (linesOverride > 0) tuning.listLines = linesOverride;
+  if (tuning.skin > 0) {
+    tuning.minimumCellWidth = std::max(tuning.minimumCellWidth, 1 + tuning.skin);
+  }
   GasLayout layout;
   layout.molecules = n;
   layout.edge = edgeFor(n, packingFraction);
@@ -76,16 +86,18 @@ Measurement measure(std::int32_t n, double packingFraction, double warmUp, doubl
     std::fprintf(stderr, "%d at %.2f: %s\n", n, packingFraction, message.c_str());
     return m;
   }
-  m.bytesPerMolecule = bytesPerMolecule(gas);
   GasDriver driver;
   startDriver(driver, gas, tuning);
+  m.bytesPerMolecule = bytesPerMolecule(gas);
   // Melt the lattice and let the renumbering settle before the clock runs.
   driveTo(driver, static_cast<std::uint64_t>(warmUp * n), kNever);
   const double energy = kineticEnergy(gas);
   const GasTally before = gas.tally;
   const auto start = Clock::now();
   const auto collisions = static_cast<std::uint64_t>(timed * n);
-  driveTo(driver, before.collisions + std::max<std::uint64_t>(collisions, 1'000'000), kNever);
+  const std::uint64_t run =
+      timedCollisions > 0 ? timedCollisions : std::max<std::uint64_t>(collisions, 1'000'000);
+  driveTo(driver, before.collisions + run, kNever);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double done = static_cast<double>(gas.tally.collisions - before.collisions);
   m.collisionsPerSecond = done / seconds;
@@ -93,6 +105,9 @@ Measurement measure(std::int32_t n, double packingFraction, double warmUp, doubl
   m.eventsPerCollision = static_cast<double>(gas.tally.events - before.events) / done;
   m.staleFraction = static_cast<double>(gas.tally.staleEvents - before.staleEvents) / done;
   m.energyDrift = (kineticEnergy(gas) - energy) / energy;
+  std::fprintf(stderr, "lists %d skin exits/coll %.3f resets %llu\n", neighbourListsOn(gas) ? 1 : 0,
+               static_cast<double>(gas.tally.skinExits - before.skinExits) / done,
+               static_cast<unsigned long long>(gas.tally.listResets));
   const auto p = totalMomentum(gas);
   m.momentum = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
   return m;
@@ -152,6 +167,12 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[k], "--case") == 0 && k + 2 < argc) {
       onlySize = std::atoi(argv[++k]);
       onlyPacking = std::atof(argv[++k]);
+    } else if (std::strcmp(argv[k], "--skin") == 0 && k + 1 < argc) {
+      skinOverride = std::atof(argv[++k]);
+    } else if (std::strcmp(argv[k], "--collisions") == 0 && k + 1 < argc) {
+      timedCollisions = std::strtoull(argv[++k], nullptr, 10);
+    } else if (std::strcmp(argv[k], "--lines") == 0 && k + 1 < argc) {
+      linesOverride = std::atoi(argv[++k]);
     } else if (std::strcmp(argv[k], "--quick") == 0) {
       quick = true;
     } else if (std::strcmp(argv[k], "--csv") == 0) {

@@ -42,6 +42,7 @@ void startDriver(GasDriver& driver, GasState& gas, const EngineTuning& tuning) {
   driver.gas = &gas;
   driver.tuning = tuning;
   gas.lookAhead = tuning.lookAhead;
+  if (tuning.skin > 0) useNeighbourLists(gas, tuning.skin, tuning.listLines);
   // A random start comes in random order: put it in cell order at once.
   if (tuning.sortMolecules) sortByCell(gas);
   driver.nextMaintenance = gas.tally.collisions + maintenanceStep(driver);

@@ -15,6 +15,9 @@ struct EngineTuning {
   double maintenanceInterval = 10;  // collisions per molecule between renumberings
   bool sortMolecules = true;
   bool lookAhead = false;  // prefetch for the next events: pays only beyond the caches
+  // Neighbour lists with this skin (diameters) instead of the cell scan; 0 for none.
+  double skin = 0;
+  int listLines = 2;  // cache lines per list
 };
 
 // The tuning that runs fastest for this size and density.
@@ -30,6 +33,8 @@ struct GasDriver {
   std::uint64_t nextTick = 0;
 };
 
+// Turns on the neighbour lists when the tuning asks for them and the cube
+// allows them, and puts the molecules in cell order when it asks for that.
 void startDriver(GasDriver& driver, GasState& gas, const EngineTuning& tuning);
 
 // Advances until the gas has made collisionTarget collisions in all, or until

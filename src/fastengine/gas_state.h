@@ -11,6 +11,16 @@
 // predicted; stale candidates are caught when they come due and the molecule
 // is re-predicted then. A stale candidate is never later than the true event,
 // so lazy invalidation loses nothing.
+//
+// A dense gas can instead keep a list of neighbours per molecule: the
+// molecules whose list centres lie within 1 + skin diameters of its own,
+// where a list centre is where the molecule stood when its list was made.
+// While every molecule stays within skin / 2 of its centre, only listed pairs
+// can meet, so a prediction tests the list and touches no cell. Leaving the
+// skin is an event of its own: the molecule takes its position as its new
+// centre, and its list is made again from the cells, which hold the centres
+// and are touched at nothing else. The entry is then the earliest of the
+// candidate, the skin exit and, in the reflecting cube, the next wall.
 #pragma once
 
 #include <array>
@@ -27,6 +37,24 @@ namespace quendra::fast {
 inline constexpr double kNever = std::numeric_limits<double>::infinity();
 inline constexpr int kMaxCellsPerSide = 1023;  // ten bits per packed coordinate
 inline constexpr std::int32_t kCandidateNext = 3;
+inline constexpr std::int32_t kSkinNext = 4;  // with the lists: the entry is a skin exit
+
+// A list entry holds the neighbour's number in its low bits and, above them,
+// which of the 27 images of the periodic cube is the neighbour (13: itself).
+inline constexpr int kListIdBits = 27;
+inline constexpr std::uint32_t kListIdMask = (std::uint32_t{1} << kListIdBits) - 1;
+inline constexpr int kListLineWords = 16;
+
+struct alignas(64) ListLine {
+  std::uint32_t word[kListLineWords];
+};
+
+// Where a molecule's list was made, and how long the list is: four to a cache
+// line, so that making a list reads the centres around it in few lines.
+struct alignas(16) ListCentre {
+  float x = 0, y = 0, z = 0;
+  std::uint32_t count = 0;
+};
 
 // Each cell keeps its first kCellSlots - 1 molecules in slots filled from the
 // front; the last slot heads a chain, linked through Molecule::next, of the
@@ -59,6 +87,8 @@ struct GasTally {
   std::uint64_t events = 0;     // every event taken from the calendar
   std::uint64_t crossings = 0;  // cell-face crossings inside the cube
   std::uint64_t staleEvents = 0;
+  std::uint64_t skinExits = 0;   // with the lists: molecules that left their skin
+  std::uint64_t listResets = 0;  // lists made again for every molecule, as a list overflowed
   double virialSum = 0;    // sum over collisions of -(r_ij . v_ij), r_ij at contact
   double wallImpulse = 0;  // sum over wall hits of the normal speed
 };
@@ -68,6 +98,17 @@ struct GasLayout {
   double edge = 0;  // diameters
   bool periodic = true;
   double minimumCellWidth = 1.0;  // diameters; at least 1
+};
+
+struct NeighbourLists {
+  double skin = 0;  // diameters; 0 while the lists are off and the cells are scanned
+  double reachSquared = 0;       // (1 + skin)^2, and a hair for rounding
+  double skinRadiusSquared = 0;  // (skin / 2)^2
+  int lines = 0;                 // cache lines per molecule
+  int capacity = 0;              // neighbours a list holds
+  std::vector<ListLine> store;   // lines per molecule
+  std::vector<ListCentre> centres;
+  double shift[27][3] = {};      // the image offsets, by the code in a list entry
 };
 
 struct GasState {
@@ -91,6 +132,7 @@ struct GasState {
   Molecule* molecules = nullptr;
   std::vector<EventRecord> events;
   EventCalendar calendar;
+  NeighbourLists lists;
   GasTally tally;
 
   double now = 0;         // time of the last event taken
@@ -150,11 +192,29 @@ void sortByCell(GasState& gas);
 // Re-derives every calendar entry from the stored candidates and crossings.
 void rebuildCalendar(GasState& gas);
 
+// Turns on the neighbour lists with the given skin and cache lines per list,
+// each holding up to capacity neighbours (0: as many as the lines hold):
+// regrids the cells to hold centres, makes every list and predicts every
+// event again. Returns false, with the cell scan kept, where the cube is too
+// small for lists (fewer than three cells of 1 + skin a side) or the gas too
+// large for the list entries. Should a list ever overflow, the lists are made
+// again for every molecule; should that overflow too, the gas goes back to the
+// cell scan for good.
+bool useNeighbourLists(GasState& gas, double skin, int lines, int capacity = 0);
+inline bool neighbourListsOn(const GasState& gas) {
+  return gas.lists.skin > 0;
+}
+// The listed neighbours of molecule i.
+std::span<const std::uint32_t> listedNeighbours(const GasState& gas, std::int32_t i);
+
 // Checks on the state, for tests and benchmarks.
 double kineticEnergy(const GasState& gas);  // sum of v^2 / 2
 std::array<double, 3> totalMomentum(const GasState& gas);
 double closestApproach(const GasState& gas);  // smallest centre distance, minimum image
-bool allInsideCube(const GasState& gas);      // every centre within [0, edge], to rounding
+// Every centre within [0, edge], to rounding. With the lists in the periodic
+// cube, which do not wrap a centre until it leaves its skin: every centre
+// within skin / 2 of the cube, and within skin / 2 of its list centre.
+bool allInsideCube(const GasState& gas);
 
 // Position of molecule i at the current time, wrapped into the periodic cube.
 std::array<double, 3> currentPosition(const GasState& gas, std::int32_t i);

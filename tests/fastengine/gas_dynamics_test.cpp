@@ -15,9 +15,14 @@ namespace {
 using testing::buildGas;
 using testing::GasRecipe;
 
+// Lists of twelve neighbours that overflow: made again for every molecule
+// and kept, or handed back to the cell scan.
+enum class Overflow { None, ListsKept, ListsDropped };
+
 struct ReferenceCase {
   const char* name;
   GasRecipe recipe;
+  Overflow overflow = Overflow::None;
 };
 
 void PrintTo(const ReferenceCase& c, std::ostream* out) {
@@ -26,7 +31,9 @@ void PrintTo(const ReferenceCase& c, std::ostream* out) {
 
 // Small gases against the plain simulation: cells of two and three per
 // side (where one cell is seen through several images), wide cells whose
-// molecules overflow the slots, random and lattice starts, both boundaries.
+// molecules overflow the slots, random and lattice starts, both boundaries;
+// and neighbour lists, with a thin skin that molecules leave often, a wide
+// one, and short lists that overflow.
 const ReferenceCase kReferenceCases[] = {
     {"periodic_three_cells_random", {27, 0.30, true, false, 3, 1.0}},
     {"periodic_two_cells_lattice", {8, 0.30, true, true, 4, 1.0}},
@@ -37,12 +44,19 @@ const ReferenceCase kReferenceCases[] = {
     {"reflecting_random", {20, 0.20, false, false, 10, 1.0}},
     {"reflecting_dense_lattice", {32, 0.45, false, true, 11, 1.0}},
     {"reflecting_crowded_wide_cells", {50, 0.40, false, true, 12, 2.0}},
+    {"lists_periodic_thin_skin", {108, 0.45, true, true, 13, 1.0, 0.1}},
+    {"lists_periodic_wide_skin_random", {64, 0.30, true, false, 14, 1.0, 0.5}},
+    {"lists_reflecting_thin_skin", {108, 0.45, false, true, 15, 1.0, 0.1}},
+    {"lists_reflecting_random", {64, 0.25, false, false, 16, 1.0, 0.3}},
+    {"lists_overflowing_kept", {108, 0.45, true, true, 17, 1.0, 0.32, 1, 12}, Overflow::ListsKept},
+    {"lists_overflowing_dropped", {108, 0.45, true, true, 17, 1.0, 0.40, 1, 12}, Overflow::ListsDropped},
 };
 
 class MatchesReference : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(MatchesReference, SameCollisionsVelocitiesAndVirial) {
   const GasRecipe& recipe = GetParam().recipe;
+  const Overflow overflow = GetParam().overflow;
   GasState gas;
   ASSERT_EQ(buildGas(recipe, gas), "");
   testing::ReferenceGas reference;
@@ -70,6 +84,12 @@ TEST_P(MatchesReference, SameCollisionsVelocitiesAndVirial) {
   }
   EXPECT_LT(worst, 1e-8);
   EXPECT_GT(closestApproach(gas), 1 - 1e-9);
+  if (recipe.skin > 0) {
+    EXPECT_GT(gas.tally.skinExits, 0u);
+    EXPECT_TRUE(allInsideCube(gas));
+    EXPECT_EQ(gas.tally.listResets > 0, overflow != Overflow::None);
+    EXPECT_EQ(neighbourListsOn(gas), overflow != Overflow::ListsDropped);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallGases, MatchesReference, ::testing::ValuesIn(kReferenceCases),

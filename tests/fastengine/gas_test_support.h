@@ -22,6 +22,9 @@ struct GasRecipe {
   bool lattice = true;
   std::int16_t seed = 7;
   double cellWidth = 1.0;
+  double skin = 0;  // neighbour lists with this skin; 0 for the cell scan
+  int listLines = 2;
+  int listCapacity = 0;
 };
 
 // Places and starts a gas; the returned message is empty on success.
@@ -39,6 +42,9 @@ inline std::string buildGas(const GasRecipe& recipe, GasState& gas) {
   if (!message.empty()) return message;
   drawVelocities(gas, random);
   startEvents(gas);
+  if (recipe.skin > 0 && !useNeighbourLists(gas, recipe.skin, recipe.listLines, recipe.listCapacity)) {
+    return "the neighbour lists did not turn on";
+  }
   return {};
 }
 

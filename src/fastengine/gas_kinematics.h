@@ -1,0 +1,114 @@
+// Inside the fast engine: the small steps every part of the dynamics shares,
+// and the parts' entry points into each other. Not for users of the engine.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "fastengine/gas_state.h"
+
+namespace quendra::fast {
+
+inline void moveTo(Molecule& m, double t) {
+  const double dt = t - m.t;
+  m.x = m.vx * dt + m.x;
+  m.y = m.vy * dt + m.y;
+  m.z = m.vz * dt + m.z;
+  m.t = t;
+}
+
+inline double component(const Molecule& m, int axis) {
+  return axis == 0 ? m.x : axis == 1 ? m.y : m.z;
+}
+inline double& component(Molecule& m, int axis) {
+  return axis == 0 ? m.x : axis == 1 ? m.y : m.z;
+}
+inline double velocity(const Molecule& m, int axis) {
+  return axis == 0 ? m.vx : axis == 1 ? m.vy : m.vz;
+}
+inline double& velocity(Molecule& m, int axis) {
+  return axis == 0 ? m.vx : axis == 1 ? m.vy : m.vz;
+}
+
+// Asks for a cache line ahead of its use. A large gas lives in main memory,
+// and a neighbourhood read line by line would wait for each in turn.
+inline void prefetch(const void* p) {
+  __builtin_prefetch(p, 0, 3);
+}
+
+struct Candidate {
+  double time;  // absolute
+  std::int32_t partner;
+};
+
+// The second pass of a batch of pair tests, shared by the cell scan and the
+// lists: for the pairs kept as closing (b = r.v < 0, c = r^2 - 1, v2 = v.v),
+// the earliest contact before limit (from now).
+inline void earliestContact(const double* rb, const double* rc, const double* rv,
+                            const std::int32_t* rk, int closing, double& limit,
+                            std::int32_t& partner) {
+  for (int e = 0; e < closing; ++e) {
+    const double b = rb[e];
+    const double r2m1 = rc[e];
+    double tau = 0;  // touching (to rounding) and closing: collide now
+    if (r2m1 > 0) {
+      // The root is at least r2m1 / (-2b): skip the square root when that
+      // already loses to the best contact so far.
+      if (r2m1 >= -2.0 * b * limit) continue;
+      const double disc = b * b - rv[e] * r2m1;
+      if (disc <= 0) continue;
+      tau = r2m1 / (std::sqrt(disc) - b);
+    }
+    if (tau < limit) {
+      limit = tau;
+      partner = rk[e];
+    }
+  }
+}
+
+// The cell grid (cell_grid.cpp).
+// Sizes the grid for cells at least minimumWidth across; the cells are left empty.
+void layOutCells(GasState& gas, double minimumWidth);
+// The packed cell of a point of the cube, clamped to the grid.
+std::uint32_t cellOfPoint(const GasState& gas, double x, double y, double z);
+// Empties the cells and files every molecule by its cell field.
+void fileAllInCells(GasState& gas);
+
+// The neighbour scan through the cells (cell_scan.cpp).
+// Absolute time at which the centre of m leaves its cell, and through which axis.
+double crossingTime(const GasState& gas, const Molecule& m, std::int32_t& axis);
+// Looks for the earliest contact of molecule i with the molecules of the cells
+// at offsets [x0, x1] x [y0, y1] x [z0, z1] from its own cell.
+void scanCells(const GasState& gas, std::int32_t i, int x0, int x1, int y0, int y1, int z0, int z1,
+               Candidate& best);
+void prefetchCellsOfComingScan(const GasState& gas, std::int32_t i);
+void prefetchMoleculesAroundComing(GasState& gas);
+
+// The neighbour lists (neighbour_lists.cpp).
+// Moves molecule i to time t, counting the faces of the periodic cube its
+// centre passes: with the lists on, centres are not wrapped as they go.
+void moveCounting(GasState& gas, std::int32_t i, double t);
+// Earliest contact of molecule i (at time now) with its listed neighbours.
+void scanList(const GasState& gas, std::int32_t i, Candidate& best);
+// Absolute time at which molecule i leaves its skin.
+double skinExitTime(const GasState& gas, const Molecule& m, std::int32_t i);
+// Absolute time at which molecule i meets a wall of the reflecting cube, and on which axis.
+double wallTime(const GasState& gas, const Molecule& m, std::int32_t& axis);
+// Molecule i has left its skin at time t: new centre, new list, new prediction.
+void leaveSkin(GasState& gas, std::int32_t i, double t);
+void prefetchListOf(const GasState& gas, std::int32_t i);
+void prefetchListedMolecules(const GasState& gas, std::int32_t i);
+// For the renumbering: every list entry takes the new number newId[old].
+void renumberLists(GasState& gas, const double* newId);
+// Swaps the list of molecule i with the lines in carry, its centre with carryCentre.
+void swapLists(GasState& gas, std::int32_t i, ListLine* carry, ListCentre& carryCentre);
+// Every molecule within its skin, every centre in the cube.
+bool listsHoldTheirSkins(const GasState& gas);
+
+// The events (gas_events.cpp).
+// Predicts every molecule from scratch and orders the calendar.
+void predictEveryMolecule(GasState& gas);
+// Full prediction of molecule i, already moved to now, and its calendar entry.
+void repredict(GasState& gas, std::int32_t i);
+
+}  // namespace quendra::fast

@@ -1,0 +1,407 @@
+// The neighbour lists of a dense gas: making them from the cells of centres,
+// mending them when a molecule leaves its skin, and the pair tests and event
+// times that go with them.
+#include <algorithm>
+#include <cmath>
+
+#include "fastengine/gas_kinematics.h"
+#include "fastengine/gas_state.h"
+
+namespace quendra::fast {
+namespace {
+
+// Centres a hair further apart than 1 + skin are still listed, so that a
+// skin exit found a rounding late loses no pair.
+constexpr double kReachMargin = 1e-7;
+constexpr int kMaxListLines = 4;
+constexpr int kMaxListed = kMaxListLines * kListLineWords;
+
+inline std::uint32_t* listOf(GasState& g, std::int32_t i) {
+  return g.lists.store[static_cast<std::size_t>(i) * static_cast<std::size_t>(g.lists.lines)].word;
+}
+inline const std::uint32_t* listOf(const GasState& g, std::int32_t i) {
+  return g.lists.store[static_cast<std::size_t>(i) * static_cast<std::size_t>(g.lists.lines)].word;
+}
+inline ListCentre& centreOf(GasState& g, std::int32_t i) {
+  return g.lists.centres[static_cast<std::size_t>(i)];
+}
+inline const ListCentre& centreOf(const GasState& g, std::int32_t i) {
+  return g.lists.centres[static_cast<std::size_t>(i)];
+}
+inline void setCentre(ListCentre& c, const Molecule& m) {
+  c.x = static_cast<float>(m.x);
+  c.y = static_cast<float>(m.y);
+  c.z = static_cast<float>(m.z);
+}
+
+inline std::uint32_t entryOf(std::int32_t k, std::uint32_t image) {
+  return static_cast<std::uint32_t>(k) | (image << kListIdBits);
+}
+inline std::int32_t idOf(std::uint32_t entry) {
+  return static_cast<std::int32_t>(entry & kListIdMask);
+}
+// The same pair seen from the other molecule.
+inline std::uint32_t mirrored(std::uint32_t entry, std::int32_t i) {
+  return entryOf(i, 26 - (entry >> kListIdBits));
+}
+
+inline bool append(GasState& g, std::int32_t k, std::uint32_t entry) {
+  ListCentre& c = centreOf(g, k);
+  if (c.count >= static_cast<std::uint32_t>(g.lists.capacity)) return false;
+  listOf(g, k)[c.count++] = entry;
+  return true;
+}
+
+// Takes entry off the list of molecule k.
+inline void unlink(GasState& g, std::int32_t k, std::uint32_t entry) {
+  std::uint32_t* list = listOf(g, k);
+  ListCentre& c = centreOf(g, k);
+  for (std::uint32_t e = 0; e < c.count; ++e) {
+    if (list[e] == entry) {
+      list[e] = list[--c.count];
+      return;
+    }
+  }
+}
+
+inline bool holds(const std::uint32_t* list, std::uint32_t count, std::uint32_t entry) {
+  for (std::uint32_t e = 0; e < count; ++e) {
+    if (list[e] == entry) return true;
+  }
+  return false;
+}
+
+inline std::uint32_t imageOf(double shift) {
+  return shift < 0 ? 0u : shift > 0 ? 2u : 1u;
+}
+
+// Writes to found the entries of every other molecule whose centre lies
+// within reach of molecule i's centre, and returns how many, or -1 when
+// there are more than a list holds. The cells hold the centres.
+int centresInReach(const GasState& g, std::int32_t i, std::uint32_t* found) {
+  const ListCentre& own = centreOf(g, i);
+  const double ax = own.x, ay = own.y, az = own.z;
+  const std::uint32_t packed = g.molecules[i].cell;
+  const int cx = cellCoordinate(packed, 0) + 1;
+  const int cy = cellCoordinate(packed, 1) + 1;
+  const int cz = cellCoordinate(packed, 2) + 1;
+  const int capacity = g.lists.capacity;
+  const double reachSquared = g.lists.reachSquared;
+  int n = 0;
+  for (int dz = -1; dz <= 1; ++dz) {
+    const auto iz = static_cast<std::size_t>(cz + dz);
+    const double oz = az - g.shift[iz];
+    const std::uint32_t imageZ = 9 * imageOf(g.shift[iz]);
+    for (int dy = -1; dy <= 1; ++dy) {
+      const auto iy = static_cast<std::size_t>(cy + dy);
+      const double oy = ay - g.shift[iy];
+      const std::uint32_t imageYZ = 3 * imageOf(g.shift[iy]) + imageZ;
+      for (int dx = -1; dx <= 1; ++dx) {
+        const auto ix = static_cast<std::size_t>(cx + dx);
+        const double ox = ax - g.shift[ix];
+        const std::uint32_t image = (imageOf(g.shift[ix]) + imageYZ) << kListIdBits;
+        const std::int32_t cell = g.partX[ix] + g.partY[iy] + g.partZ[iz];
+        bool full = false;
+        forEachInCell(g, cell, [&](std::int32_t k) {
+          const ListCentre& other = centreOf(g, k);
+          const double rx = other.x - ox;
+          const double ry = other.y - oy;
+          const double rz = other.z - oz;
+          // Written whether or not it counts: a branch on the distance
+          // guesses wrong for one centre in four.
+          found[std::min(n, capacity)] = static_cast<std::uint32_t>(k) | image;
+          n += (rx * rx + ry * ry + rz * rz < reachSquared) & (k != i);
+          full = full || n > capacity;
+        });
+        if (full) return -1;
+      }
+    }
+  }
+  return n;
+}
+
+// Brings a centre that has wandered across a face of the periodic cube back in.
+inline void wrapIntoCube(const GasState& g, Molecule& m) {
+  for (int a = 0; a < 3; ++a) {
+    double& p = component(m, a);
+    if (p < 0) {
+      p += g.edge;
+    } else if (p >= g.edge) {
+      p -= g.edge;
+    }
+  }
+}
+
+inline std::uint32_t cellOfCentre(const GasState& g, const ListCentre& c) {
+  return cellOfPoint(g, c.x, c.y, c.z);
+}
+
+// Makes every list from the positions of now, which become the centres.
+// False when a list overflows.
+bool makeEveryList(GasState& g) {
+  for (std::int32_t i = 0; i < g.n; ++i) {
+    Molecule& m = g.molecules[i];
+    if (g.periodic) wrapIntoCube(g, m);
+    ListCentre& c = centreOf(g, i);
+    setCentre(c, m);
+    c.count = 0;
+    m.cell = cellOfCentre(g, c);
+  }
+  fileAllInCells(g);
+  for (std::int32_t i = 0; i < g.n; ++i) {
+    std::uint32_t found[kMaxListed + 1];
+    const int n = centresInReach(g, i, found);
+    if (n < 0) return false;
+    std::uint32_t* list = listOf(g, i);
+    for (int e = 0; e < n; ++e) list[e] = found[e];
+    centreOf(g, i).count = static_cast<std::uint32_t>(n);
+  }
+  return true;
+}
+
+// Back to the cell scan: the cells file the positions again.
+void dropLists(GasState& g) {
+  g.lists.skin = 0;
+  for (std::int32_t i = 0; i < g.n; ++i) {
+    Molecule& m = g.molecules[i];
+    m.cell = cellOfPoint(g, m.x, m.y, m.z);
+  }
+  fileAllInCells(g);
+  for (EventRecord& e : g.events) {
+    if (e.next == kSkinNext) e.next = kCandidateNext;
+  }
+}
+
+// Every molecule to now, every list made again, every event predicted again.
+void resetLists(GasState& g) {
+  synchronise(g);
+  if (!makeEveryList(g)) dropLists(g);
+  predictEveryMolecule(g);
+}
+
+}  // namespace
+
+bool useNeighbourLists(GasState& g, double skin, int lines, int capacity) {
+  if (!(skin > 0) || !std::isfinite(skin) || lines < 1 || lines > kMaxListLines) return false;
+  if (capacity < 0 || capacity > lines * kListLineWords) return false;
+  if (static_cast<std::uint32_t>(g.n) > kListIdMask) return false;
+  const double reach = 1.0 + skin + kReachMargin;
+  // Three cells a side at least, so that no cell is seen twice around a centre.
+  if (std::min<double>(kMaxCellsPerSide, std::floor(g.edge / reach)) < 3) return false;
+  synchronise(g);
+  layOutCells(g, reach);
+  if (g.cellsPerSide < 3) {
+    layOutCells(g, 1.0);
+    for (std::int32_t i = 0; i < g.n; ++i) {
+      Molecule& m = g.molecules[i];
+      m.cell = cellOfPoint(g, m.x, m.y, m.z);
+    }
+    fileAllInCells(g);
+    predictEveryMolecule(g);
+    return false;
+  }
+  NeighbourLists& lists = g.lists;
+  lists.skin = skin;
+  lists.reachSquared = reach * reach;
+  lists.skinRadiusSquared = skin * skin * 0.25;
+  lists.lines = lines;
+  lists.capacity = capacity > 0 ? capacity : lines * kListLineWords;
+  lists.store.assign(static_cast<std::size_t>(g.n) * static_cast<std::size_t>(lines), ListLine{});
+  lists.centres.assign(static_cast<std::size_t>(g.n), ListCentre{});
+  for (int code = 0; code < 27; ++code) {
+    const int image[3] = {code % 3, code / 3 % 3, code / 9};
+    for (int a = 0; a < 3; ++a) {
+      lists.shift[code][a] = g.periodic ? (image[a] - 1) * g.edge : 0.0;
+    }
+  }
+  resetLists(g);
+  return neighbourListsOn(g);
+}
+
+std::span<const std::uint32_t> listedNeighbours(const GasState& g, std::int32_t i) {
+  if (!neighbourListsOn(g)) return {};
+  return {listOf(g, i), centreOf(g, i).count};
+}
+
+void moveCounting(GasState& g, std::int32_t i, double t) {
+  Molecule& m = g.molecules[i];
+  if (!g.periodic || !neighbourListsOn(g)) {
+    moveTo(m, t);
+    return;
+  }
+  const double from[3] = {m.x, m.y, m.z};
+  moveTo(m, t);
+  const double edge = g.edge;
+  for (int a = 0; a < 3; ++a) {
+    const double to = component(m, a);
+    const int faces = static_cast<int>((from[a] < 0) != (to < 0)) +
+                      static_cast<int>((from[a] >= edge) != (to >= edge));
+    if (faces > 0) {
+      g.tally.wallHits += static_cast<std::uint64_t>(faces);
+      g.tally.wallImpulse += faces * std::fabs(velocity(m, a));
+    }
+  }
+}
+
+void scanList(const GasState& g, std::int32_t i, Candidate& best) {
+  const Molecule& a = g.molecules[i];
+  const Molecule* mols = g.molecules;
+  const std::uint32_t* list = listOf(g, i);
+  const int count = static_cast<int>(centreOf(g, i).count);
+  const double now = g.now;
+  double limit = best.time - now;
+  std::int32_t partner = best.partner;
+  double rb[kMaxListed], rc[kMaxListed], rv[kMaxListed];
+  std::int32_t rk[kMaxListed];
+  int closing = 0;
+  for (int e = 0; e < count; ++e) {
+    const std::uint32_t entry = list[e];
+    const auto k = static_cast<std::int32_t>(entry & kListIdMask);
+    const double* s = g.lists.shift[entry >> kListIdBits];
+    const Molecule& m = mols[k];
+    const double dtk = now - m.t;
+    const double dx = m.vx * dtk + m.x - (a.x - s[0]);
+    const double dy = m.vy * dtk + m.y - (a.y - s[1]);
+    const double dz = m.vz * dtk + m.z - (a.z - s[2]);
+    const double dvx = m.vx - a.vx;
+    const double dvy = m.vy - a.vy;
+    const double dvz = m.vz - a.vz;
+    rb[closing] = dx * dvx + dy * dvy + dz * dvz;
+    rc[closing] = dx * dx + dy * dy + dz * dz - 1.0;
+    rv[closing] = dvx * dvx + dvy * dvy + dvz * dvz;
+    rk[closing] = k;
+    closing += rb[closing] < 0;
+  }
+  earliestContact(rb, rc, rv, rk, closing, limit, partner);
+  if (partner != best.partner || limit < best.time - now) {
+    best.partner = partner;
+    best.time = now + limit;
+  }
+}
+
+double skinExitTime(const GasState& g, const Molecule& m, std::int32_t i) {
+  const ListCentre& c = centreOf(g, i);
+  const double px = m.x - static_cast<double>(c.x);
+  const double py = m.y - static_cast<double>(c.y);
+  const double pz = m.z - static_cast<double>(c.z);
+  const double room = g.lists.skinRadiusSquared - (px * px + py * py + pz * pz);
+  if (!(room > 0)) return m.t;
+  const double b = px * m.vx + py * m.vy + pz * m.vz;
+  const double v2 = m.vx * m.vx + m.vy * m.vy + m.vz * m.vz;
+  if (v2 == 0) return kNever;
+  // The positive root of v2 tau^2 + 2 b tau - room, without cancellation.
+  const double root = std::sqrt(b * b + v2 * room);
+  const double tau = b > 0 ? room / (b + root) : (root - b) / v2;
+  return m.t + tau;
+}
+
+double wallTime(const GasState& g, const Molecule& m, std::int32_t& axis) {
+  double best = kNever;
+  axis = 0;
+  for (int a = 0; a < 3; ++a) {
+    const double v = velocity(m, a);
+    double tau = kNever;
+    if (v > 0) {
+      tau = (g.edge - component(m, a)) / v;
+    } else if (v < 0) {
+      tau = (0.0 - component(m, a)) / v;
+    }
+    if (tau < best) {
+      best = tau;
+      axis = a;
+    }
+  }
+  if (best < 0) best = 0;
+  return m.t + best;
+}
+
+void leaveSkin(GasState& g, std::int32_t i, double t) {
+  ++g.tally.skinExits;
+  moveCounting(g, i, t);
+  Molecule& m = g.molecules[i];
+  if (g.periodic) wrapIntoCube(g, m);
+  ListCentre& c = centreOf(g, i);
+  setCentre(c, m);
+  const std::uint32_t cell = cellOfCentre(g, c);
+  if (cell != m.cell) {
+    removeFromCell(g, storedCell(g, m.cell), i);
+    m.cell = cell;
+    addToCell(g, storedCell(g, cell), i);
+  }
+  std::uint32_t found[kMaxListed + 1];
+  const int n = centresInReach(g, i, found);
+  if (n < 0) {
+    ++g.tally.listResets;
+    resetLists(g);
+    return;
+  }
+  // Most neighbours stay: only those that come and go touch another list.
+  std::uint32_t* list = listOf(g, i);
+  const std::uint32_t before = c.count;
+  const auto now = static_cast<std::uint32_t>(n);
+  for (std::uint32_t e = 0; e < before; ++e) {
+    if (!holds(found, now, list[e])) unlink(g, idOf(list[e]), mirrored(list[e], i));
+  }
+  bool fits = true;
+  for (std::uint32_t e = 0; e < now; ++e) {
+    if (!holds(list, before, found[e])) fits = fits && append(g, idOf(found[e]), mirrored(found[e], i));
+  }
+  for (std::uint32_t e = 0; e < now; ++e) list[e] = found[e];
+  c.count = now;
+  if (!fits) {
+    ++g.tally.listResets;
+    resetLists(g);
+    return;
+  }
+  repredict(g, i);
+}
+
+void prefetchListOf(const GasState& g, std::int32_t i) {
+  const std::uint32_t* list = listOf(g, i);
+  for (int line = 0; line < g.lists.lines; ++line) prefetch(list + line * kListLineWords);
+}
+
+void prefetchListedMolecules(const GasState& g, std::int32_t i) {
+  const std::uint32_t* list = listOf(g, i);
+  const std::uint32_t count = centreOf(g, i).count;
+  for (std::uint32_t e = 0; e < count; ++e) prefetch(&g.molecules[idOf(list[e])]);
+}
+
+// For the renumbering: the lists follow their molecules and name the new numbers.
+void renumberLists(GasState& g, const double* newId) {
+  for (std::int32_t i = 0; i < g.n; ++i) {
+    std::uint32_t* list = listOf(g, i);
+    for (std::uint32_t e = 0; e < centreOf(g, i).count; ++e) {
+      std::uint32_t& entry = list[e];
+      entry = static_cast<std::uint32_t>(newId[entry & kListIdMask]) |
+              (entry & ~kListIdMask);
+    }
+  }
+}
+
+void swapLists(GasState& g, std::int32_t i, ListLine* carry, ListCentre& carryCentre) {
+  ListLine* line =
+      &g.lists.store[static_cast<std::size_t>(i) * static_cast<std::size_t>(g.lists.lines)];
+  for (int k = 0; k < g.lists.lines; ++k) std::swap(carry[k], line[k]);
+  std::swap(carryCentre, centreOf(g, i));
+}
+
+bool listsHoldTheirSkins(const GasState& g) {
+  const double slack = 1e-9 * std::max(1.0, g.edge);
+  const double radius = std::sqrt(g.lists.skinRadiusSquared) + slack;
+  for (std::int32_t i = 0; i < g.n; ++i) {
+    const Molecule& m = g.molecules[i];
+    const ListCentre& c = centreOf(g, i);
+    const double dt = g.now - m.t;
+    const double rx = m.vx * dt + m.x - static_cast<double>(c.x);
+    const double ry = m.vy * dt + m.y - static_cast<double>(c.y);
+    const double rz = m.vz * dt + m.z - static_cast<double>(c.z);
+    if (!(std::sqrt(rx * rx + ry * ry + rz * rz) <= radius)) return false;
+    for (const double p : {c.x, c.y, c.z}) {
+      if (!(p >= 0 && p <= g.edge)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace quendra::fast

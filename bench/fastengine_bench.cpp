@@ -1,6 +1,8 @@
 // Collisions per second of the fast engine over gas sizes and densities, the
 // memory it holds per molecule, and the cost of a collision relative to the
-// smallest gas of the same density in the same run.
+// smallest gas of the same density in the same run. Where the kernel lets a
+// program count its cache misses (perf_event_open), the table also gives the
+// last-level cache misses per collision; elsewhere "n/a".
 //
 //   fastengine_bench                 the full table (a few minutes)
 //   fastengine_bench --quick         smaller gases and shorter runs
@@ -8,6 +10,13 @@
 //   fastengine_bench --repeat R      the fastest of R runs for each entry,
 //                                    for a machine shared with other work
 //   fastengine_bench --case N PACK   one gas only, for profiling
+//   fastengine_bench --skin S        neighbour lists with skin S (0: the
+//                                    cell scan) instead of the tuned choice
+//   fastengine_bench --lines L       cache lines per neighbour list
+//   fastengine_bench --look-ahead 0|1  whether to ask ahead for the coming
+//                                    events' neighbourhoods
+//   fastengine_bench --collisions C  time C collisions per entry instead of
+//                                    ten per molecule (at least a million)
 //   fastengine_bench --conservation  10^7 collisions, checking energy,
 //                                    momentum and overlaps along the way
 #include <algorithm>
@@ -24,6 +33,13 @@
 #include "fastengine/start_configuration.h"
 #include "model/random_generator.h"
 
+#if defined(__linux__)
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using namespace quendra::fast;
@@ -31,8 +47,59 @@ using namespace quendra::fast;
 // Overrides of the tuning, for finding where a choice starts to pay.
 double skinOverride = -1;
 int linesOverride = 0;
+int lookAheadOverride = -1;
 std::uint64_t timedCollisions = 0;  // 0: ten per molecule, at least a million
 using Clock = std::chrono::steady_clock;
+
+// Counts the cache lines this process misses in the last-level cache, where
+// the machine allows it.
+class MissCounter {
+ public:
+  MissCounter() {
+#if defined(__linux__)
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_CACHE_MISSES;
+    attr.disabled = 1;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+#endif
+  }
+  ~MissCounter() {
+#if defined(__linux__)
+    if (fd_ >= 0) close(fd_);
+#endif
+  }
+  MissCounter(const MissCounter&) = delete;
+  MissCounter& operator=(const MissCounter&) = delete;
+  bool works() const {
+    return fd_ >= 0;
+  }
+  void start() {
+#if defined(__linux__)
+    if (fd_ < 0) return;
+    ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
+    ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+#endif
+  }
+  // Misses since start, or -1 when they cannot be counted.
+  double stop() {
+#if defined(__linux__)
+    if (fd_ < 0) return -1;
+    ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+    long long count = 0;
+    if (read(fd_, &count, sizeof count) != static_cast<ssize_t>(sizeof count)) return -1;
+    return static_cast<double>(count);
+#else
+    return -1;
+#endif
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 double edgeFor(std::int64_t n, double packingFraction) {
   return std::cbrt(static_cast<double>(n) * 0.5235987755982988 / packingFraction);
@@ -41,11 +108,15 @@ double edgeFor(std::int64_t n, double packingFraction) {
 std::string buildGas(std::int32_t n, double packingFraction, bool periodic, GasState& gas,
                      EngineTuning& tuning) {
   tuning = tuningFor(n, packingFraction);
-  if (skinOverride >= 0) tuning.skin = skinOverride;
-  if (linesOverride > 0) tuning.listLines = linesOverride;
-  if (tuning.skin > 0) {
-    tuning.minimumCellWidth = std::max(tuning.minimumCellWidth, 1 + tuning.skin);
+  if (skinOverride >= 0) {
+    // The cells the tuning would take without lists, widened for the skin.
+    tuning.minimumCellWidth = scanCellWidth(packingFraction);
+    tuning.skin = skinOverride;
+    if (skinOverride > 0)
+      tuning.minimumCellWidth = std::max(tuning.minimumCellWidth, 1 + skinOverride);
   }
+  if (linesOverride > 0) tuning.listLines = linesOverride;
+  if (lookAheadOverride >= 0) tuning.lookAhead = lookAheadOverride > 0;
   GasLayout layout;
   layout.molecules = n;
   layout.edge = edgeFor(n, packingFraction);
@@ -70,6 +141,10 @@ struct Measurement {
   double eventsPerCollision = 0;
   double staleFraction = 0;  // stale predictions per collision
   double bytesPerMolecule = 0;
+  double skin = 0;                 // of the lists at the end; 0 for the cell scan
+  double skinExits = 0;            // per collision
+  double listResets = 0;           // in the whole run
+  double missesPerCollision = -1;  // -1 where they cannot be counted
   double energyDrift = 0;
   double momentum = 0;
   double relativeCost = 0;
@@ -93,21 +168,25 @@ Measurement measure(std::int32_t n, double packingFraction, double warmUp, doubl
   driveTo(driver, static_cast<std::uint64_t>(warmUp * n), kNever);
   const double energy = kineticEnergy(gas);
   const GasTally before = gas.tally;
+  MissCounter misses;
+  misses.start();
   const auto start = Clock::now();
   const auto collisions = static_cast<std::uint64_t>(timed * n);
   const std::uint64_t run =
       timedCollisions > 0 ? timedCollisions : std::max<std::uint64_t>(collisions, 1'000'000);
   driveTo(driver, before.collisions + run, kNever);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double missed = misses.stop();
   const double done = static_cast<double>(gas.tally.collisions - before.collisions);
   m.collisionsPerSecond = done / seconds;
   m.nanosecondsPerCollision = seconds / done * 1e9;
   m.eventsPerCollision = static_cast<double>(gas.tally.events - before.events) / done;
   m.staleFraction = static_cast<double>(gas.tally.staleEvents - before.staleEvents) / done;
   m.energyDrift = (kineticEnergy(gas) - energy) / energy;
-  std::fprintf(stderr, "lists %d skin exits/coll %.3f resets %llu\n", neighbourListsOn(gas) ? 1 : 0,
-               static_cast<double>(gas.tally.skinExits - before.skinExits) / done,
-               static_cast<unsigned long long>(gas.tally.listResets));
+  m.skin = gas.lists.skin;
+  m.skinExits = static_cast<double>(gas.tally.skinExits - before.skinExits) / done;
+  m.listResets = static_cast<double>(gas.tally.listResets);
+  if (missed >= 0) m.missesPerCollision = missed / done;
   const auto p = totalMomentum(gas);
   m.momentum = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
   return m;
@@ -171,6 +250,8 @@ int main(int argc, char** argv) {
       skinOverride = std::atof(argv[++k]);
     } else if (std::strcmp(argv[k], "--collisions") == 0 && k + 1 < argc) {
       timedCollisions = std::strtoull(argv[++k], nullptr, 10);
+    } else if (std::strcmp(argv[k], "--look-ahead") == 0 && k + 1 < argc) {
+      lookAheadOverride = std::atoi(argv[++k]);
     } else if (std::strcmp(argv[k], "--lines") == 0 && k + 1 < argc) {
       linesOverride = std::atoi(argv[++k]);
     } else if (std::strcmp(argv[k], "--quick") == 0) {
@@ -200,10 +281,12 @@ int main(int argc, char** argv) {
   if (csv) {
     std::printf(
         "molecules,packing_fraction,collisions_per_second,ns_per_collision,relative_cost,"
-        "events_per_collision,stale_per_collision,bytes_per_molecule,energy_drift,momentum\n");
+        "events_per_collision,stale_per_collision,skin,skin_exits_per_collision,list_resets,"
+        "llc_misses_per_collision,bytes_per_molecule,energy_drift,momentum\n");
   } else {
-    std::printf("%9s %6s %12s %9s %9s %8s %8s %8s %10s %9s\n", "molecules", "pack", "coll/s",
-                "ns/coll", "vs N=500", "ev/coll", "stale", "B/mol", "dE/E", "|P|");
+    std::printf("%9s %6s %12s %9s %9s %8s %8s %5s %8s %6s %9s %8s %10s %9s\n", "molecules", "pack",
+                "coll/s", "ns/coll", "vs N=500", "ev/coll", "stale", "skin", "exits", "resets",
+                "LLC/coll", "B/mol", "dE/E", "|P|");
   }
   for (double packing : densities) {
     double smallest = 0;
@@ -215,16 +298,21 @@ int main(int argc, char** argv) {
       }
       if (smallest == 0) smallest = m.nanosecondsPerCollision;
       m.relativeCost = m.nanosecondsPerCollision / smallest;
+      char misses[32] = "n/a";
+      if (m.missesPerCollision >= 0)
+        std::snprintf(misses, sizeof misses, "%.1f", m.missesPerCollision);
       if (csv) {
-        std::printf("%d,%.2f,%.6g,%.6g,%.4f,%.4f,%.4f,%.1f,%.3e,%.3e\n", m.molecules,
-                    m.packingFraction, m.collisionsPerSecond, m.nanosecondsPerCollision,
-                    m.relativeCost, m.eventsPerCollision, m.staleFraction, m.bytesPerMolecule,
-                    m.energyDrift, m.momentum);
+        std::printf(
+            "%d,%.2f,%.6g,%.6g,%.4f,%.4f,%.4f,%.3f,%.4f,%.0f,%s,%.1f,%.3e,%.3e\n", m.molecules,
+            m.packingFraction, m.collisionsPerSecond, m.nanosecondsPerCollision, m.relativeCost,
+            m.eventsPerCollision, m.staleFraction, m.skin, m.skinExits, m.listResets,
+            m.missesPerCollision >= 0 ? misses : "", m.bytesPerMolecule, m.energyDrift, m.momentum);
       } else {
-        std::printf("%9d %6.2f %12.0f %9.0f %9.2f %8.3f %8.3f %8.1f %10.2e %9.1e\n", m.molecules,
-                    m.packingFraction, m.collisionsPerSecond, m.nanosecondsPerCollision,
-                    m.relativeCost, m.eventsPerCollision, m.staleFraction, m.bytesPerMolecule,
-                    m.energyDrift, m.momentum);
+        std::printf(
+            "%9d %6.2f %12.0f %9.0f %9.2f %8.3f %8.3f %5.2f %8.3f %6.0f %9s %8.1f %10.2e %9.1e\n",
+            m.molecules, m.packingFraction, m.collisionsPerSecond, m.nanosecondsPerCollision,
+            m.relativeCost, m.eventsPerCollision, m.staleFraction, m.skin, m.skinExits,
+            m.listResets, misses, m.bytesPerMolecule, m.energyDrift, m.momentum);
       }
       std::fflush(stdout);
     }

@@ -69,7 +69,7 @@ std::uint32_t cellOfPoint(const GasState& g, double x, double y, double z) {
 void fileAllInCells(GasState& g) {
   std::fill(g.cellSlots.begin(), g.cellSlots.end(), -1);
   for (std::int32_t i = 0; i < g.n; ++i) {
-    g.molecules[i].next = -1;
+    cellLink(g, i) = -1;
     addToCell(g, storedCell(g, g.molecules[i].cell), i);
   }
 }
@@ -79,11 +79,11 @@ void addToCell(GasState& g, std::int32_t cell, std::int32_t i) {
   for (int k = 0; k < kCellSlots - 1; ++k) {
     if (slot[k] < 0) {
       slot[k] = i;
-      g.molecules[i].next = -1;
+      cellLink(g, i) = -1;
       return;
     }
   }
-  g.molecules[i].next = slot[kCellSlots - 1];
+  cellLink(g, i) = slot[kCellSlots - 1];
   slot[kCellSlots - 1] = i;
 }
 
@@ -95,8 +95,8 @@ void removeFromCell(GasState& g, std::int32_t cell, std::int32_t i) {
     const std::int32_t chained = slot[kCellSlots - 1];
     if (chained >= 0) {
       slot[k] = chained;
-      slot[kCellSlots - 1] = g.molecules[chained].next;
-      g.molecules[chained].next = -1;
+      slot[kCellSlots - 1] = cellLink(g, chained);
+      cellLink(g, chained) = -1;
     } else {
       int last = k;
       while (last + 1 < kCellSlots - 1 && slot[last + 1] >= 0) ++last;
@@ -106,9 +106,9 @@ void removeFromCell(GasState& g, std::int32_t cell, std::int32_t i) {
     return;
   }
   std::int32_t* link = &slot[kCellSlots - 1];
-  while (*link != i) link = &g.molecules[*link].next;
-  *link = g.molecules[i].next;
-  g.molecules[i].next = -1;
+  while (*link != i) link = &cellLink(g, *link);
+  *link = cellLink(g, i);
+  cellLink(g, i) = -1;
 }
 
 }  // namespace quendra::fast

@@ -7,19 +7,37 @@
 
 namespace quendra::fast {
 
-EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
-  EngineTuning tuning;
+double scanCellWidth(double packingFraction) {
   // Cells of one diameter at liquid densities; in a thin gas, cells that hold
   // about 0.6 molecules each: fewer face crossings and less memory for empty
   // cells, at no cost in pair tests down to a packing fraction of about 0.1.
   const double numberDensity = packingFraction * 6 / kPi;
-  tuning.minimumCellWidth = std::max(1.0, std::cbrt(0.6 / numberDensity));
+  return std::max(1.0, std::cbrt(0.6 / numberDensity));
+}
+
+EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
+  constexpr double kListsFrom = 0.3;
+  constexpr std::int64_t kListsUpTo = 131072;
+  EngineTuning tuning;
+  const double numberDensity = packingFraction * 6 / kPi;
+  tuning.minimumCellWidth = scanCellWidth(packingFraction);
   // A gas whose state fits in the caches gains nothing from renumbering.
   tuning.sortMolecules = molecules > 8192;
   // Asking ahead for the next events' neighbourhoods costs more than it saves
   // while the state (about 116 bytes a molecule) still sits in the caches: it
   // pays from about 150,000 molecules on, 14 % at 256,000.
   tuning.lookAhead = molecules > 131072;
+  // From packing fraction 0.3 on, neighbour lists: a prediction then tests
+  // about a dozen listed molecules instead of gathering the 27 cells, some
+  // 15 % fewer instructions a collision at 0.3 and 40 % fewer at 0.45. The
+  // skin keeps about 2.4 molecules in a cube of 1 + skin, which fills a list
+  // of one cache line (16 neighbours) two thirds. Beyond the caches the
+  // lists miss about as many lines as the scan and gain nothing.
+  if (packingFraction >= kListsFrom && molecules <= kListsUpTo) {
+    tuning.skin = std::clamp(std::cbrt(2.36 / numberDensity) - 1, 0.2, 0.7);
+    tuning.listLines = 1;
+    tuning.minimumCellWidth = 1 + tuning.skin;
+  }
   return tuning;
 }
 

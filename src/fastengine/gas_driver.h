@@ -20,6 +20,9 @@ struct EngineTuning {
   int listLines = 2;  // cache lines per list
 };
 
+// The width of the cells that the cell scan runs fastest on at this density.
+double scanCellWidth(double packingFraction);
+
 // The tuning that runs fastest for this size and density.
 EngineTuning tuningFor(std::int64_t molecules, double packingFraction);
 

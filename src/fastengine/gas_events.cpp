@@ -266,8 +266,7 @@ double bytesPerMolecule(const GasState& g) {
       g.calendar.blocks.keyCapacity * sizeof(double) +
       g.calendar.blocks.ids.capacity() * sizeof(std::int32_t) +
       g.calendar.blocks.slotOf.capacity() * sizeof(std::int32_t) +
-      g.cellSlots.capacity() * sizeof(std::int32_t) +
-      g.lists.store.capacity() * sizeof(ListLine));
+      g.cellSlots.capacity() * sizeof(std::int32_t) + g.lists.store.capacity() * sizeof(ListLine));
   return bytes / g.n;
 }
 

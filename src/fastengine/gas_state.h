@@ -57,7 +57,8 @@ struct alignas(16) ListCentre {
 };
 
 // Each cell keeps its first kCellSlots - 1 molecules in slots filled from the
-// front; the last slot heads a chain, linked through Molecule::next, of the
+// front; the last slot heads a chain, linked through Molecule::next (with
+// the lists, through their own links), of the
 // rest. Gathering copies the slots and follows the chain's first link without
 // a test, which covers every cell of up to three molecules: nearly all of
 // them at the densities of a fluid.
@@ -89,8 +90,8 @@ struct GasTally {
   std::uint64_t staleEvents = 0;
   std::uint64_t skinExits = 0;   // with the lists: molecules that left their skin
   std::uint64_t listResets = 0;  // lists made again for every molecule, as a list overflowed
-  double virialSum = 0;    // sum over collisions of -(r_ij . v_ij), r_ij at contact
-  double wallImpulse = 0;  // sum over wall hits of the normal speed
+  double virialSum = 0;          // sum over collisions of -(r_ij . v_ij), r_ij at contact
+  double wallImpulse = 0;        // sum over wall hits of the normal speed
 };
 
 struct GasLayout {
@@ -101,14 +102,17 @@ struct GasLayout {
 };
 
 struct NeighbourLists {
-  double skin = 0;  // diameters; 0 while the lists are off and the cells are scanned
+  double skin = 0;               // diameters; 0 while the lists are off and the cells are scanned
   double reachSquared = 0;       // (1 + skin)^2, and a hair for rounding
   double skinRadiusSquared = 0;  // (skin / 2)^2
   int lines = 0;                 // cache lines per molecule
   int capacity = 0;              // neighbours a list holds
   std::vector<ListLine> store;   // lines per molecule
   std::vector<ListCentre> centres;
-  double shift[27][3] = {};      // the image offsets, by the code in a list entry
+  // The cells' chains while the cells hold centres: next to the centres in
+  // the molecules' order, not one molecule record a link.
+  std::vector<std::int32_t> cellNext;
+  double shift[27][3] = {};  // the image offsets, by the code in a list entry
 };
 
 struct GasState {
@@ -196,14 +200,25 @@ void rebuildCalendar(GasState& gas);
 // each holding up to capacity neighbours (0: as many as the lines hold):
 // regrids the cells to hold centres, makes every list and predicts every
 // event again. Returns false, with the cell scan kept, where the cube is too
-// small for lists (fewer than three cells of 1 + skin a side) or the gas too
-// large for the list entries. Should a list ever overflow, the lists are made
-// again for every molecule; should that overflow too, the gas goes back to the
-// cell scan for good.
+// small for lists (fewer than three cells of 1 + skin a side), the skin below
+// a tenth of a diameter or the gas too large for the list entries. Should a
+// list ever overflow, the lists are made again for every molecule; should
+// that overflow too, the skin is narrowed until they fit, and below a tenth of
+// a diameter the gas goes back to the cell scan for good.
 bool useNeighbourLists(GasState& gas, double skin, int lines, int capacity = 0);
 inline bool neighbourListsOn(const GasState& gas) {
   return gas.lists.skin > 0;
 }
+// The link after molecule i in its cell's chain.
+inline std::int32_t& cellLink(GasState& gas, std::int32_t i) {
+  return neighbourListsOn(gas) ? gas.lists.cellNext[static_cast<std::size_t>(i)]
+                               : gas.molecules[i].next;
+}
+inline std::int32_t cellLink(const GasState& gas, std::int32_t i) {
+  return neighbourListsOn(gas) ? gas.lists.cellNext[static_cast<std::size_t>(i)]
+                               : gas.molecules[i].next;
+}
+
 // The listed neighbours of molecule i.
 std::span<const std::uint32_t> listedNeighbours(const GasState& gas, std::int32_t i);
 
@@ -232,7 +247,7 @@ void forEachInCell(const GasState& gas, std::int32_t cell, Visit&& visit) {
     if (slot[k] < 0) return;
     visit(slot[k]);
   }
-  for (std::int32_t m = slot[kCellSlots - 1]; m >= 0; m = gas.molecules[m].next) visit(m);
+  for (std::int32_t m = slot[kCellSlots - 1]; m >= 0; m = cellLink(gas, m)) visit(m);
 }
 
 inline int cellCoordinate(std::uint32_t packed, int axis) {

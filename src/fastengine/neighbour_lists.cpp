@@ -14,6 +14,7 @@ namespace {
 // skin exit found a rounding late loses no pair.
 constexpr double kReachMargin = 1e-7;
 constexpr int kMaxListLines = 4;
+constexpr double kNarrowestSkin = 0.1;
 constexpr int kMaxListed = kMaxListLines * kListLineWords;
 
 inline std::uint32_t* listOf(GasState& g, std::int32_t i) {
@@ -80,42 +81,54 @@ inline std::uint32_t imageOf(double shift) {
 // there are more than a list holds. The cells hold the centres.
 int centresInReach(const GasState& g, std::int32_t i, std::uint32_t* found) {
   const ListCentre& own = centreOf(g, i);
-  const double ax = own.x, ay = own.y, az = own.z;
   const std::uint32_t packed = g.molecules[i].cell;
   const int cx = cellCoordinate(packed, 0) + 1;
   const int cy = cellCoordinate(packed, 1) + 1;
   const int cz = cellCoordinate(packed, 2) + 1;
-  const int capacity = g.lists.capacity;
-  const double reachSquared = g.lists.reachSquared;
-  int n = 0;
+  // First the 27 cells, their images and where i's centre lies as seen from
+  // each, with their slots asked for; then the centres they hold.
+  std::int32_t where[27];
+  std::uint32_t image[27];
+  double ox[27], oy[27], oz[27];
+  const std::int32_t* slots = g.cellSlots.data();
+  int cells = 0;
   for (int dz = -1; dz <= 1; ++dz) {
     const auto iz = static_cast<std::size_t>(cz + dz);
-    const double oz = az - g.shift[iz];
+    const double az = own.z - g.shift[iz];
     const std::uint32_t imageZ = 9 * imageOf(g.shift[iz]);
     for (int dy = -1; dy <= 1; ++dy) {
       const auto iy = static_cast<std::size_t>(cy + dy);
-      const double oy = ay - g.shift[iy];
+      const double ay = own.y - g.shift[iy];
       const std::uint32_t imageYZ = 3 * imageOf(g.shift[iy]) + imageZ;
-      for (int dx = -1; dx <= 1; ++dx) {
+      const std::int32_t row = g.partY[iy] + g.partZ[iz];
+      for (int dx = -1; dx <= 1; ++dx, ++cells) {
         const auto ix = static_cast<std::size_t>(cx + dx);
-        const double ox = ax - g.shift[ix];
-        const std::uint32_t image = (imageOf(g.shift[ix]) + imageYZ) << kListIdBits;
-        const std::int32_t cell = g.partX[ix] + g.partY[iy] + g.partZ[iz];
-        bool full = false;
-        forEachInCell(g, cell, [&](std::int32_t k) {
-          const ListCentre& other = centreOf(g, k);
-          const double rx = other.x - ox;
-          const double ry = other.y - oy;
-          const double rz = other.z - oz;
-          // Written whether or not it counts: a branch on the distance
-          // guesses wrong for one centre in four.
-          found[std::min(n, capacity)] = static_cast<std::uint32_t>(k) | image;
-          n += (rx * rx + ry * ry + rz * rz < reachSquared) & (k != i);
-          full = full || n > capacity;
-        });
-        if (full) return -1;
+        ox[cells] = own.x - g.shift[ix];
+        oy[cells] = ay;
+        oz[cells] = az;
+        image[cells] = (imageOf(g.shift[ix]) + imageYZ) << kListIdBits;
+        where[cells] = g.partX[ix] + row;
+        prefetch(slots + where[cells] * kCellSlots);
       }
     }
+  }
+  const int capacity = g.lists.capacity;
+  const double reachSquared = g.lists.reachSquared;
+  int n = 0;
+  for (int c = 0; c < cells; ++c) {
+    bool full = false;
+    forEachInCell(g, where[c], [&](std::int32_t k) {
+      const ListCentre& other = centreOf(g, k);
+      const double rx = other.x - ox[c];
+      const double ry = other.y - oy[c];
+      const double rz = other.z - oz[c];
+      // Written whether or not it counts: a branch on the distance
+      // guesses wrong for one centre in four.
+      found[std::min(n, capacity)] = static_cast<std::uint32_t>(k) | image[c];
+      n += (rx * rx + ry * ry + rz * rz < reachSquared) & (k != i);
+      full = full || n > capacity;
+    });
+    if (full) return -1;
   }
   return n;
 }
@@ -159,6 +172,13 @@ bool makeEveryList(GasState& g) {
   return true;
 }
 
+void setReach(NeighbourLists& lists, double skin) {
+  const double reach = 1.0 + skin + kReachMargin;
+  lists.skin = skin;
+  lists.reachSquared = reach * reach;
+  lists.skinRadiusSquared = skin * skin * 0.25;
+}
+
 // Back to the cell scan: the cells file the positions again.
 void dropLists(GasState& g) {
   g.lists.skin = 0;
@@ -173,16 +193,27 @@ void dropLists(GasState& g) {
 }
 
 // Every molecule to now, every list made again, every event predicted again.
+// Should the lists not fit, the skin is narrowed until they do, and below a
+// tenth of a diameter, where lists no longer pay, the cells are scanned again.
 void resetLists(GasState& g) {
   synchronise(g);
-  if (!makeEveryList(g)) dropLists(g);
+  NeighbourLists& lists = g.lists;
+  while (!makeEveryList(g)) {
+    lists.skin *= 0.8;
+    if (lists.skin < kNarrowestSkin) {
+      dropLists(g);
+      break;
+    }
+    setReach(lists, lists.skin);
+  }
   predictEveryMolecule(g);
 }
 
 }  // namespace
 
 bool useNeighbourLists(GasState& g, double skin, int lines, int capacity) {
-  if (!(skin > 0) || !std::isfinite(skin) || lines < 1 || lines > kMaxListLines) return false;
+  if (!(skin >= kNarrowestSkin) || !std::isfinite(skin) || lines < 1 || lines > kMaxListLines)
+    return false;
   if (capacity < 0 || capacity > lines * kListLineWords) return false;
   if (static_cast<std::uint32_t>(g.n) > kListIdMask) return false;
   const double reach = 1.0 + skin + kReachMargin;
@@ -201,13 +232,12 @@ bool useNeighbourLists(GasState& g, double skin, int lines, int capacity) {
     return false;
   }
   NeighbourLists& lists = g.lists;
-  lists.skin = skin;
-  lists.reachSquared = reach * reach;
-  lists.skinRadiusSquared = skin * skin * 0.25;
+  setReach(lists, skin);
   lists.lines = lines;
   lists.capacity = capacity > 0 ? capacity : lines * kListLineWords;
   lists.store.assign(static_cast<std::size_t>(g.n) * static_cast<std::size_t>(lines), ListLine{});
   lists.centres.assign(static_cast<std::size_t>(g.n), ListCentre{});
+  lists.cellNext.assign(static_cast<std::size_t>(g.n), -1);
   for (int code = 0; code < 27; ++code) {
     const int image[3] = {code % 3, code / 3 % 3, code / 9};
     for (int a = 0; a < 3; ++a) {
@@ -253,6 +283,9 @@ void scanList(const GasState& g, std::int32_t i, Candidate& best) {
   std::int32_t partner = best.partner;
   double rb[kMaxListed], rc[kMaxListed], rv[kMaxListed];
   std::int32_t rk[kMaxListed];
+  // All the partners asked for at once: beyond the caches each would
+  // otherwise wait for the one before.
+  for (int e = 0; e < count; ++e) prefetch(&mols[idOf(list[e])]);
   int closing = 0;
   for (int e = 0; e < count; ++e) {
     const std::uint32_t entry = list[e];
@@ -344,7 +377,8 @@ void leaveSkin(GasState& g, std::int32_t i, double t) {
   }
   bool fits = true;
   for (std::uint32_t e = 0; e < now; ++e) {
-    if (!holds(list, before, found[e])) fits = fits && append(g, idOf(found[e]), mirrored(found[e], i));
+    if (!holds(list, before, found[e]))
+      fits = fits && append(g, idOf(found[e]), mirrored(found[e], i));
   }
   for (std::uint32_t e = 0; e < now; ++e) list[e] = found[e];
   c.count = now;
@@ -373,8 +407,7 @@ void renumberLists(GasState& g, const double* newId) {
     std::uint32_t* list = listOf(g, i);
     for (std::uint32_t e = 0; e < centreOf(g, i).count; ++e) {
       std::uint32_t& entry = list[e];
-      entry = static_cast<std::uint32_t>(newId[entry & kListIdMask]) |
-              (entry & ~kListIdMask);
+      entry = static_cast<std::uint32_t>(newId[entry & kListIdMask]) | (entry & ~kListIdMask);
     }
   }
 }

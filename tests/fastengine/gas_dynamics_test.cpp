@@ -15,9 +15,9 @@ namespace {
 using testing::buildGas;
 using testing::GasRecipe;
 
-// Lists of twelve neighbours that overflow: made again for every molecule
-// and kept, or handed back to the cell scan.
-enum class Overflow { None, ListsKept, ListsDropped };
+// Short lists that overflow: made again for every molecule and kept, made
+// again with a narrower skin, or handed back to the cell scan.
+enum class Overflow { None, ListsKept, SkinNarrowed, ListsDropped };
 
 struct ReferenceCase {
   const char* name;
@@ -49,7 +49,12 @@ const ReferenceCase kReferenceCases[] = {
     {"lists_reflecting_thin_skin", {108, 0.45, false, true, 15, 1.0, 0.1}},
     {"lists_reflecting_random", {64, 0.25, false, false, 16, 1.0, 0.3}},
     {"lists_overflowing_kept", {108, 0.45, true, true, 17, 1.0, 0.32, 1, 12}, Overflow::ListsKept},
-    {"lists_overflowing_dropped", {108, 0.45, true, true, 17, 1.0, 0.40, 1, 12}, Overflow::ListsDropped},
+    {"lists_overflowing_narrowed",
+     {108, 0.45, true, true, 17, 1.0, 0.40, 1, 12},
+     Overflow::SkinNarrowed},
+    {"lists_overflowing_dropped",
+     {108, 0.45, true, true, 18, 1.0, 0.2, 1, 3},
+     Overflow::ListsDropped},
 };
 
 class MatchesReference : public ::testing::TestWithParam<ReferenceCase> {};
@@ -85,10 +90,15 @@ TEST_P(MatchesReference, SameCollisionsVelocitiesAndVirial) {
   EXPECT_LT(worst, 1e-8);
   EXPECT_GT(closestApproach(gas), 1 - 1e-9);
   if (recipe.skin > 0) {
-    EXPECT_GT(gas.tally.skinExits, 0u);
+    if (overflow != Overflow::ListsDropped) {
+      EXPECT_GT(gas.tally.skinExits, 0u);
+    }
     EXPECT_TRUE(allInsideCube(gas));
-    EXPECT_EQ(gas.tally.listResets > 0, overflow != Overflow::None);
     EXPECT_EQ(neighbourListsOn(gas), overflow != Overflow::ListsDropped);
+    if (overflow != Overflow::ListsDropped) {
+      EXPECT_EQ(gas.tally.listResets > 0, overflow != Overflow::None);
+      EXPECT_EQ(gas.lists.skin < recipe.skin, overflow == Overflow::SkinNarrowed);
+    }
   }
 }
 
@@ -125,7 +135,7 @@ TEST_P(LongRun, ConservesAndNeverOverlaps) {
   for (std::uint64_t k = 1; k <= checks; ++k) {
     ASSERT_EQ(driveTo(driver, c.collisions * k / checks, kNever), StopReason::CollisionLimit);
     ASSERT_GT(closestApproach(gas), 1 - 1e-9) << "after " << gas.tally.collisions << " collisions";
-    if (!gas.periodic) {
+    if (!gas.periodic || c.recipe.skin > 0) {
       ASSERT_TRUE(allInsideCube(gas));
     }
   }
@@ -134,22 +144,31 @@ TEST_P(LongRun, ConservesAndNeverOverlaps) {
     const auto p = totalMomentum(gas);
     for (double component : p) EXPECT_LT(std::fabs(component), 1e-10);
   }
-  EXPECT_GT(gas.tally.crossings, 0u);
+  // With the lists, wall hits count the faces of the periodic cube that
+  // centres pass as they go, and no cell is crossed.
+  EXPECT_EQ(gas.tally.crossings > 0, c.recipe.skin == 0);
   EXPECT_GT(gas.tally.wallHits, 0u);
+  EXPECT_EQ(gas.tally.skinExits > 0, c.recipe.skin > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Gases, LongRun,
-    ::testing::Values(LongRunCase{"periodic_dense", {500, 0.45, true, true, 1, 1.0}, 1'000'000},
-                      LongRunCase{
-                          "periodic_dilute_random", {600, 0.10, true, false, 2, 1.0}, 300'000},
-                      LongRunCase{"reflecting", {400, 0.30, false, true, 3, 1.0}, 500'000},
-                      LongRunCase{"two_molecules", {2, 0.05, true, false, 4, 1.0}, 20'000}),
+    ::testing::Values(
+        LongRunCase{"periodic_dense", {500, 0.45, true, true, 1, 1.0}, 1'000'000},
+        LongRunCase{"periodic_dilute_random", {600, 0.10, true, false, 2, 1.0}, 300'000},
+        LongRunCase{"reflecting", {400, 0.30, false, true, 3, 1.0}, 500'000},
+        LongRunCase{"two_molecules", {2, 0.05, true, false, 4, 1.0}, 20'000},
+        LongRunCase{"lists_periodic_dense", {500, 0.45, true, true, 5, 1.4, 0.4, 1}, 1'000'000},
+        LongRunCase{"lists_reflecting", {400, 0.30, false, true, 6, 1.6, 0.6, 1}, 500'000}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Neither renumbering nor asking ahead for the coming events changes a trajectory.
-TEST(Renumbering, LeavesEveryTrajectoryAsItWas) {
-  const GasRecipe recipe{3000, 0.30, true, false, 5, 1.0};
+// Neither renumbering nor asking ahead for the coming events changes a
+// trajectory, with the cell scan or the lists.
+class Renumbering : public ::testing::TestWithParam<double> {};
+
+TEST_P(Renumbering, LeavesEveryTrajectoryAsItWas) {
+  const double skin = GetParam();
+  const GasRecipe recipe{3000, 0.30, true, false, 5, 1.0 + skin, skin, 1};
   GasState plain, sorted;
   ASSERT_EQ(buildGas(recipe, plain), "");
   ASSERT_EQ(buildGas(recipe, sorted), "");
@@ -171,10 +190,16 @@ TEST(Renumbering, LeavesEveryTrajectoryAsItWas) {
     ASSERT_LE(storedCell(sorted, sorted.molecules[i - 1].cell),
               storedCell(sorted, sorted.molecules[i].cell));
   }
+  EXPECT_EQ(neighbourListsOn(sorted), skin > 0);
 }
 
-TEST(Rebase, RestartsTheClockWithoutChangingTheRun) {
-  const GasRecipe recipe{200, 0.3, true, true, 6, 1.0};
+INSTANTIATE_TEST_SUITE_P(CellScanAndLists, Renumbering, ::testing::Values(0.0, 0.5));
+
+class Rebase : public ::testing::TestWithParam<double> {};
+
+TEST_P(Rebase, RestartsTheClockWithoutChangingTheRun) {
+  const double skin = GetParam();
+  const GasRecipe recipe{200, 0.3, true, true, 6, 1.0 + skin, skin, 1};
   GasState plain, rebased;
   ASSERT_EQ(buildGas(recipe, plain), "");
   ASSERT_EQ(buildGas(recipe, rebased), "");
@@ -190,7 +215,10 @@ TEST(Rebase, RestartsTheClockWithoutChangingTheRun) {
   for (std::int32_t i = 0; i < plain.n; ++i) {
     EXPECT_NEAR(rebased.molecules[i].vx, plain.molecules[i].vx, 1e-8);
   }
+  EXPECT_EQ(neighbourListsOn(rebased), skin > 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(CellScanAndLists, Rebase, ::testing::Values(0.0, 0.5));
 
 TEST(Advance, StopsAtTheTimeLimitBeforeLaterEvents) {
   GasState gas;

@@ -36,22 +36,26 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace quendra::fast {
 namespace {
 
+// With the cell scan and with the lists, whose skin exits make lists anew.
 TEST(NoAllocation, WhileTheGasRunsRenumbersAndRestartsItsClock) {
-  for (const bool periodic : {true, false}) {
-    GasState gas;
-    ASSERT_EQ(testing::buildGas({3000, 0.3, periodic, true, 4, 1.0}, gas), "");
-    EngineTuning tuning;
-    tuning.sortMolecules = true;
-    tuning.maintenanceInterval = 1;
-    GasDriver driver;
-    startDriver(driver, gas, tuning);
-    allocations = 0;
-    counting = true;
-    const StopReason reason = driveTo(driver, 30000, kNever);
-    counting = false;
-    EXPECT_EQ(reason, StopReason::CollisionLimit);
-    EXPECT_EQ(allocations.load(), 0) << (periodic ? "periodic" : "reflecting");
-  }
+  for (const double skin : {0.0, 0.4})
+    for (const bool periodic : {true, false}) {
+      GasState gas;
+      ASSERT_EQ(testing::buildGas({3000, 0.3, periodic, true, 4, 1.0 + skin, skin, 1}, gas), "");
+      ASSERT_EQ(neighbourListsOn(gas), skin > 0);
+      EngineTuning tuning;
+      tuning.sortMolecules = true;
+      tuning.maintenanceInterval = 1;
+      GasDriver driver;
+      startDriver(driver, gas, tuning);
+      allocations = 0;
+      counting = true;
+      const StopReason reason = driveTo(driver, 30000, kNever);
+      counting = false;
+      EXPECT_EQ(reason, StopReason::CollisionLimit);
+      EXPECT_EQ(allocations.load(), 0)
+          << (periodic ? "periodic" : "reflecting") << ", skin " << skin;
+    }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ double scanCellWidth(double packingFraction) {
 }
 
 EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
-  constexpr double kListsFrom = 0.3;
+  constexpr double kListsFrom = 0.35;
   constexpr std::int64_t kListsUpTo = 131072;
   EngineTuning tuning;
   const double numberDensity = packingFraction * 6 / kPi;
@@ -27,12 +27,14 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   // while the state (about 116 bytes a molecule) still sits in the caches: it
   // pays from about 150,000 molecules on, 14 % at 256,000.
   tuning.lookAhead = molecules > 131072;
-  // From packing fraction 0.3 on, neighbour lists: a prediction then tests
-  // about a dozen listed molecules instead of gathering the 27 cells, some
-  // 15 % fewer instructions a collision at 0.3 and 40 % fewer at 0.45. The
-  // skin keeps about 2.4 molecules in a cube of 1 + skin, which fills a list
-  // of one cache line (16 neighbours) two thirds. Beyond the caches the
-  // lists miss about as many lines as the scan and gain nothing.
+  // From packing fraction 0.35 on, neighbour lists: a prediction then tests
+  // about a dozen listed molecules instead of gathering the 27 cells. At
+  // 4,000 molecules a collision takes 18 % fewer instructions at 0.35, 32 %
+  // at 0.4 and 43 % at 0.45; at 0.3, where a molecule leaves its skin every
+  // second collision or so, only 5 %, not worth the memory. The skin keeps
+  // about 2.4 molecules in a cube of 1 + skin, which fills a list of one
+  // cache line (16 neighbours) two thirds. Beyond the caches the lists miss
+  // about as many lines as the scan and gain nothing.
   if (packingFraction >= kListsFrom && molecules <= kListsUpTo) {
     tuning.skin = std::clamp(std::cbrt(2.36 / numberDensity) - 1, 0.2, 0.7);
     tuning.listLines = 1;

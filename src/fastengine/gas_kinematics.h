@@ -88,8 +88,11 @@ void prefetchMoleculesAroundComing(GasState& gas);
 // Moves molecule i to time t, counting the faces of the periodic cube its
 // centre passes: with the lists on, centres are not wrapped as they go.
 void moveCounting(GasState& gas, std::int32_t i, double t);
-// Earliest contact of molecule i (at time now) with its listed neighbours.
+// Earliest contact of molecule i (at time now) with its listed neighbours:
+// two partners a step where the processor has SSE2 (every x86-64 does), with
+// the bits of the one-by-one tests of scanListOneByOne.
 void scanList(const GasState& gas, std::int32_t i, Candidate& best);
+void scanListOneByOne(const GasState& gas, std::int32_t i, Candidate& best);
 // Absolute time at which molecule i leaves its skin.
 double skinExitTime(const GasState& gas, const Molecule& m, std::int32_t i);
 // Absolute time at which molecule i meets a wall of the reflecting cube, and on which axis.

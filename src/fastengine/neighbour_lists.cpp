@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "fastengine/gas_kinematics.h"
 #include "fastengine/gas_state.h"
 
@@ -273,43 +277,110 @@ void moveCounting(GasState& g, std::int32_t i, double t) {
   }
 }
 
-void scanList(const GasState& g, std::int32_t i, Candidate& best) {
+namespace {
+
+// The first pass of the pair tests for one listed partner: keep it when the
+// pair is closing.
+inline void testPartner(const Molecule& a, const Molecule* mols, const double (*shift)[3],
+                        double now, std::uint32_t entry, double* rb, double* rc, double* rv,
+                        std::int32_t* rk, int& closing) {
+  const std::int32_t k = idOf(entry);
+  const double* s = shift[entry >> kListIdBits];
+  const Molecule& m = mols[k];
+  const double dtk = now - m.t;
+  const double dx = m.vx * dtk + m.x - (a.x - s[0]);
+  const double dy = m.vy * dtk + m.y - (a.y - s[1]);
+  const double dz = m.vz * dtk + m.z - (a.z - s[2]);
+  const double dvx = m.vx - a.vx;
+  const double dvy = m.vy - a.vy;
+  const double dvz = m.vz - a.vz;
+  rb[closing] = dx * dvx + dy * dvy + dz * dvz;
+  rc[closing] = dx * dx + dy * dy + dz * dz - 1.0;
+  rv[closing] = dvx * dvx + dvy * dvy + dvz * dvz;
+  rk[closing] = k;
+  closing += rb[closing] < 0;
+}
+
+template <bool kVector>
+void scanListWith(const GasState& g, std::int32_t i, Candidate& best) {
   const Molecule& a = g.molecules[i];
   const Molecule* mols = g.molecules;
   const std::uint32_t* list = listOf(g, i);
   const int count = static_cast<int>(centreOf(g, i).count);
   const double now = g.now;
+  const double(*shift)[3] = g.lists.shift;
   double limit = best.time - now;
   std::int32_t partner = best.partner;
-  double rb[kMaxListed], rc[kMaxListed], rv[kMaxListed];
-  std::int32_t rk[kMaxListed];
+  double rb[kMaxListed + 1], rc[kMaxListed + 1], rv[kMaxListed + 1];
+  std::int32_t rk[kMaxListed + 1];
   // All the partners asked for at once: beyond the caches each would
   // otherwise wait for the one before.
   for (int e = 0; e < count; ++e) prefetch(&mols[idOf(list[e])]);
   int closing = 0;
-  for (int e = 0; e < count; ++e) {
-    const std::uint32_t entry = list[e];
-    const auto k = static_cast<std::int32_t>(entry & kListIdMask);
-    const double* s = g.lists.shift[entry >> kListIdBits];
-    const Molecule& m = mols[k];
-    const double dtk = now - m.t;
-    const double dx = m.vx * dtk + m.x - (a.x - s[0]);
-    const double dy = m.vy * dtk + m.y - (a.y - s[1]);
-    const double dz = m.vz * dtk + m.z - (a.z - s[2]);
-    const double dvx = m.vx - a.vx;
-    const double dvy = m.vy - a.vy;
-    const double dvz = m.vz - a.vz;
-    rb[closing] = dx * dvx + dy * dvy + dz * dvz;
-    rc[closing] = dx * dx + dy * dy + dz * dz - 1.0;
-    rv[closing] = dvx * dvx + dvy * dvy + dvz * dvz;
-    rk[closing] = k;
-    closing += rb[closing] < 0;
+  int e = 0;
+#if defined(__SSE2__)
+  if (kVector) {
+    // Two partners a step, each lane the same operations in the same order
+    // as testPartner, so the same bits.
+    const __m128d ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y), az = _mm_set1_pd(a.z);
+    const __m128d avx = _mm_set1_pd(a.vx), avy = _mm_set1_pd(a.vy), avz = _mm_set1_pd(a.vz);
+    const __m128d vnow = _mm_set1_pd(now), one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+    for (; e + 1 < count; e += 2) {
+      const std::uint32_t e0 = list[e], e1 = list[e + 1];
+      const Molecule& m0 = mols[idOf(e0)];
+      const Molecule& m1 = mols[idOf(e1)];
+      const double* s0 = shift[e0 >> kListIdBits];
+      const double* s1 = shift[e1 >> kListIdBits];
+      auto pair = [](const double& lo, const double& hi) {
+        return _mm_loadh_pd(_mm_load_sd(&lo), &hi);
+      };
+      const __m128d dtk = _mm_sub_pd(vnow, pair(m0.t, m1.t));
+      const __m128d vx = pair(m0.vx, m1.vx), vy = pair(m0.vy, m1.vy), vz = pair(m0.vz, m1.vz);
+      const __m128d dx = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(vx, dtk), pair(m0.x, m1.x)),
+                                    _mm_sub_pd(ax, pair(s0[0], s1[0])));
+      const __m128d dy = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(vy, dtk), pair(m0.y, m1.y)),
+                                    _mm_sub_pd(ay, pair(s0[1], s1[1])));
+      const __m128d dz = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(vz, dtk), pair(m0.z, m1.z)),
+                                    _mm_sub_pd(az, pair(s0[2], s1[2])));
+      const __m128d dvx = _mm_sub_pd(vx, avx);
+      const __m128d dvy = _mm_sub_pd(vy, avy);
+      const __m128d dvz = _mm_sub_pd(vz, avz);
+      const __m128d b =
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dvx), _mm_mul_pd(dy, dvy)), _mm_mul_pd(dz, dvz));
+      const __m128d c = _mm_sub_pd(
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)), one);
+      const __m128d v =
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(dvx, dvx), _mm_mul_pd(dvy, dvy)), _mm_mul_pd(dvz, dvz));
+      const int closes = _mm_movemask_pd(_mm_cmplt_pd(b, zero));
+      _mm_store_sd(rb + closing, b);
+      _mm_store_sd(rc + closing, c);
+      _mm_store_sd(rv + closing, v);
+      rk[closing] = idOf(e0);
+      closing += closes & 1;
+      _mm_storeh_pd(rb + closing, b);
+      _mm_storeh_pd(rc + closing, c);
+      _mm_storeh_pd(rv + closing, v);
+      rk[closing] = idOf(e1);
+      closing += closes >> 1;
+    }
   }
+#endif
+  for (; e < count; ++e) testPartner(a, mols, shift, now, list[e], rb, rc, rv, rk, closing);
   earliestContact(rb, rc, rv, rk, closing, limit, partner);
   if (partner != best.partner || limit < best.time - now) {
     best.partner = partner;
     best.time = now + limit;
   }
+}
+
+}  // namespace
+
+void scanList(const GasState& g, std::int32_t i, Candidate& best) {
+  scanListWith<true>(g, i, best);
+}
+
+void scanListOneByOne(const GasState& g, std::int32_t i, Candidate& best) {
+  scanListWith<false>(g, i, best);
 }
 
 double skinExitTime(const GasState& g, const Molecule& m, std::int32_t i) {

@@ -16,8 +16,8 @@ double scanCellWidth(double packingFraction) {
 }
 
 EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
-  constexpr double kListsFrom = 0.35;
-  constexpr std::int64_t kListsUpTo = 131072;
+  constexpr double kListsFrom = 0.4;
+  constexpr std::int64_t kListsUpTo = 20000;
   EngineTuning tuning;
   const double numberDensity = packingFraction * 6 / kPi;
   tuning.minimumCellWidth = scanCellWidth(packingFraction);
@@ -27,14 +27,16 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   // while the state (about 116 bytes a molecule) still sits in the caches: it
   // pays from about 150,000 molecules on, 14 % at 256,000.
   tuning.lookAhead = molecules > 131072;
-  // From packing fraction 0.35 on, neighbour lists: a prediction then tests
-  // about a dozen listed molecules instead of gathering the 27 cells. At
-  // 4,000 molecules a collision takes 18 % fewer instructions at 0.35, 32 %
-  // at 0.4 and 43 % at 0.45; at 0.3, where a molecule leaves its skin every
-  // second collision or so, only 5 %, not worth the memory. The skin keeps
-  // about 2.4 molecules in a cube of 1 + skin, which fills a list of one
-  // cache line (16 neighbours) two thirds. Beyond the caches the lists miss
-  // about as many lines as the scan and gain nothing.
+  // From packing fraction 0.4 on and up to 20,000 molecules, neighbour
+  // lists: a prediction then tests about a dozen listed molecules instead of
+  // gathering the 27 cells. At 4,000 molecules a collision takes 18 % fewer
+  // instructions at 0.35, 32 % at 0.4 and 43 % at 0.45, but the time follows
+  // only where the molecules leave their skins seldom and the lists stay in
+  // the caches: 1.3-1.4 times the collisions per second at 0.45 up to 8,000
+  // molecules, 1.2 at 16,000, 0.9 at 32,000, and 0.93-0.96 at 0.35 (runs
+  // alternating with the cell scan). The skin keeps about 2.4 molecules in a
+  // cube of 1 + skin, which fills a list of one cache line (16 neighbours)
+  // two thirds.
   if (packingFraction >= kListsFrom && molecules <= kListsUpTo) {
     tuning.skin = std::clamp(std::cbrt(2.36 / numberDensity) - 1, 0.2, 0.7);
     tuning.listLines = 1;

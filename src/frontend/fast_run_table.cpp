@@ -45,11 +45,7 @@ std::vector<ResultRow> fastResultRows(const fast::FastGasResult& r) {
 std::string fastResultTable(const fast::FastGasResult& r) {
   const std::vector<ResultRow> rows = fastResultRows(r);
   std::string table = resultRowsText(rows);
-  table += r.config.boundary == fast::Boundary::Reflecting
-               ? "hard spheres: this walled box, the walls cutting the collision shell (first "
-                 "order in the density; from packing fraction 0.2 the wall layers move the "
-                 "figures by 1 to 7 %, see docs/walled-box.md)\n"
-               : "hard spheres: the bulk fluid (Kolafa-Labik-Malijevsky)\n";
+  table += resultLegend(r.config.boundary == fast::Boundary::Reflecting, true);
   char line[240];
   std::snprintf(line, sizeof line,
                 "%llu collisions counted after %llu to settle, in %.4E s of simulated time; "

@@ -10,6 +10,7 @@
 #include "model/physical_model.h"
 #include "model/run_parameters.h"
 #include "model/theory.h"
+#include "model/walled_box.h"
 
 namespace quendra {
 
@@ -111,8 +112,14 @@ std::array<ResultRow, 5> resultRows(const ResultFile& r) {
   const double time = r.measured[4];
   const PhysicalModel model = hardSphereModel(r);
   const double eta = packingFractionOf(model);
-  const double z = hardSphereZ(eta);
   const double idealPressure = r.theory[0];
+  // Between walls the hard spheres are those of this box: the walls cut the
+  // collision shell and move molecules out of the middle (docs/walled-box.md).
+  const WalledBox box{r.switches[3] == ContainerSphere ? WalledShape::Sphere : WalledShape::Cube,
+                      (r.switches[3] == ContainerSphere ? 1.0 : 2.0) * model.halfSize /
+                          model.diameter};
+  const double collisionFactor = walls ? walledCollisionFactor(box, eta) : 1.0;
+  const double z = walledZ(hardSphereZ(eta), collisionFactor);
 
   auto row = [](std::string quantity, double theory, std::optional<double> hardSphere,
                 std::optional<double> measured) {
@@ -133,7 +140,8 @@ std::array<ResultRow, 5> resultRows(const ResultFile& r) {
           walls ? pressureHs : noValue, r.measured[0]),
       row("pressure from the virial (Pa)", idealPressure, pressureHs, r.measured[1]),
       row("collisions per second", r.theory[4],
-          collisions ? std::optional<double>(r.theory[4] * contactValue(eta)) : noValue,
+          collisions ? std::optional<double>(r.theory[4] * contactValue(eta) * collisionFactor)
+                     : noValue,
           collisions ? std::optional<double>(r.measured[3] / time) : noValue),
       // The wall is hit as often as its pressure says: the hard-sphere factor applies.
       row(walls ? "wall hits per second" : "face crossings per second", r.theory[5],
@@ -180,9 +188,26 @@ std::string resultRowsText(std::span<const ResultRow> rows) {
   return table;
 }
 
+std::string resultLegend(bool walls, bool collisions) {
+  std::string legend = "hard spheres: ";
+  if (!collisions) {
+    legend += "none, the molecules pass through each other";
+  } else if (walls) {
+    legend += "this walled box, the walls cutting the collision shell (first order in the "
+              "density; from packing fraction 0.2 the wall layers move the figures by 1 to 7 %, "
+              "see docs/walled-box.md)";
+  } else {
+    legend += "the bulk fluid (Kolafa-Labik-Malijevsky)";
+  }
+  return legend +
+         "\ndifference: measured against hard spheres, against kinetic theory where they "
+         "have no value\n";
+}
+
 std::string resultTable(const ResultFile& r) {
   const std::array<ResultRow, 5> rows = resultRows(r);
   std::string table = resultRowsText(rows);
+  table += resultLegend(r.switches[9] == BoundaryReflecting, r.switches[4] == PairCollisionsOn);
   char line[160];
   std::snprintf(line, sizeof line,
                 "%.0f wall hits and %.0f collisions in %.4E s of simulated time; "

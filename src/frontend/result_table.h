@@ -54,4 +54,9 @@ std::string resultTable(const ResultFile& result);
 // follows the measurements when a row has one.
 std::string resultRowsText(std::span<const ResultRow> rows);
 
+// The legend under such a table: which hard spheres the column means (the
+// bulk fluid, this walled box, or none for molecules that pass through each
+// other) and what the difference is taken from.
+std::string resultLegend(bool walls, bool collisions);
+
 }  // namespace quendra

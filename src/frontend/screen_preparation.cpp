@@ -8,6 +8,7 @@
 #include "display/letter_font.h"
 #include "display/readouts.h"
 #include "model/theory.h"
+#include "model/walled_box.h"
 
 namespace quendra {
 
@@ -128,12 +129,20 @@ void drawReadoutLabels(Display& display, const RunParameters& p, const PhysicalM
 
 // Hard-sphere predictions under the readouts, where they differ from the
 // ideal gas: the molecules' own volume raises the pressure and the collision rate.
+// Between walls they are those of this box: the walls cut the collision shell
+// (docs/walled-box.md).
 void drawHardSphereLine(GraphicsSurface& s, const RunParameters& p, const PhysicalModel& model) {
   if (p.pairCollisions != PairCollisionsOn) return;
   const double eta = packingFractionOf(model);
-  const double z = hardSphereZ(eta);
-  const std::string line = "hard spheres: " + number("%.2E", model.idealPressure * z) + " Pa, " +
-                           number("%.2E", model.pairCollisionRate * contactValue(eta)) + " 1/s";
+  const bool sphere = p.container == ContainerSphere;
+  const WalledBox box{sphere ? WalledShape::Sphere : WalledShape::Cube,
+                      (sphere ? 1.0 : 2.0) * model.halfSize / model.diameter};
+  const double factor =
+      p.boundary == BoundaryReflecting ? walledCollisionFactor(box, eta) : 1.0;
+  const double z = walledZ(hardSphereZ(eta), factor);
+  const std::string line =
+      "hard spheres: " + number("%.2E", model.idealPressure * z) + " Pa, " +
+      number("%.2E", model.pairCollisionRate * contactValue(eta) * factor) + " 1/s";
   text(s, line, 345, 117);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "model/theory.h"
@@ -59,25 +60,50 @@ TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
   const double z = (1 + eta + eta * eta - 2.0 / 3 * eta * eta * eta * (1 + eta)) /
                    ((1 - eta) * (1 - eta) * (1 - eta));
   EXPECT_NEAR(z, 1.2275, 1e-3);
+  // The gas is in a walled cube 12.79 diameters across: the walls cut the
+  // collision shell by 1 - 3x/2 + 2x^2/pi - x^3/(4 pi), x = d / L, and thin
+  // the middle by (99/80) eta 6 x; Z and the wall hits follow.
+  const double x = 0.34e-9 / (2 * 0.217427e-8);  // the edge, twice the half-edge in the file
+  const double pi = 3.141592653589793;
+  const double factor =
+      1 - 1.5 * x + 2 / pi * x * x - x * x * x / (4 * pi) - 99.0 / 80 * eta * 6 * x;
+  EXPECT_NEAR(factor, 0.8576, 1e-3);
+  const double zBox = 1 + (z - 1) * factor;
   ASSERT_TRUE(rows[0].hardSphere && rows[1].hardSphere);
-  EXPECT_NEAR(*rows[0].hardSphere, 0.10063e8 * z, 1);
-  EXPECT_NEAR(*rows[0].differencePercent, (0.12027e8 / (0.10063e8 * z) - 1) * 100, 1e-6);
+  EXPECT_NEAR(*rows[0].hardSphere, 0.10063e8 * zBox, 1);
+  EXPECT_NEAR(*rows[1].hardSphere, 0.10063e8 * zBox, 1);
+  EXPECT_NEAR(*rows[0].differencePercent, (0.12027e8 / (0.10063e8 * zBox) - 1) * 100, 1e-6);
   EXPECT_NEAR(*rows[1].measured, 0.1201e8, 1e-3);
   // Collision rate: theory times the contact value (Z - 1) / (4 eta) of the
-  // same equation of state, as the fast engine's table has it.
+  // same equation of state, as the fast engine's table has it, and the factor.
   const double contact = (z - 1) / (4 * eta);
-  EXPECT_NEAR(*rows[2].hardSphere, 0.49757e14 * contact, 1e3);
+  EXPECT_NEAR(*rows[2].hardSphere, 0.49757e14 * contact * factor, 1e3);
   EXPECT_NEAR(*rows[2].measured, 4738 / 0.96385e-10, 1e3);
-  EXPECT_NEAR(*rows[3].hardSphere, 0.27499e14 * z, 1e3);
+  EXPECT_NEAR(*rows[3].hardSphere, 0.27499e14 * zBox, 1e3);
   EXPECT_FALSE(rows[4].hardSphere);
   EXPECT_NEAR(*rows[4].differencePercent, (401.81 / 398.748 - 1) * 100, 1e-9);
 
   const std::string table = resultTable(result);
   for (const char* text :
        {"kinetic", "hard", "measured", "pressure from wall hits (Pa)", "collisions per second",
-        "1.0063E+07", "+0.77", "3182 wall hits", "4738 collisions"}) {
+        "1.0063E+07", "+0.77", "3182 wall hits", "4738 collisions",
+        "hard spheres: this walled box", "difference: measured against hard spheres"}) {
     EXPECT_NE(table.find(text), std::string::npos) << text;
   }
+}
+
+TEST(ResultTable, TheSphereCutsTheCollisionShellByItsOwnShare) {
+  // The same file in a sphere: halfSize is its radius, 6.39 diameters.
+  std::string reason;
+  const ResultFile result = *parseResultFile(
+      withLine1("    200     2     1     2     2     1   200     3     1     1\r\n"), reason);
+  const auto rows = resultRows(result);
+  const double eta = 3.141592653589793 * 0.34e-9 * 0.34e-9 * 0.34e-9 * 200 / (6 * 0.823181e-25);
+  const double x = 0.34e-9 / 0.217427e-8;
+  const double factor = 1 - 0.75 * x + x * x * x / 16 - 99.0 / 80 * eta * 3 * x;
+  ASSERT_TRUE(rows[2].hardSphere);
+  EXPECT_NEAR(*rows[2].hardSphere, 0.49757e14 * contactValue(eta) * factor, 1e3);
+  EXPECT_NEAR(*rows[0].hardSphere, 0.10063e8 * (1 + (hardSphereZ(eta) - 1) * factor), 1);
 }
 
 TEST(ResultTable, MoleculesPassingThroughEachOtherAreAnIdealGas) {

@@ -3,8 +3,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev libcli11-dev libgif-dev gnuplot-nox parallel xvfb xdotool clang
-          libclang-rt-14-dev)
+          libsdl2-dev libcli11-dev libgif-dev libfast-float-dev gnuplot-nox parallel xvfb xdotool
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds Quendra's pages into build-web/ (index.html the simulator, lab.html the
+# lab, their scripts with the WebAssembly inside), ready to open from the folder
+# or to serve. As root it installs the Debian packages it needs; as another user
+# it prints the exact apt-get line. With --tests it also installs Chromium for
+# the browser tests. With QUENDRA_WEB_NO_INSTALL=1 it installs nothing and ends
+# with status 77 when something is missing (the tests use this).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+site=build-web
+
+packages=(cmake make emscripten libfast-float-dev libcli11-dev)
+[ "${1:-}" = --tests ] && packages+=(chromium)
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "${QUENDRA_WEB_NO_INSTALL:-0}" = 1 ]; then
+    echo "The pages need Debian packages that are missing: ${missing[*]} (bash scripts/web.sh installs them)" >&2
+    exit 77
+  elif [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# The chart library and the test tools, at the versions in the lock file.
+if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+# Debian's emscripten works offline; its JavaScript tools look for their
+# packages in Debian's folder.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B "$site/cmake" -DCMAKE_BUILD_TYPE=Release -DQUENDRA_WEB_SITE="$PWD/$site" \
+  -DQUENDRA_TESTS=OFF -DQUENDRA_BENCHMARKS=OFF >/dev/null
+cmake --build "$site/cmake" -j"$(nproc)"
+cp web/node_modules/uplot/dist/uPlot.iife.min.js web/node_modules/uplot/dist/uPlot.min.css "$site/"
+
+echo
+echo "The pages are in $site/: open $site/index.html in a browser, or serve the folder with"
+echo "  python3 -m http.server -d $site"
+echo "and open http://localhost:8000/"

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
-  animationFrames, canvasPixels, downloadedBytes, nativeRun, openBrowser, openPage,
+  animationFrames, canvasPixels, downloadedBytes, limit, nativeRun, openBrowser, openPage,
   pixelsDifferingFrom, screenshotPath, serveSite, siteUrl,
 } from "./support.mjs";
 
@@ -62,7 +62,7 @@ describe("the simulator page", () => {
   after(async () => { await browser.close(); });
 
   for (const setup of cases) {
-    test(`gives the native result file and final screen: ${setup.name}`, async () => {
+    test(`gives the native result file and final screen: ${setup.name}`, limit, async () => {
       const native = nativeRun({ ...defaults, ...setup.options });
       assert.deepEqual(native.result, native.simResult, "quendra and quendra-sim agree");
       const page = await openPage(browser);
@@ -80,7 +80,7 @@ describe("the simulator page", () => {
     });
   }
 
-  test("pauses, steps one display cycle, changes pace and ends on Escape as the window does", async () => {
+  test("pauses, steps one display cycle, changes pace and ends on Escape as the window does", limit, async () => {
     const options = { molecules: 120, seed: 3, updates: 0, "molecules-as": "dots" };
     const page = await openPage(browser);
     await page.goto(linkTo(options));
@@ -115,7 +115,7 @@ describe("the simulator page", () => {
     await page.close();
   });
 
-  test("the on-screen buttons do what their keys do", async () => {
+  test("the on-screen buttons do what their keys do", limit, async () => {
     const page = await openPage(browser);
     await page.goto(linkTo({ molecules: 40, updates: 0 }));
     await page.waitForSelector("body[data-state=running]");
@@ -130,7 +130,7 @@ describe("the simulator page", () => {
     ["temperature", "abc"], ["temperature", "-5"], ["molecules", "1000"], ["molecules", "0"],
     ["packing-fraction", "0.5"], ["seed", "40000"], ["updates", "2.5"], ["gas", "unobtainium"],
   ];
-  test("refuses a bad value with a message next to its field, and runs nothing", async () => {
+  test("refuses a bad value with a message next to its field, and runs nothing", limit, async () => {
     const page = await openPage(browser);
     await page.goto(siteUrl("index.html"));
     await page.waitForSelector("body[data-ready=true]");
@@ -158,7 +158,7 @@ describe("the simulator page", () => {
     await page.close();
   });
 
-  test("loads from a local server, with no request leaving the machine", async () => {
+  test("loads from a local server, with no request leaving the machine", limit, async () => {
     const server = await serveSite();
     try {
       const page = await openPage(browser, server.origin);

@@ -58,8 +58,12 @@ export async function serveSite() {
     }
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
-  return { origin: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((done) => server.close(done)) };
+  return { origin: `http://127.0.0.1:${server.address().port}`,
+    close: () => new Promise((done) => { server.close(done); server.closeAllConnections(); }) };
 }
+
+// Each test fails, rather than hangs, when what it waits for never comes.
+export const limit = { timeout: 240000 };
 
 export function scratch() {
   const path = mkdtempSync(join(tmpdir(), "quendra-web-test-"));

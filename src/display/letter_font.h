@@ -1,7 +1,7 @@
-// The front end's own letters for the static labels of the screen: 5 x 7
-// pixel glyphs (lowercase descenders take an eighth row) on a 6 x 9 advance.
-// The simulator's digit font draws only numbers; everything with words is
-// drawn with these.
+// The letters for the static labels of the screen: 5 x 7 pixel glyphs
+// (lowercase descenders take an eighth row) on a 6 x 9 advance. They live in
+// one font with the simulator's digits (glyph_font.cpp), which draw only the
+// readouts' numbers; everything with words is drawn with these.
 #pragma once
 
 #include <string_view>

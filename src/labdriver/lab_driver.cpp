@@ -60,15 +60,15 @@ std::string plotScript(int species, const std::string& title) {
   std::string s =
       "set datafile separator ','\n"
       "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-      "  set terminal pngcairo size 1000,760 font 'sans,11'\n"
+      "  set terminal pngcairo size 1000,1000 font 'sans,11'\n"
       "} else {\n"
-      "  set terminal png size 1000,760\n"
+      "  set terminal png size 1000,1000\n"
       "}\n"
       "set output 'plot.png'\n"
       "set grid lc rgb '#dddddd'\n"
       "set key top left\n"
       "set xlabel 'time (ns)'\n"
-      "set multiplot layout 2,2 title " +
+      "set multiplot layout 3,2 title " +
       quoted +
       "\n"
       "set ylabel 'temperature (K)'\n";
@@ -91,6 +91,12 @@ std::string plotScript(int species, const std::string& title) {
   } else {
     s += "plot 'lab.csv' using ($1*1e9):'molecules' with lines title 'N'\n";
   }
+  s += "set ylabel 'mean speed (m/s)'\n"
+       "plot 'lab.csv' using ($1*1e9):'mean_speed_m_s' with lines title 'measured', "
+       "'' using ($1*1e9):'maxwell_mean_speed_m_s' with lines title 'Maxwell-Boltzmann'\n"
+       "set ylabel 'collisions per second'\n"
+       "plot 'lab.csv' using ($1*1e9):'collision_rate_per_s' with lines title 'pairs', "
+       "'' using ($1*1e9):'wall_hit_rate_per_s' with lines title 'wall hits'\n";
   s += "unset multiplot\nset output\n";
   return s;
 }
@@ -116,6 +122,7 @@ namespace {
 struct LabRow {
   double time, molecules, temperature, volume, pressure, pressureError, idealPressure;
   double virialPressure, pistonPressure, collisionRate, wallHitRate, meanFreePath, collisionTime;
+  double meanSpeed, maxwellMeanSpeed;
   long long effused;
   double molecules1, molecules2, temperature1, temperature2;
   long long effused1, effused2;
@@ -139,6 +146,18 @@ LabRow rowOf(const LabGas& g) {
   r.wallHitRate = windowed(g, QWallHitRate).value;
   r.meanFreePath = windowed(g, QMeanFreePath).value;
   r.collisionTime = windowed(g, QMeanCollisionTime).value;
+  // The mean speed against the Maxwell-Boltzmann mean sqrt(8 k T / (pi m))
+  // at the gas's temperature, each species weighted by its molecules.
+  r.meanSpeed = 0;
+  r.maxwellMeanSpeed = 0;
+  if (r.molecules > 0) {
+    const double n1 = lastFrame(g, QMolecules1), n2 = lastFrame(g, QMolecules2);
+    r.meanSpeed = (n1 * lastFrame(g, QMeanSpeed1) + n2 * lastFrame(g, QMeanSpeed2)) / r.molecules;
+    for (int k = 0; k < g.setup.speciesCount; ++k) {
+      const double share = (k == 0 ? n1 : n2) / r.molecules;
+      r.maxwellMeanSpeed += share * std::sqrt(8 * kBoltzmann * r.temperature / (kPi * g.setup.species[k].mass));
+    }
+  }
   r.effused = static_cast<long long>(g.effused[0] + g.effused[1]);
   r.molecules1 = lastFrame(g, QMolecules1);
   r.molecules2 = lastFrame(g, QMolecules2);
@@ -162,7 +181,8 @@ LabRow rowOf(const LabGas& g) {
       LAB_NUMBER("piston_pressure_Pa", pistonPressure),                                      \
       LAB_NUMBER("collision_rate_per_s", collisionRate),                                     \
       LAB_NUMBER("wall_hit_rate_per_s", wallHitRate), LAB_NUMBER("mean_free_path_m", meanFreePath), \
-      LAB_NUMBER("mean_collision_time_s", collisionTime), LAB_INTEGER("effused", effused)
+      LAB_NUMBER("mean_collision_time_s", collisionTime), LAB_NUMBER("mean_speed_m_s", meanSpeed), \
+      LAB_NUMBER("maxwell_mean_speed_m_s", maxwellMeanSpeed), LAB_INTEGER("effused", effused)
 
 const CsvColumn<LabRow> kOneSpecies[] = {LAB_COMMON_COLUMNS};
 const CsvColumn<LabRow> kTwoSpecies[] = {

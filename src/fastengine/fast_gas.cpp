@@ -194,27 +194,20 @@ std::string validateFastGasConfig(const FastGasConfig& c) {
   return {};
 }
 
-FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& progress) {
-  FastGasResult result;
-  result.config = config;
-  result.blocks = config.blocks;
-  result.message = validateFastGasConfig(config);
-  if (!result.message.empty()) return result;
-  const Clock::time_point setupStart = Clock::now();
+namespace {
 
-  PhysicalModel model;
-  setConstants(model);
+// The kinetic-theory and hard-sphere figures of the gas asked for.
+FastGasTheory theoryOf(const FastGasConfig& config, const Derived& derived,
+                       const PhysicalModel& model) {
   const double kB = model.boltzmann;
   const double n = static_cast<double>(config.molecules);
   const double T = config.temperature;
   const double m = config.moleculeMass;
   const double d = config.diameter;
-  const Derived derived = derive(config, model.pi);
   const double V = derived.volume;
   const double e = derived.packingFraction;
   const bool periodic = config.boundary == Boundary::Periodic;
-
-  FastGasTheory& theory = result.theory;
+  FastGasTheory theory;
   theory.packingFraction = e;
   theory.volume = V;
   theory.edge = std::cbrt(V);
@@ -234,138 +227,151 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
   theory.predictedZ = walledZ(theory.kolafaZ, walledFactor);
   theory.predictedPressure = theory.predictedZ * theory.idealPressure;
   theory.predictedCollisionRate = theory.enskogCollisionRate * walledFactor;
-  theory.predictedWallHitRate = periodic ? theory.idealWallHitRate
-                                         : theory.idealWallHitRate * theory.predictedZ;
+  theory.predictedWallHitRate =
+      periodic ? theory.idealWallHitRate : theory.idealWallHitRate * theory.predictedZ;
   theory.meanSpeed = std::sqrt(kT * 8 / (model.pi * m));
   theory.rmsSpeed = std::sqrt(kT * 3 / m);
   theory.mostProbableSpeed = std::sqrt(kT * 2 / m);
+  return theory;
+}
 
-  // Engine units: d, m and kT are one.
-  const double speedUnit = std::sqrt(kT / m);
-  const double timeUnit = d / speedUnit;
-
-  GasState gas;
+// Sizes every buffer, places the molecules, draws their velocities (whose
+// kinetic energy goes to startEnergy) and starts the events and the driver.
+// Empty, or why the gas cannot run.
+std::string startGas(const FastGasConfig& config, const Derived& derived, GasState& gas,
+                     GasDriver& driver, double& startEnergy) {
   GasLayout layout;
   layout.molecules = static_cast<std::int32_t>(config.molecules);
   layout.edge = derived.edge;
-  layout.periodic = periodic;
-  const EngineTuning tuning = tuningFor(config.molecules, e);
+  layout.periodic = config.boundary == Boundary::Periodic;
+  const EngineTuning tuning = tuningFor(config.molecules, derived.packingFraction);
   layout.minimumCellWidth = tuning.minimumCellWidth;
+  std::string message;
   try {
-    result.message = prepareGas(layout, gas);
+    message = prepareGas(layout, gas);
+    if (!message.empty()) return message;
+    RandomGenerator random;
+    seedRandom(random, static_cast<std::int16_t>(config.seed));
+    message = config.start == StartArrangement::Lattice ? placeOnLattice(gas)
+                                                        : placeAtRandom(gas, random);
+    if (!message.empty()) return message;
+    drawVelocities(gas, random);
+    startEnergy = kineticEnergy(gas);
+    startEvents(gas);
+    startDriver(driver, gas, tuning);
   } catch (const std::bad_alloc&) {
-    // Some 120 bytes a molecule: the machine cannot hold this gas.
+    // Some 120 bytes a molecule, 172 with the lists: the machine cannot hold this gas.
     char need[32];
-    std::snprintf(need, sizeof need, "%.1f", n * 120 / 1e9);
-    result.message = "not enough memory for " + std::to_string(config.molecules) +
-                     " molecules (they need about " + need + " GB)";
-    return result;
+    std::snprintf(need, sizeof need, "%.1f", static_cast<double>(config.molecules) * 120 / 1e9);
+    return "not enough memory for " + std::to_string(config.molecules) +
+           " molecules (they need about " + need + " GB)";
   }
-  if (!result.message.empty()) return result;
-  result.bytesPerMolecule = bytesPerMolecule(gas);
+  return {};
+}
 
-  RandomGenerator random;
-  seedRandom(random, static_cast<std::int16_t>(config.seed));
-  result.message =
-      config.start == StartArrangement::Lattice ? placeOnLattice(gas) : placeAtRandom(gas, random);
-  if (!result.message.empty()) return result;
-  drawVelocities(gas, random);
-  const double startEnergy = kineticEnergy(gas);
-  startEvents(gas);
+// Equilibration, then the blocks, in engine units.
+struct RunPlan {
+  std::uint64_t equilibrationCollisions = 0;
+  std::uint64_t runCollisions = 0;  // for a run by time, the Enskog estimate
+  bool byTime = false;
+  double runTime = 0;
+  std::uint64_t snapshotInterval = 1;
+};
 
-  // Plan: equilibration, then the blocks.
-  const std::uint64_t equilibrationCollisions =
+RunPlan planRun(const FastGasConfig& config, const FastGasTheory& theory, double timeUnit) {
+  const double n = static_cast<double>(config.molecules);
+  RunPlan plan;
+  plan.equilibrationCollisions =
       static_cast<std::uint64_t>(std::llround(config.equilibrationCollisionsPerMolecule * n));
-  const bool byTime = config.runTime > 0;
-  const double runTime = config.runTime / timeUnit;
+  plan.byTime = config.runTime > 0;
+  plan.runTime = config.runTime / timeUnit;
   const double enskogPerTime = theory.enskogCollisionRate * timeUnit;
-  const std::uint64_t runCollisions =
-      byTime ? static_cast<std::uint64_t>(std::llround(enskogPerTime * runTime))
-             : static_cast<std::uint64_t>(std::llround(config.runCollisionsPerMolecule * n));
-  const std::uint64_t plannedTotal = equilibrationCollisions + runCollisions;
-  const double perBlock = static_cast<double>(runCollisions) / config.blocks;
+  plan.runCollisions =
+      plan.byTime ? static_cast<std::uint64_t>(std::llround(enskogPerTime * plan.runTime))
+                  : static_cast<std::uint64_t>(std::llround(config.runCollisionsPerMolecule * n));
+  const double perBlock = static_cast<double>(plan.runCollisions) / config.blocks;
   // Snapshots of the speeds far enough apart to be independent: a molecule's
   // speed keeps some memory over its next few collisions, and pooled snapshots
   // taken closer than that would count the same speeds again and inflate the
   // chi-square of the histogram. 2 N pair collisions are about four collisions
   // of every molecule; a short run still gets one snapshot per block.
-  const std::uint64_t snapshotInterval =
+  plan.snapshotInterval =
       static_cast<std::uint64_t>(std::max(1.0, std::min(2 * n, std::floor(perBlock))));
+  return plan;
+}
 
-  const Clock::time_point loopStart = Clock::now();
-  result.setupSeconds = std::chrono::duration<double>(loopStart - setupStart).count();
-  Clock::time_point lastReport = loopStart;
-  auto rate = [&]() {
-    const double s = std::chrono::duration<double>(Clock::now() - loopStart).count();
-    return s > 0 ? static_cast<double>(gas.tally.collisions) / s : 0.0;
-  };
-  GasDriver driver;
-  if (progress) {
-    driver.tick = [&]() {
-      const Clock::time_point now = Clock::now();
-      if (now - lastReport < std::chrono::milliseconds(200)) return;
-      lastReport = now;
-      progress(gas.tally.collisions, std::max(plannedTotal, gas.tally.collisions), rate());
-    };
+// Why the gas stopped before its run was done; empty when it did not.
+std::string stopMessage(StopReason reason, const GasState& gas) {
+  if (reason == StopReason::NoEvents) return "the gas stopped: no molecule has an event left";
+  if (reason == StopReason::Stuck) {
+    return "the gas stopped colliding: " + std::to_string(gas.stuckLimit) +
+           " events in a row without a collision; the paths miss each other";
   }
-  startDriver(driver, gas, tuning);
+  return {};
+}
 
-  auto stopped = [&](StopReason reason) {
-    if (reason == StopReason::NoEvents) {
-      result.message = "the gas stopped: no molecule has an event left";
-      return true;
-    }
-    if (reason == StopReason::Stuck) {
-      result.message = "the gas stopped colliding: " + std::to_string(gas.stuckLimit) +
-                       " events in a row without a collision; the paths miss each other";
-      return true;
-    }
-    return false;
-  };
-  if (stopped(driveTo(driver, equilibrationCollisions, kNever))) return result;
-
-  const GasTally start = gas.tally;
-  const double startTime = elapsedTime(gas);
-  std::vector<BlockSums> blocks(static_cast<std::size_t>(config.blocks));
-  GasTally blockStart = gas.tally;
-  double blockStartTime = startTime;
-  std::uint64_t nextSnapshot = gas.tally.collisions + snapshotInterval;
+// Every molecule's speed into the histogram and the block's speed sums.
+void takeSnapshot(const GasState& gas, SpeedHistogram& histogram, BlockSums& sums) {
+  const double n = static_cast<double>(gas.n);
   const double binScale = 1.0 / (std::sqrt(2.0) * 0.2);
-  SpeedHistogram& histogram = result.histogram;
-  for (int b = 0; b < config.blocks; ++b) {
-    BlockSums& sums = blocks[static_cast<std::size_t>(b)];
+  double speedSum = 0;
+  double squareSum = 0;
+  for (const Molecule& mol : liveMolecules(gas)) {
+    const double s2 = mol.vx * mol.vx + mol.vy * mol.vy + mol.vz * mol.vz;
+    const double s = std::sqrt(s2);
+    speedSum += s;
+    squareSum += s2;
+    const double bin = s * binScale;
+    if (bin < kSpeedBins) {
+      histogram.observed[static_cast<std::size_t>(bin)] += 1;
+    } else {
+      histogram.overflowObserved += 1;
+    }
+  }
+  ++histogram.snapshots;
+  sums.snapshots += 1;
+  sums.meanSpeed += speedSum / n;
+  sums.rmsSpeed += std::sqrt(squareSum / n);
+}
+
+// The averaged run: its blocks, from the tally and clock at its start to its end.
+struct AveragedRun {
+  std::vector<BlockSums> blocks;
+  GasTally start;
+  double startTime = 0;
+  double endTime = 0;
+};
+
+// Runs the blocks after the equilibration. Empty, or why the gas stopped.
+std::string runBlocks(GasDriver& driver, const RunPlan& plan, AveragedRun& run,
+                      SpeedHistogram& histogram) {
+  GasState& gas = *driver.gas;
+  const auto blockCount = static_cast<int>(run.blocks.size());
+  run.start = gas.tally;
+  run.startTime = elapsedTime(gas);
+  GasTally blockStart = gas.tally;
+  double blockStartTime = run.startTime;
+  std::uint64_t nextSnapshot = gas.tally.collisions + plan.snapshotInterval;
+  for (int b = 0; b < blockCount; ++b) {
+    BlockSums& sums = run.blocks[static_cast<std::size_t>(b)];
     const std::uint64_t blockEnd =
-        byTime ? ~std::uint64_t{0}
-               : start.collisions + runCollisions * static_cast<std::uint64_t>(b + 1) /
-                                        static_cast<std::uint64_t>(config.blocks);
-    const double blockEndTime = byTime ? startTime + runTime * (b + 1) / config.blocks : kNever;
+        plan.byTime
+            ? ~std::uint64_t{0}
+            : run.start.collisions + plan.runCollisions * static_cast<std::uint64_t>(b + 1) /
+                                         static_cast<std::uint64_t>(blockCount);
+    const double blockEndTime =
+        plan.byTime ? run.startTime + plan.runTime * (b + 1) / blockCount : kNever;
     for (;;) {
       const StopReason reason = driveTo(driver, std::min(blockEnd, nextSnapshot), blockEndTime);
-      if (stopped(reason)) return result;
+      std::string stopped = stopMessage(reason, gas);
+      if (!stopped.empty()) return stopped;
       if (reason == StopReason::CollisionLimit && gas.tally.collisions >= nextSnapshot) {
-        nextSnapshot = gas.tally.collisions + snapshotInterval;
-        double speedSum = 0;
-        double squareSum = 0;
-        for (const Molecule& mol : liveMolecules(gas)) {
-          const double s2 = mol.vx * mol.vx + mol.vy * mol.vy + mol.vz * mol.vz;
-          const double s = std::sqrt(s2);
-          speedSum += s;
-          squareSum += s2;
-          const double bin = s * binScale;
-          if (bin < kSpeedBins) {
-            histogram.observed[static_cast<std::size_t>(bin)] += 1;
-          } else {
-            histogram.overflowObserved += 1;
-          }
-        }
-        ++histogram.snapshots;
-        sums.snapshots += 1;
-        sums.meanSpeed += speedSum / n;
-        sums.rmsSpeed += std::sqrt(squareSum / n);
+        nextSnapshot = gas.tally.collisions + plan.snapshotInterval;
+        takeSnapshot(gas, histogram, sums);
       }
       if (reason == StopReason::TimeLimit || gas.tally.collisions >= blockEnd) break;
     }
-    const double endTime = byTime ? blockEndTime : elapsedTime(gas);
+    const double endTime = plan.byTime ? blockEndTime : elapsedTime(gas);
     sums.collisions = static_cast<double>(gas.tally.collisions - blockStart.collisions);
     sums.virial = gas.tally.virialSum - blockStart.virialSum;
     sums.time = endTime - blockStartTime;
@@ -374,24 +380,23 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
     blockStart = gas.tally;
     blockStartTime = endTime;
   }
-  const Clock::time_point loopEnd = Clock::now();
-  result.seconds = std::chrono::duration<double>(loopEnd - loopStart).count();
-  result.totalCollisions = gas.tally.collisions;
-  result.collisions = gas.tally.collisions - start.collisions;
-  result.events = gas.tally.events;
-  result.collisionsPerSecond =
-      result.seconds > 0 ? static_cast<double>(result.totalCollisions) / result.seconds : 0.0;
-  if (progress) progress(gas.tally.collisions, gas.tally.collisions, result.collisionsPerSecond);
+  run.endTime = blockStartTime;
+  return {};
+}
 
-  // Figures from the whole run; error bars from the spread of the blocks.
-  const double time = blockStartTime - startTime;
+// The figures of the whole averaged run, with error bars from the spread of
+// its blocks, in SI units.
+void measure(const AveragedRun& run, const GasState& gas, double edge, double timeUnit,
+             double speedUnit, FastGasResult& result) {
+  const double n = static_cast<double>(gas.n);
+  const FastGasTheory& theory = result.theory;
+  const double time = run.endTime - run.startTime;
   result.simulatedTime = time * timeUnit;
-  const double edge = derived.edge;
   auto zOf = [&](double virial, double t) { return 1.0 + virial / (3.0 * n * t); };
   auto wallZOf = [&](double impulse, double t) { return impulse * edge / (3.0 * n * t); };
   std::vector<double> z, wallZ, collisionRate, wallRate, meanSpeed, rmsSpeed;
   double virial = 0, impulse = 0, snapshots = 0, meanSum = 0, rmsSum = 0;
-  for (const BlockSums& s : blocks) {
+  for (const BlockSums& s : run.blocks) {
     if (s.time > 0) {
       z.push_back(zOf(s.virial, s.time));
       wallZ.push_back(wallZOf(s.wallImpulse, s.time));
@@ -421,14 +426,75 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
       scaled(blockEstimate(collisionRate, collisionsTotal / time), 1.0 / timeUnit);
   result.collisionFrequency = scaled(result.collisionRate, 2.0 / n);
   result.wallHitRate = scaled(
-      blockEstimate(wallRate, static_cast<double>(gas.tally.wallHits - start.wallHits) / time),
+      blockEstimate(wallRate, static_cast<double>(gas.tally.wallHits - run.start.wallHits) / time),
       1.0 / timeUnit);
   if (snapshots > 0) {
     result.meanSpeed = scaled(blockEstimate(meanSpeed, meanSum / snapshots), speedUnit);
     result.rmsSpeed = scaled(blockEstimate(rmsSpeed, rmsSum / snapshots), speedUnit);
   }
+  SpeedHistogram& histogram = result.histogram;
   fillHistogram(histogram, n * static_cast<double>(histogram.snapshots), theory.mostProbableSpeed);
+}
 
+}  // namespace
+
+FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& progress) {
+  FastGasResult result;
+  result.config = config;
+  result.blocks = config.blocks;
+  result.message = validateFastGasConfig(config);
+  if (!result.message.empty()) return result;
+  const Clock::time_point setupStart = Clock::now();
+
+  PhysicalModel model;
+  setConstants(model);
+  const Derived derived = derive(config, model.pi);
+  result.theory = theoryOf(config, derived, model);
+  // Engine units: d, m and kT are one.
+  const double speedUnit = std::sqrt(model.boltzmann * config.temperature / config.moleculeMass);
+  const double timeUnit = config.diameter / speedUnit;
+
+  GasState gas;
+  GasDriver driver;
+  double startEnergy = 0;
+  result.message = startGas(config, derived, gas, driver, startEnergy);
+  if (!result.message.empty()) return result;
+  result.bytesPerMolecule = bytesPerMolecule(gas);
+  const RunPlan plan = planRun(config, result.theory, timeUnit);
+  const std::uint64_t plannedTotal = plan.equilibrationCollisions + plan.runCollisions;
+
+  const Clock::time_point loopStart = Clock::now();
+  result.setupSeconds = std::chrono::duration<double>(loopStart - setupStart).count();
+  Clock::time_point lastReport = loopStart;
+  if (progress) {
+    driver.tick = [&]() {
+      const Clock::time_point now = Clock::now();
+      if (now - lastReport < std::chrono::milliseconds(200)) return;
+      lastReport = now;
+      const double s = std::chrono::duration<double>(now - loopStart).count();
+      const double rate = s > 0 ? static_cast<double>(gas.tally.collisions) / s : 0.0;
+      progress(gas.tally.collisions, std::max(plannedTotal, gas.tally.collisions), rate);
+    };
+  }
+
+  result.message = stopMessage(driveTo(driver, plan.equilibrationCollisions, kNever), gas);
+  if (!result.message.empty()) return result;
+  AveragedRun run;
+  run.blocks.resize(static_cast<std::size_t>(config.blocks));
+  result.message = runBlocks(driver, plan, run, result.histogram);
+  if (!result.message.empty()) return result;
+
+  const Clock::time_point loopEnd = Clock::now();
+  result.seconds = std::chrono::duration<double>(loopEnd - loopStart).count();
+  result.totalCollisions = gas.tally.collisions;
+  result.collisions = gas.tally.collisions - run.start.collisions;
+  result.events = gas.tally.events;
+  result.collisionsPerSecond =
+      result.seconds > 0 ? static_cast<double>(result.totalCollisions) / result.seconds : 0.0;
+  if (progress) progress(gas.tally.collisions, gas.tally.collisions, result.collisionsPerSecond);
+
+  measure(run, gas, derived.edge, timeUnit, speedUnit, result);
+  const double n = static_cast<double>(config.molecules);
   result.energyDrift = (kineticEnergy(gas) - startEnergy) / startEnergy;
   const auto p = totalMomentum(gas);
   result.momentumResidual =

@@ -197,6 +197,22 @@ TEST(RunFastGas, SameSeedSameFigures) {
   EXPECT_NE(a.compressibility.value, c.compressibility.value);
 }
 
+// The memory reported is what the run held: with the neighbour lists of a
+// dense gas, the lists too, within the 200 bytes a molecule they may take.
+TEST(RunFastGas, CountsTheListsInItsMemory) {
+  FastGasConfig config = smallRun();
+  config.molecules = 4000;
+  config.packingFraction = 0.45;
+  config.runCollisionsPerMolecule = 2;
+  config.equilibrationCollisionsPerMolecule = 1;
+  const FastGasResult dense = runFastGas(config);
+  config.packingFraction = 0.2;
+  const FastGasResult thin = runFastGas(config);
+  ASSERT_TRUE(dense.ok && thin.ok);
+  EXPECT_GT(dense.bytesPerMolecule, thin.bytesPerMolecule + 40);
+  EXPECT_LT(dense.bytesPerMolecule, 200);
+}
+
 TEST(FastGasCsv, HeaderAndRowAgree) {
   const FastGasResult result = runFastGas(smallRun());
   ASSERT_TRUE(result.ok);

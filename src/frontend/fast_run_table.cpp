@@ -28,7 +28,7 @@ std::vector<ResultRow> fastResultRows(const fast::FastGasResult& r) {
   // walls the hard spheres are those of this box: the predicted figures.
   const std::optional<double> wallPressureHs =
       walls ? std::optional<double>(theory.predictedPressure) : noValue;
-  return {
+  std::vector<ResultRow> rows = {
       row(walls ? "pressure from wall hits (Pa)" : "pressure through the faces (Pa)",
           theory.idealPressure, wallPressureHs, r.wallPressure),
       row("pressure from the virial (Pa)", theory.idealPressure, theory.predictedPressure,
@@ -40,12 +40,18 @@ std::vector<ResultRow> fastResultRows(const fast::FastGasResult& r) {
           walls ? std::optional<double>(theory.predictedWallHitRate) : noValue, r.wallHitRate),
       row("mean speed, time-averaged (m/s)", theory.meanSpeed, noValue, r.meanSpeed),
   };
+  if (auto crystal = crystalBranchRow(theory.packingFraction, r.compressibility.value,
+                                      r.compressibility.error)) {
+    rows.push_back(*crystal);
+  }
+  return rows;
 }
 
 std::string fastResultTable(const fast::FastGasResult& r) {
   const std::vector<ResultRow> rows = fastResultRows(r);
   std::string table = resultRowsText(rows);
   table += resultLegend(r.config.boundary == fast::Boundary::Reflecting, true);
+  table += phaseLines(r.theory.packingFraction, r.compressibility.value);
   char line[240];
   std::snprintf(line, sizeof line,
                 "%llu collisions counted after %llu to settle, in %.4E s of simulated time; "

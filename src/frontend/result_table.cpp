@@ -106,7 +106,7 @@ std::optional<ResultFile> readResultFile(const std::string& path, std::string& r
   return parseResultFile(*text, reason);
 }
 
-std::array<ResultRow, 5> resultRows(const ResultFile& r) {
+std::vector<ResultRow> resultRows(const ResultFile& r) {
   const bool collisions = r.switches[4] == PairCollisionsOn;
   const bool walls = r.switches[9] == BoundaryReflecting;
   const double time = r.measured[4];
@@ -115,9 +115,9 @@ std::array<ResultRow, 5> resultRows(const ResultFile& r) {
   const double idealPressure = r.theory[0];
   // Between walls the hard spheres are those of this box: the walls cut the
   // collision shell and move molecules out of the middle (docs/walled-box.md).
-  const WalledBox box{r.switches[3] == ContainerSphere ? WalledShape::Sphere : WalledShape::Cube,
-                      (r.switches[3] == ContainerSphere ? 1.0 : 2.0) * model.halfSize /
-                          model.diameter};
+  const WalledBox box{
+      r.switches[3] == ContainerSphere ? WalledShape::Sphere : WalledShape::Cube,
+      (r.switches[3] == ContainerSphere ? 1.0 : 2.0) * model.halfSize / model.diameter};
   const double collisionFactor = walls ? walledCollisionFactor(box, eta) : 1.0;
   const double z = walledZ(hardSphereZ(eta), collisionFactor);
 
@@ -131,11 +131,12 @@ std::array<ResultRow, 5> resultRows(const ResultFile& r) {
     return result;
   };
   std::optional<double> noValue;
+  std::vector<ResultRow> rows;
   // Molecules that pass through each other are an ideal gas; with periodic
   // boundaries the momentum carried through the faces is the ideal part alone.
   const std::optional<double> pressureHs =
       collisions ? std::optional<double>(idealPressure * z) : noValue;
-  return {
+  rows = {
       row(walls ? "pressure from wall hits (Pa)" : "pressure through the faces (Pa)", idealPressure,
           walls ? pressureHs : noValue, r.measured[0]),
       row("pressure from the virial (Pa)", idealPressure, pressureHs, r.measured[1]),
@@ -150,6 +151,40 @@ std::array<ResultRow, 5> resultRows(const ResultFile& r) {
       row("mean speed, time-averaged (m/s)", r.theory[2], noValue,
           collisions ? std::optional<double>(r.measured[5]) : noValue),
   };
+  if (collisions && idealPressure > 0) {
+    if (auto crystal = crystalBranchRow(eta, r.measured[1] / idealPressure, noValue)) {
+      rows.push_back(*crystal);
+    }
+  }
+  return rows;
+}
+
+std::optional<ResultRow> crystalBranchRow(double eta, double measuredZ,
+                                          std::optional<double> measuredError) {
+  if (eta < kFreezingPackingFraction) return std::nullopt;
+  const double crystalZ = speedyCrystalZ(eta);
+  ResultRow row{
+      "Z = PV/(NkT), crystal (Speedy)", 1.0, crystalZ, measuredZ, std::nullopt, measuredError};
+  if (std::isfinite(measuredZ)) row.differencePercent = (measuredZ - crystalZ) / crystalZ * 100;
+  return row;
+}
+
+std::string phaseLines(double eta, double measuredZ) {
+  if (eta < kFreezingPackingFraction) return "";
+  const bool crystal = phaseFromZ(eta, measuredZ) == Phase::Crystal;
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "phase: %s, the measured Z %.3f lies nearer the %s branch (fluid %.3f, "
+                "crystal %.3f)\n",
+                crystal ? "crystal" : "fluid", measuredZ, crystal ? "crystal" : "fluid",
+                hardSphereZ(eta), speedyCrystalZ(eta));
+  std::string text = line;
+  if (eta < kMeltingPackingFraction) {
+    text +=
+        "between freezing (packing fraction 0.494) and melting (0.545) the gas may be "
+        "either fluid or crystal\n";
+  }
+  return text;
 }
 
 std::string resultRowsText(std::span<const ResultRow> rows) {
@@ -193,9 +228,10 @@ std::string resultLegend(bool walls, bool collisions) {
   if (!collisions) {
     legend += "none, the molecules pass through each other";
   } else if (walls) {
-    legend += "this walled box, the walls cutting the collision shell (first order in the "
-              "density; from packing fraction 0.2 the wall layers move the figures by 1 to 7 %, "
-              "see docs/walled-box.md)";
+    legend +=
+        "this walled box, the walls cutting the collision shell (first order in the "
+        "density; from packing fraction 0.2 the wall layers move the figures by 1 to 7 %, "
+        "see docs/walled-box.md)";
   } else {
     legend += "the bulk fluid (Kolafa-Labik-Malijevsky)";
   }
@@ -205,9 +241,12 @@ std::string resultLegend(bool walls, bool collisions) {
 }
 
 std::string resultTable(const ResultFile& r) {
-  const std::array<ResultRow, 5> rows = resultRows(r);
+  const std::vector<ResultRow> rows = resultRows(r);
   std::string table = resultRowsText(rows);
   table += resultLegend(r.switches[9] == BoundaryReflecting, r.switches[4] == PairCollisionsOn);
+  if (r.switches[4] == PairCollisionsOn && r.theory[0] > 0) {
+    table += phaseLines(packingFractionOf(hardSphereModel(r)), r.measured[1] / r.theory[0]);
+  }
   char line[160];
   std::snprintf(line, sizeof line,
                 "%.0f wall hits and %.0f collisions in %.4E s of simulated time; "

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quendra {
 
@@ -45,7 +46,7 @@ struct ResultRow {
 };
 
 // The rows of the table, in print order.
-std::array<ResultRow, 5> resultRows(const ResultFile& result);
+std::vector<ResultRow> resultRows(const ResultFile& result);
 
 // The printed table, with a heading and the counts behind the rates.
 std::string resultTable(const ResultFile& result);
@@ -53,6 +54,16 @@ std::string resultTable(const ResultFile& result);
 // The heading and the rows of such a table; a column of standard errors
 // follows the measurements when a row has one.
 std::string resultRowsText(std::span<const ResultRow> rows);
+
+// From freezing up, the row that sets the measured Z against the crystal
+// branch (model/theory.h); nothing below freezing.
+std::optional<ResultRow> crystalBranchRow(double eta, double measuredZ,
+                                          std::optional<double> measuredError);
+
+// From freezing up, the lines that say which phase the gas is in, judged by
+// its measured Z, and between freezing and melting that it may be either;
+// empty below freezing.
+std::string phaseLines(double eta, double measuredZ);
 
 // The legend under such a table: which hard spheres the column means (the
 // bulk fluid, this walled box, or none for molecules that pass through each

@@ -42,6 +42,21 @@ double contactValue(double eta) {
   return (1 - eta / 2 + eta * eta / 12 - eta * eta * eta / 6) / (gap * gap * gap);
 }
 
+double speedyCrystalZ(double eta) {
+  constexpr double a = 0.5921;
+  constexpr double b = 0.7072;
+  constexpr double c = 0.601;
+  const double z = eta / 0.7405;
+  return 3 / (1 - z) - a * (z - b) / (z - c);
+}
+
+Phase phaseFromZ(double eta, double measuredZ) {
+  if (eta < kFreezingPackingFraction) return Phase::Fluid;
+  const double fromFluid = std::abs(measuredZ - hardSphereZ(eta));
+  const double fromCrystal = std::abs(measuredZ - speedyCrystalZ(eta));
+  return fromCrystal < fromFluid ? Phase::Crystal : Phase::Fluid;
+}
+
 double maxwellSpeedFraction(double lo, double hi) {
   return cumulativeSpeed(hi) - cumulativeSpeed(lo);
 }

@@ -23,6 +23,25 @@ inline double hardSphereZ(double eta) {
   return kolafaLabikMalijevskyZ(eta);
 }
 
+// Packing fractions of the fluid-solid coexistence (Hoover and Ree): below
+// freezing the gas is a fluid, above melting its stable state is a crystal,
+// and between the two it may be either.
+inline constexpr double kFreezingPackingFraction = 0.494;
+inline constexpr double kMeltingPackingFraction = 0.545;
+
+// Z of the face-centred cubic hard-sphere crystal (Speedy):
+// 3 / (1 - z) - a (z - b) / (z - c), z = eta / 0.7405 (close packing). Made
+// for the stable crystal from melting to near close packing; it has a pole at
+// eta = 0.445, so it is only evaluated from freezing up.
+double speedyCrystalZ(double eta);
+
+enum class Phase { Fluid, Crystal };
+
+// The phase a gas at packing fraction eta is in, judged by its measured Z:
+// below freezing the fluid; from freezing up whichever branch, the fluid's
+// (hardSphereZ) or the crystal's, lies nearer the measurement.
+Phase phaseFromZ(double eta, double measuredZ);
+
 // Contact value g(d) of the pair distribution, (Z - 1) / (4 eta) from the
 // Kolafa-Labik-Malijevsky Z: the factor by which the Enskog collision rate
 // exceeds the dilute-gas rate. 1 at eta = 0.

@@ -2,10 +2,9 @@
 // the options it refuses, a whole headless run with its summary, the table
 // and the progress line.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -325,8 +324,8 @@ TEST_F(FastFrontEndRun, MoreThan666MoleculesSayInOneLineThatTheFastEngineRunsThe
     return line.find("fast engine") != std::string::npos;
   });
   ASSERT_NE(notice, said.end()) << err_;
-  for (const char* text : {"1000 molecules", "666", "headless", "--molecules-as", "--histogram",
-                           "--fullscreen"}) {
+  for (const char* text :
+       {"1000 molecules", "666", "headless", "--molecules-as", "--histogram", "--fullscreen"}) {
     EXPECT_NE(notice->find(text), std::string::npos) << text << ": " << *notice;
   }
   // Seed 0 says which seed the clock gave; that seed repeats the run.
@@ -434,6 +433,41 @@ TEST(FastRunTable, RowsSetEachFigureAndItsErrorAgainstHardSphereTheory) {
   for (ResultRow& row : plain) row.measuredError.reset();
   EXPECT_EQ(resultRowsText(plain).find("standard"), std::string::npos);
   EXPECT_EQ(lines(resultRowsText(plain))[2].size() + 11, lines(resultRowsText(walls))[2].size());
+}
+
+TEST(FastRunTable, AboveFreezingTheCrystalBranchAndThePhaseAreShown) {
+  struct Case {
+    double eta;
+    double z;
+    const char* phase;  // the phase line, or nothing below freezing
+    bool either;        // between freezing and melting
+  };
+  const Case cases[] = {
+      {0.45, 9.4, nullptr, false},
+      {0.50, 9.6, "phase: crystal", true},  // a lattice start below melting
+      {0.50, 12.9, "phase: fluid", true},
+      {0.60, 15.4, "phase: crystal", false},  // 4000 from a lattice at 0.6
+      {0.60, 26.5, "phase: fluid", false},    // nothing is refused
+  };
+  for (const Case& c : cases) {
+    fast::FastGasResult r = sampleResult(fast::Boundary::Periodic);
+    r.theory.packingFraction = c.eta;
+    r.compressibility = {c.z, 0.02};
+    const std::vector<ResultRow> rows = fastResultRows(r);
+    const std::string table = fastResultTable(r);
+    const bool crystalRow = rows.back().quantity == "Z = PV/(NkT), crystal (Speedy)";
+    EXPECT_EQ(crystalRow, c.phase != nullptr) << c.eta;
+    EXPECT_EQ(table.find("may be either") != std::string::npos, c.either) << table;
+    if (!c.phase) {
+      EXPECT_EQ(table.find("phase:"), std::string::npos) << table;
+      continue;
+    }
+    const double crystal = speedyCrystalZ(c.eta);
+    EXPECT_DOUBLE_EQ(*rows.back().hardSphere, crystal);
+    EXPECT_EQ(*rows.back().measuredError, 0.02);
+    EXPECT_NEAR(*rows.back().differencePercent, (c.z - crystal) / crystal * 100, 1e-9);
+    EXPECT_NE(table.find(c.phase), std::string::npos) << table;
+  }
 }
 
 TEST(FastRunProgress, CollisionsDoneTheirRateAndTheTimeToGo) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "model/theory.h"
@@ -86,8 +87,8 @@ TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
   const std::string table = resultTable(result);
   for (const char* text :
        {"kinetic", "hard", "measured", "pressure from wall hits (Pa)", "collisions per second",
-        "1.0063E+07", "+0.77", "3182 wall hits", "4738 collisions",
-        "hard spheres: this walled box", "difference: measured against hard spheres"}) {
+        "1.0063E+07", "+0.77", "3182 wall hits", "4738 collisions", "hard spheres: this walled box",
+        "difference: measured against hard spheres"}) {
     EXPECT_NE(table.find(text), std::string::npos) << text;
   }
 }
@@ -116,6 +117,38 @@ TEST(ResultTable, MoleculesPassingThroughEachOtherAreAnIdealGas) {
   EXPECT_FALSE(rows[2].measured);
   EXPECT_FALSE(rows[4].measured);
   EXPECT_NEAR(*rows[0].differencePercent, (0.12027e8 / 0.10063e8 - 1) * 100, 1e-9);
+}
+
+TEST(ResultTable, AboveFreezingTheSmallGasIsSetAgainstTheCrystalToo) {
+  // The file's 200 molecules packed to 0.6 of a cube with edge 6.6 diameters
+  // (volume and half edge rewritten), virial Z 15.4: a crystal.
+  const double d = 0.34e-9;
+  const double volume = 3.141592653589793 * d * d * d * 200 / (6 * 0.6);
+  char line2[120];
+  std::snprintf(line2, sizeof line2,
+                "   .200000E+03  .300000E+03  .340000E-09  .663363E-25%13.6E%13.6E\r\n", volume,
+                std::cbrt(volume) / 2);
+  char line4[120];
+  std::snprintf(line4, sizeof line4,
+                "   .120270E+08%13.6E  .318200E+04  .473800E+04  .963850E-10  .401810E+03\r\n",
+                0.10063e8 * 15.4);
+  const std::string text =
+      std::string(kResult).substr(0, std::string(kResult).find('\n') + 1) + line2 +
+      "   .100630E+08  .187318E+06  .398748E+03  .432802E+03  .497570E+14  .274990E+14\r\n" + line4;
+  std::string reason;
+  const auto result = parseResultFile(text, reason);
+  ASSERT_TRUE(result) << reason;
+  const auto rows = resultRows(*result);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_NEAR(*rows[5].hardSphere, speedyCrystalZ(0.6), 1e-4);
+  EXPECT_NEAR(*rows[5].measured, 15.4, 1e-4);
+  const std::string table = resultTable(*result);
+  EXPECT_NE(table.find("phase: crystal"), std::string::npos) << table;
+  EXPECT_EQ(table.find("may be either"), std::string::npos) << table;
+  // The thin gas of the file itself gets neither.
+  const ResultFile thin = *parseResultFile(kResult, reason);
+  EXPECT_EQ(resultRows(thin).size(), 5u);
+  EXPECT_EQ(resultTable(thin).find("phase:"), std::string::npos);
 }
 
 TEST(ResultTable, PeriodicFacesCarryOnlyTheIdealPressure) {

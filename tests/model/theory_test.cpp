@@ -31,6 +31,38 @@ TEST(HardSphereTheory, PublishedValues) {
   EXPECT_NEAR(hardSphereZ(0.30) / carnahanStarlingZ(0.30), 1.00264, 1e-5);
 }
 
+TEST(HardSphereCrystal, SpeedyBranchAndThePhaseItImplies) {
+  // Speedy's crystal Z, hand-evaluated from 3/(1-z) - a(z-b)/(z-c) at
+  // freezing, melting and in the solid.
+  EXPECT_NEAR(speedyCrystalZ(0.494), 9.37113, 1e-5);
+  EXPECT_NEAR(speedyCrystalZ(0.545), 11.23689, 1e-5);
+  EXPECT_NEAR(speedyCrystalZ(0.60), 15.51978, 1e-5);
+  EXPECT_NEAR(speedyCrystalZ(0.70), 54.44238, 1e-5);
+  // At coexistence the crystal at melting and the fluid at freezing share one
+  // pressure, P d^3 / (kT) = 6 Z eta / pi, about 11.7.
+  EXPECT_NEAR(speedyCrystalZ(0.545) * 0.545 / (hardSphereZ(0.494) * 0.494), 1.0, 0.02);
+  // Near close packing the free-volume term 3 / (1 - z) dominates.
+  const double nearClose = 0.7405 * (1 - 1e-4);
+  EXPECT_NEAR(speedyCrystalZ(nearClose) * 1e-4 / 3, 1.0, 1e-4);
+
+  struct Case {
+    double eta;
+    double measuredZ;
+    Phase phase;
+  };
+  const Case cases[] = {
+      {0.30, 40.0, Phase::Fluid},    // below freezing always the fluid
+      {0.60, 15.4, Phase::Crystal},  // a lattice start that stayed a crystal
+      {0.60, 26.0, Phase::Fluid},    // a compressed, glassy or melted fluid
+      {0.50, 9.6, Phase::Crystal},   // between freezing and melting: either
+      {0.50, 12.9, Phase::Fluid},
+      {0.494, 12.0, Phase::Fluid},  // freezing itself is judged by the pressure
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(phaseFromZ(c.eta, c.measuredZ), c.phase) << c.eta << " " << c.measuredZ;
+  }
+}
+
 TEST(HardSphereTheory, PackingFractionOfOneMoleculeFillingItsCube) {
   EXPECT_DOUBLE_EQ(packingFraction(1, 1, 1), kPi / 6);
   EXPECT_DOUBLE_EQ(packingFraction(200, 0.34, 200 * kPi / 6 * 0.34 * 0.34 * 0.34 / 0.25), 0.25);

@@ -379,7 +379,9 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
           {"--stop-after", &t.stopAfter, "press Escape at the N-th counted display cycle", "N"},
           {"--png", &request.pngPath, "save the final screen here (headless runs save it anyway)",
            "FILE"},
-          {"--csv", &request.csvPath, "write the readouts here: one row per readout, with a header",
+          {"--csv", &request.csvPath,
+           "write the readouts here: a line of the run's settings, a header, then one row per "
+           "readout with the running averages and the values of that readout period alone",
            "FILE"},
           {"--gif", &request.gifPath, "save an animated GIF of the screen here, for slides",
            "FILE"},

@@ -67,9 +67,16 @@ int runFrontEnd(std::span<const std::string> arguments) {
     std::fflush(stdout);
   }
 
+  // Seed 0 takes the generator's seed from the clock as the run starts: read
+  // it here, once, so that the CSV and the table can say which seed it gave.
+  const ClockReading startClock = readLocalClock();
+  const int seed = read.parameters.seed == 0 ? clockSeed(startClock) : read.parameters.seed;
+
   ReadoutLog log;
   if (runnable && !request.csvPath.empty()) {
-    const std::string failure = log.open(request.csvPath);
+    const std::string failure =
+        log.open(request.csvPath, readoutSettingsLine(read.parameters, request.gasName, seed,
+                                                      "quendra-sim " + joined(request.words)));
     if (!failure.empty()) {
       std::fprintf(stderr, "quendra: --csv: %s\n", failure.c_str());
       return 1;
@@ -96,14 +103,7 @@ int runFrontEnd(std::span<const std::string> arguments) {
   progress.startTime = secondsNow();
 
   HostServices services = host.services();
-  // Seed 0 takes the generator's seed from the clock: keep the reading, so
-  // that the run can be told how to repeat itself.
-  std::optional<ClockReading> seedClock;
-  services.readClock = [&seedClock, read = services.readClock] {
-    const ClockReading clock = read ? read() : readLocalClock();
-    if (!seedClock) seedClock = clock;
-    return clock;
-  };
+  services.readClock = [startClock] { return startClock; };
   if (request.stopAfter > 0) services.pollKey = escapeAtPoll(request.stopAfter, services.pollKey);
   if (log.isOpen()) services.afterReadout = [&log](const RunState& s) { log.record(s); };
   if (progress.enabled) {
@@ -176,8 +176,8 @@ int runFrontEnd(std::span<const std::string> arguments) {
       figures.simulatedTime = result->measured[4];
       std::fputs(everydayUnitsLines(figures).c_str(), stdout);
     }
-    if (read.parameters.seed == 0 && seedClock) {
-      const std::string seedLine = clockSeedLine(clockSeed(*seedClock));
+    if (read.parameters.seed == 0) {
+      const std::string seedLine = clockSeedLine(seed);
       std::fputs(seedLine.c_str(), stdout);
       std::fprintf(stderr, "quendra: %s", seedLine.c_str());
     }

@@ -10,6 +10,7 @@
 namespace quendra {
 
 struct RunState;
+struct RunParameters;
 
 // The six values the readouts show now, in their screen order: pressure,
 // collision rate, wall-hit rate, mean speed, rms speed, simulated time.
@@ -22,11 +23,12 @@ class ReadoutLog {
   ReadoutLog(const ReadoutLog&) = delete;
   ReadoutLog& operator=(const ReadoutLog&) = delete;
 
-  // Starts the file beside `path` (io/atomic_file.h) and writes the header;
-  // returns a reason when it cannot.
-  std::string open(const std::string& path);
+  // Starts the file beside `path` (io/atomic_file.h) and writes the settings
+  // line and the header; returns a reason when it cannot.
+  std::string open(const std::string& path, const std::string& settingsLine);
   bool isOpen() const { return file_.isOpen(); }
-  // One row: counted cycle, simulated time, the six readouts. Allocates nothing.
+  // One row: counted cycle, simulated time, each readout as shown (a running
+  // average) and over the readout period alone. Allocates nothing.
   void record(const RunState& state);
   // Gives the file its name, also when the run ended early (the destructor
   // does it too); returns a reason when the data did not all reach the file.
@@ -35,7 +37,17 @@ class ReadoutLog {
  private:
   AtomicFile file_;
   std::string line_;
+  // The sums at the previous readout, for the values of one period.
+  double lastTime_ = 0;
+  double lastWallImpulse_ = 0;
+  double lastVirial_ = 0;
+  double lastCollisions_ = 0;
+  double lastWallHits_ = 0;
 };
+
+// The first line: "# " and the run's settings, then the words that repeat it.
+std::string readoutSettingsLine(const RunParameters& parameters, const std::string& gasName,
+                                int seed, const std::string& words);
 
 // The header line: the column names.
 std::string readoutLogHeader();

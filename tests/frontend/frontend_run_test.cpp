@@ -53,18 +53,45 @@ TEST_F(FrontEndRun, ScriptedHeadlessRunEndToEnd) {
   EXPECT_EQ(printed[0].rfind("quendra-sim 20 300. .34 399.48 ", 0), 0u) << printed[0];
   EXPECT_NE(out_.find("pressure from wall hits (Pa)"), std::string::npos);
 
-  // Three readouts, one row each; the last is the end of the run.
+  // The settings, the header, then three readouts, one row each; the last is
+  // the end of the run.
   const std::vector<std::string> csv = lines(fileText("readouts.csv"));
-  ASSERT_EQ(csv.size(), 4u);
-  EXPECT_EQ(csv[0],
+  ASSERT_EQ(csv.size(), 5u);
+  EXPECT_EQ(csv[0].rfind(
+                "# argon: 20 molecules at 300 K, diameter 0.34 nm, molar mass 39.948 g/mol, cube "
+                "of 8.232 nm^3, reflecting walls, collisions on, seed 5; ",
+                0),
+            0u)
+      << csv[0];
+  EXPECT_TRUE(csv[0].ends_with("; " + printed[0])) << "the words that repeat the run";
+  EXPECT_EQ(csv[1],
             "counted_cycle,simulated_time_s,pressure_Pa,collision_rate_per_s,wall_hit_rate_per_s,"
-            "mean_speed_m_per_s,rms_speed_m_per_s,time_readout_s");
-  EXPECT_EQ(csv[1].rfind("128,", 0), 0u) << "20 molecules show a readout every 128 cycles";
-  EXPECT_EQ(csv[3].rfind("384,", 0), 0u);
+            "mean_speed_m_per_s,rms_speed_m_per_s,period_wall_pressure_Pa,"
+            "period_virial_pressure_Pa,period_collision_rate_per_s,period_wall_hit_rate_per_s,"
+            "mean_speed_now_m_per_s");
+  EXPECT_EQ(csv[2].rfind("128,", 0), 0u) << "20 molecules show a readout every 128 cycles";
+  EXPECT_EQ(csv[4].rfind("384,", 0), 0u);
   std::string reason;
   const ResultFile file = *parseResultFile(result, reason);
-  const double lastTime = std::stod(csv[3].substr(csv[3].find(',') + 1));
+  const double lastTime = std::stod(fields(csv[4])[1]);
   EXPECT_NEAR(lastTime, file.measured[4], 1e-6 * file.measured[4]);
+
+  // Each period's rates, weighted by the period's length, make up the running
+  // average of the last row: the periods are the run cut in three, no more.
+  double collisions = 0;
+  double wallHits = 0;
+  double previous = 0;
+  for (size_t k = 2; k < 5; ++k) {
+    const std::vector<std::string> row = fields(csv[k]);
+    const double t = std::stod(row[1]);
+    collisions += std::stod(row[9]) * (t - previous);
+    wallHits += std::stod(row[10]) * (t - previous);
+    previous = t;
+  }
+  const std::vector<std::string> last = fields(csv[4]);
+  EXPECT_NEAR(collisions / lastTime, std::stod(last[3]), 1e-9 * std::stod(last[3]));
+  EXPECT_NEAR(wallHits / lastTime, std::stod(last[4]), 1e-9 * std::stod(last[4]));
+  EXPECT_NE(fields(csv[2])[9], fields(csv[3])[9]) << "the periods differ: fluctuations show";
 }
 
 TEST_F(FrontEndRun, SeedZeroSaysWhichSeedTheClockGaveAndThatSeedRepeatsTheRun) {
@@ -135,9 +162,9 @@ TEST_F(FrontEndRun, StopAfterPressesEscapeAtThatCountedCycle) {
             0)
       << err_;
   const std::vector<std::string> csv = lines(fileText("r.csv"));
-  ASSERT_EQ(csv.size(), 3u);
-  EXPECT_EQ(csv[1].rfind("128,", 0), 0u);
-  EXPECT_EQ(csv[2].rfind("256,", 0), 0u);
+  ASSERT_EQ(csv.size(), 4u);
+  EXPECT_EQ(csv[2].rfind("128,", 0), 0u);
+  EXPECT_EQ(csv[3].rfind("256,", 0), 0u);
   const std::string result = fileText(kResultFileName);
   EXPECT_EQ(result.substr(0, 63),
             "     20     2     1     1     2     1     0     3     1     1\r\n");

@@ -66,14 +66,23 @@ bool fitTexture(SDL_Renderer* renderer, TextureSlot& slot, int width, int height
 class SdlGasWindow final : public GasWindow {
  public:
   SdlGasWindow(SDL_Window* window, SDL_Renderer* renderer, std::string caption,
-               double refreshRate, bool fullScreen)
+               double refreshRate, bool fullScreen, int windowedWidth, int windowedHeight)
       : window_(window),
         renderer_(renderer),
         caption_(std::move(caption)) {
     pacing_.refreshRate = refreshRate;
     statusLine_.reserve(128);
     statusChanged();
-    if (fullScreen) toggleFullScreen();
+    if (fullScreen) {
+      // Opened borderless over the display (see openGasWindow); the window
+      // manager, where one runs, is told as well. F11 gives back this size.
+      fullScreen_ = true;
+      windowedWidth_ = windowedWidth;
+      windowedHeight_ = windowedHeight;
+      windowedX_ = SDL_WINDOWPOS_CENTERED;
+      windowedY_ = SDL_WINDOWPOS_CENTERED;
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
   }
 
   ~SdlGasWindow() override {
@@ -492,9 +501,18 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, const Windo
   // Whole steps sampled by the renderer stay sharp squares.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   const int scale = wholeScaleForDesktop();
-  SDL_Window* window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                                        (kScreenHeight + kStripRows) * scale, SDL_WINDOW_RESIZABLE);
+  const int windowedWidth = kScreenWidth * scale;
+  const int windowedHeight = (kScreenHeight + kStripRows) * scale;
+  // Full screen from the start: a borderless window over the display, made
+  // so rather than changed once shown, which works with or without a window
+  // manager.
+  SDL_Rect bounds{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth, windowedHeight};
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (request.fullScreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    flags |= SDL_WINDOW_BORDERLESS;
+  }
+  SDL_Window* window = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                                        flags);
   if (window == nullptr) {
     reason = std::string("SDL cannot open a window: ") + SDL_GetError();
     SDL_Quit();
@@ -514,7 +532,9 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, const Windo
       mode.refresh_rate > 0) {
     refresh = mode.refresh_rate;
   }
-  return std::make_unique<SdlGasWindow>(window, renderer, caption, refresh, request.fullScreen);
+  return std::make_unique<SdlGasWindow>(window, renderer, caption, refresh,
+                                        (flags & SDL_WINDOW_BORDERLESS) != 0, windowedWidth,
+                                        windowedHeight);
 }
 
 }  // namespace quendra

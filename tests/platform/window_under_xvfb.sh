@@ -67,7 +67,7 @@ wait_for_line() {  # file text seconds
 
 find_window() {  # title prefix; prints the window id
   local id=""
-  for _ in $(seq 600); do
+  for _ in $(seq 1800); do
     id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1

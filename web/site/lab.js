@@ -128,6 +128,43 @@
   const palette = [];
   for (let i = 0; i < 64; ++i) palette.push(`hsl(${Math.round(240 - 240 * i / 63)}, 85%, 48%)`);
 
+  // Molecules are painted into the canvas's pixels, as the simulator page
+  // paints its screen: far cheaper for the browser than a path per molecule.
+  let pixels = null;
+  let image = null;
+  const discs = new Map(); // radius in pixels -> offsets of the disc's and its rim's pixels
+  function discOf(radius) {
+    let disc = discs.get(radius);
+    if (!disc) {
+      disc = { inside: [], rim: [] };
+      const reach = Math.ceil(radius);
+      for (let dy = -reach; dy <= reach; ++dy) {
+        for (let dx = -reach; dx <= reach; ++dx) {
+          const d = Math.sqrt(dx * dx + dy * dy);
+          if (d <= radius) (d > radius - 1 ? disc.rim : disc.inside).push(dx, dy);
+        }
+      }
+      discs.set(radius, disc);
+    }
+    return disc;
+  }
+  function rgba(css) {
+    const probe = document.createElement("canvas").getContext("2d");
+    probe.fillStyle = css;
+    probe.fillRect(0, 0, 1, 1);
+    const [r, g, b] = probe.getImageData(0, 0, 1, 1).data;
+    return (0xff << 24 | b << 16 | g << 8 | r) >>> 0;
+  }
+  const shades = palette.map(rgba);
+
+  function paint(offsets, cx, cy, colour, width, height) {
+    for (let j = 0; j < offsets.length; j += 2) {
+      const x = cx + offsets[j];
+      const y = cy + offsets[j + 1];
+      if (x >= 0 && x < width && y >= 0 && y < height) pixels[y * width + x] = colour;
+    }
+  }
+
   function draw(box, readouts) {
     const projector = document.body.classList.contains("projector");
     const [hx, hy] = [box[0], box[1]];
@@ -136,10 +173,34 @@
     const scale = Math.min((canvas.width - 2 * margin) / Math.max(room, hx), (canvas.height - 2 * margin) / hy);
     const x0 = margin;
     const y0 = canvas.height - margin;
-    context.fillStyle = projector ? "#000" : "#fff";
-    context.fillRect(0, 0, canvas.width, canvas.height);
-    // Walls: thick, red where they heat, blue where they cool; dashed when periodic.
+    if (!image || image.width !== canvas.width || image.height !== canvas.height) {
+      image = context.createImageData(canvas.width, canvas.height);
+      pixels = new Uint32Array(image.data.buffer);
+    }
+    pixels.fill(projector ? 0xff000000 : 0xffffffff);
+
+    // Molecules, coloured by speed against the most probable speed.
     const temperature = readouts[2 * Q.temperature];
+    const count = lab._quendra_lab_molecule_count();
+    const m = floats(lab._quendra_lab_molecules(), 6 * lab._quendra_lab_molecule_count());
+    const masses = [box[33], box[35]];
+    const diameters = [box[32], box[34]];
+    const probable = masses.map((mass) => Math.sqrt(2 * kB * Math.max(temperature, 1) / mass));
+    const width = canvas.width;
+    const height = canvas.height;
+    const rim = projector ? 0xffffffff : 0xff000000;
+    for (let i = 0; i < count; ++i) {
+      const k = 6 * i;
+      const species = m[k + 4];
+      const disc = discOf(Math.max(1.5, Math.round(diameters[species] * scale)) / 2);
+      const colour = shades[Math.min(63, Math.floor(m[k + 3] / probable[species] / 2.5 * 63))];
+      const cx = Math.round(x0 + m[k] * scale);
+      const cy = Math.round(y0 - m[k + 1] * scale);
+      paint(disc.inside, cx, cy, colour, width, height);
+      paint(disc.rim, cx, cy, species === 1 ? rim : colour, width, height);
+    }
+    context.putImageData(image, 0, 0);
+    // Walls: thick, red where they heat, blue where they cool; dashed when periodic.
     const wall = (f) => ({ thermal: box[8 + 4 * f] > 0, t: box[9 + 4 * f], hole: box[10 + 4 * f], pump: box[11 + 4 * f] });
     const edges = [
       [face.xLow, x0, y0, x0, y0 - hy * scale], [face.xHigh, x0 + hx * scale, y0, x0 + hx * scale, y0 - hy * scale],
@@ -173,27 +234,6 @@
       context.fillStyle = projector ? "#ff0" : "#2e7d32";
       context.font = "bold 16px system-ui, sans-serif";
       context.fillText("pump on", x0 + 8, y0 - hy * scale + 20);
-    }
-    // Molecules, coloured by speed against the most probable speed.
-    const count = lab._quendra_lab_molecule_count();
-    const m = floats(lab._quendra_lab_molecules(), 6 * lab._quendra_lab_molecule_count());
-    const masses = [box[33], box[35]];
-    const diameters = [box[32], box[34]];
-    const probable = masses.map((mass) => Math.sqrt(2 * kB * Math.max(temperature, 1) / mass));
-    for (let i = 0; i < count; ++i) {
-      const k = 6 * i;
-      const species = m[k + 4];
-      const radius = Math.max(1.5, diameters[species] * scale / 2);
-      const shade = Math.min(63, Math.floor(m[k + 3] / probable[species] / 2.5 * 63));
-      context.fillStyle = palette[shade];
-      context.beginPath();
-      context.arc(x0 + m[k] * scale, y0 - m[k + 1] * scale, radius, 0, 2 * Math.PI);
-      context.fill();
-      if (species === 1) {
-        context.strokeStyle = projector ? "#fff" : "#000";
-        context.lineWidth = 1;
-        context.stroke();
-      }
     }
     // The tagged molecule's trail and the molecule itself, ringed.
     const points = lab._quendra_lab_trail_count();
@@ -253,8 +293,10 @@
   }
 
   // --- the loop ------------------------------------------------------------------
+  let workMs = 0; // the frame's own work, a running mean, for the frame-rate measurement
   function frame(time) {
     if (!running) return;
+    const workStart = performance.now();
     const elapsed = lastTime ? Math.min(0.1, (time - lastTime) / 1000) : 1 / 60;
     lastTime = time;
     if (!paused) lab._quendra_lab_advance(elapsed * Number($("pace").value));
@@ -262,13 +304,19 @@
     const readouts = doubles(lab._quendra_lab_readouts(), 2 * quantities).slice();
     draw(box, readouts);
     ++frames;
-    if (!paused && frames % 6 === 0 && lab._quendra_lab_window_frames() > 1) {
+    // The charts and the readouts four times a second, each in a frame of its own.
+    const phase = frames % 15;
+    const measured = lab._quendra_lab_window_frames() > 1;
+    if (!paused && measured && phase === 0) {
       pressureSi[0].push(box[3]);
       pressureSi[1].push(readouts[2 * Q.pressure]);
       pressureSi[2].push(readouts[2 * Q.pressure + 1]);
       if (pressureSi[0].length > maxPoints) for (const list of pressureSi) list.shift();
       expressPressures();
       pressureChart.setData(pressureData);
+      document.body.dataset.points = pressureSi[0].length;
+    }
+    if (!paused && measured && phase === 5) {
       const first = speedSeries(0, box[33], readouts[2 * (box[7] === 2 ? Q.temperature1 : Q.temperature)]);
       const data = [first.speeds, first.measured, first.expected];
       if (box[7] === 2) {
@@ -276,13 +324,16 @@
         data.push(second.measured, second.expected);
       }
       speedChart.setData(data);
-      document.body.dataset.points = pressureSi[0].length;
       document.body.dataset.histogram = first.total;
+    }
+    if (measured && phase === 10) {
       showReadouts(box, readouts);
       const fault = text(lab._quendra_lab_fault());
       if (fault) say(fault);
     }
     document.body.dataset.time = box[3];
+    workMs += (performance.now() - workStart - workMs) / 30;
+    document.body.dataset.workMs = workMs.toFixed(2);
     requestAnimationFrame(frame);
   }
 

@@ -73,6 +73,11 @@ describe("the lab page", () => {
     await page.waitForFunction(() => parseFloat([...document.querySelectorAll("#readouts div")]
       .find((row) => row.firstChild.textContent === "temperature").lastChild.textContent) > 400, null, { timeout: 60000 });
 
+    await page.click("#tag");
+    await page.click("#hole-open");
+    assert.equal(await page.textContent("#lab-message"), "");
+    await page.click("#hole-close");
+
     const volume = parseFloat(await readout("volume"));
     await page.fill("#piston-speed", "200");
     await page.click("#piston-in");
@@ -80,9 +85,6 @@ describe("the lab page", () => {
       .find((row) => row.firstChild.textContent === "volume").lastChild.textContent) < 0.9 * v, volume, { timeout: 60000 });
     await page.click("#piston-stop");
 
-    await page.click("#tag");
-    await page.click("#hole-open");
-    assert.equal(await page.textContent("#lab-message"), "");
     await page.fill("#hole-area", "zero");
     await page.click("#hole-open");
     assert.match(await page.textContent("#lab-message"), /hole area must be a number above 0; got 'zero'/);

@@ -153,7 +153,6 @@ describe("the simulator page", () => {
         assert.equal(await page.textContent(`#${other}-message`), "");
       }
     }
-    if (process.env.QUENDRA_SCREENSHOTS) await page.screenshot({ path: screenshotPath("web-simulator-refusal.png") });
     assert.deepEqual(page.errors, []);
     await page.close();
   });

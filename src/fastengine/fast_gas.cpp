@@ -394,12 +394,17 @@ void measure(const AveragedRun& run, const GasState& gas, double edge, double ti
   result.simulatedTime = time * timeUnit;
   auto zOf = [&](double virial, double t) { return 1.0 + virial / (3.0 * n * t); };
   auto wallZOf = [&](double impulse, double t) { return impulse * edge / (3.0 * n * t); };
-  std::vector<double> z, wallZ, collisionRate, wallRate, meanSpeed, rmsSpeed;
+  std::vector<double> z, wallZ, boundaryZ, collisionRate, wallRate, meanSpeed, rmsSpeed;
+  const bool periodic = result.config.boundary == Boundary::Periodic;
+  auto boundaryZOf = [&](double impulse, double virial, double t) {
+    return periodic ? wallZOf(impulse, t) + (zOf(virial, t) - 1.0) : wallZOf(impulse, t);
+  };
   double virial = 0, impulse = 0, snapshots = 0, meanSum = 0, rmsSum = 0;
   for (const BlockSums& s : run.blocks) {
     if (s.time > 0) {
       z.push_back(zOf(s.virial, s.time));
       wallZ.push_back(wallZOf(s.wallImpulse, s.time));
+      boundaryZ.push_back(boundaryZOf(s.wallImpulse, s.virial, s.time));
       collisionRate.push_back(s.collisions / s.time);
       wallRate.push_back(s.wallHits / s.time);
     }
@@ -421,6 +426,8 @@ void measure(const AveragedRun& run, const GasState& gas, double edge, double ti
   result.compressibility = blockEstimate(z, zOf(virial, time));
   result.pressure = scaled(result.compressibility, theory.idealPressure);
   result.wallPressure = scaled(blockEstimate(wallZ, wallZOf(impulse, time)), theory.idealPressure);
+  result.boundaryPressure =
+      scaled(blockEstimate(boundaryZ, boundaryZOf(impulse, virial, time)), theory.idealPressure);
   const double collisionsTotal = static_cast<double>(result.collisions);
   result.collisionRate =
       scaled(blockEstimate(collisionRate, collisionsTotal / time), 1.0 / timeUnit);

@@ -102,7 +102,7 @@ struct FastGasTheory {
   double predictedPressure = 0;       // Pa, on the walls or the full pressure of the periodic cube
   double predictedCollisionRate = 0;  // pair collisions per second in the whole gas
   double predictedWallHitRate = 0;    // wall hits, or face crossings, per second
-  double meanSpeed = 0;  // m/s
+  double meanSpeed = 0;               // m/s
   double rmsSpeed = 0;
   double mostProbableSpeed = 0;
 };
@@ -118,6 +118,10 @@ struct FastGasResult {
   // Pa, momentum delivered to the walls; with periodic boundaries the momentum
   // carried through the faces, which is the kinetic part N k T / V alone.
   Estimate wallPressure;
+  // Pa, the full pressure measured at the boundary: between walls the wall
+  // pressure; with periodic boundaries the momentum carried through the faces
+  // plus the collision virial, block by block.
+  Estimate boundaryPressure;
   Estimate collisionRate;       // pair collisions per second in the whole gas
   Estimate collisionFrequency;  // collisions per second of one molecule, 2 rate / N
   Estimate wallHitRate;         // wall hits (periodic: face crossings) per second

@@ -23,14 +23,13 @@ std::vector<ResultRow> fastResultRows(const fast::FastGasResult& r) {
     }
     return result;
   };
-  // With periodic boundaries the momentum carried through the faces is the
-  // ideal part alone, and the faces are crossed at the ideal rate. Between
-  // walls the hard spheres are those of this box: the predicted figures.
-  const std::optional<double> wallPressureHs =
-      walls ? std::optional<double>(theory.predictedPressure) : noValue;
+  // Between walls the hard spheres are those of this box: the predicted
+  // figures. With periodic boundaries the faces carry the kinetic part of the
+  // pressure alone: the virial is added to it, and the faces are crossed at
+  // the ideal rate.
   std::vector<ResultRow> rows = {
-      row(walls ? "pressure from wall hits (Pa)" : "pressure through the faces (Pa)",
-          theory.idealPressure, wallPressureHs, r.wallPressure),
+      row(walls ? "pressure from wall hits (Pa)" : kFullFacePressure, theory.idealPressure,
+          theory.predictedPressure, r.boundaryPressure),
       row("pressure from the virial (Pa)", theory.idealPressure, theory.predictedPressure,
           r.pressure),
       row("Z = PV/(NkT) from the virial", 1.0, theory.predictedZ, r.compressibility),

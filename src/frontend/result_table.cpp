@@ -132,13 +132,17 @@ std::vector<ResultRow> resultRows(const ResultFile& r) {
   };
   std::optional<double> noValue;
   std::vector<ResultRow> rows;
-  // Molecules that pass through each other are an ideal gas; with periodic
-  // boundaries the momentum carried through the faces is the ideal part alone.
+  // Molecules that pass through each other are an ideal gas. With periodic
+  // boundaries the momentum carried through the faces is the kinetic part of
+  // the pressure alone: the collision virial, the virial pressure less the
+  // ideal pressure it starts from, is added to it.
   const std::optional<double> pressureHs =
       collisions ? std::optional<double>(idealPressure * z) : noValue;
+  const double boundaryPressure =
+      walls ? r.measured[0] : r.measured[0] + (r.measured[1] - idealPressure);
   rows = {
-      row(walls ? "pressure from wall hits (Pa)" : "pressure through the faces (Pa)", idealPressure,
-          walls ? pressureHs : noValue, r.measured[0]),
+      row(walls ? "pressure from wall hits (Pa)" : kFullFacePressure, idealPressure, pressureHs,
+          boundaryPressure),
       row("pressure from the virial (Pa)", idealPressure, pressureHs, r.measured[1]),
       row("collisions per second", r.theory[4],
           collisions ? std::optional<double>(r.theory[4] * contactValue(eta) * collisionFactor)
@@ -249,9 +253,10 @@ std::string resultTable(const ResultFile& r) {
   }
   char line[160];
   std::snprintf(line, sizeof line,
-                "%.0f wall hits and %.0f collisions in %.4E s of simulated time; "
+                "%.0f %s and %.0f collisions in %.4E s of simulated time; "
                 "packing fraction %.4f\n",
-                r.measured[2], r.measured[3], r.measured[4], packingFractionOf(hardSphereModel(r)));
+                r.measured[2], r.switches[9] == BoundaryReflecting ? "wall hits" : "face crossings",
+                r.measured[3], r.measured[4], packingFractionOf(hardSphereModel(r)));
   table += line;
   return table;
 }

@@ -35,6 +35,10 @@ std::optional<ResultFile> readResultFile(const std::string& path, std::string& r
 // The whole of a small file, or nothing with "cannot open PATH" as the reason.
 std::optional<std::string> readWholeFile(const std::string& path, std::string& reason);
 
+// The first row of a periodic box's table: the momentum carried through the
+// faces is the kinetic part of the pressure alone, so the virial is added.
+inline constexpr const char* kFullFacePressure = "pressure, faces plus virial (Pa)";
+
 struct ResultRow {
   std::string quantity;
   double theory;

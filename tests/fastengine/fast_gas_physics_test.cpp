@@ -54,6 +54,12 @@ TEST_P(PhysicsPeriodicGas, AgreesWithHardSphereTheory) {
   EXPECT_NEAR(t.enskogCollisionRate, rateFromKolafa, 1e-9 * rateFromKolafa);
   EXPECT_NEAR(r.collisionFrequency.value, 2 * rate / 4000, 1e-9 * rate);
 
+  // The momentum carried through the faces plus the virial is the full
+  // pressure of the fluid.
+  EXPECT_LT(std::fabs(r.boundaryPressure.value - t.kolafaPressure), 3 * r.boundaryPressure.error)
+      << r.boundaryPressure.value << " +- " << r.boundaryPressure.error << " against "
+      << t.kolafaPressure;
+
   // Face crossings of the periodic cube are the ideal flux at any density.
   EXPECT_LT(std::fabs(r.wallHitRate.value - t.idealWallHitRate), 3 * r.wallHitRate.error);
 
@@ -84,6 +90,8 @@ TEST(PhysicsReflectingGas, WallPressureMatchesVirialAndContactTheorem) {
   const double bound = 3 * std::hypot(r.wallPressure.error, r.pressure.error);
   EXPECT_LT(std::fabs(r.wallPressure.value - r.pressure.value), bound)
       << r.wallPressure.value << " against " << r.pressure.value;
+  EXPECT_EQ(r.boundaryPressure.value, r.wallPressure.value);
+  EXPECT_EQ(r.boundaryPressure.error, r.wallPressure.error);
   const double contact = r.theory.idealWallHitRate * r.wallPressure.value / r.theory.idealPressure;
   const double contactError =
       r.theory.idealWallHitRate * r.wallPressure.error / r.theory.idealPressure;

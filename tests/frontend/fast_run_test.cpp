@@ -385,6 +385,7 @@ fast::FastGasResult sampleResult(fast::Boundary boundary) {
   r.compressibility = {2.5, 0.01};
   r.pressure = {2.5e7, 1e5};
   r.wallPressure = {1e7, 2e5};
+  r.boundaryPressure = periodic ? fast::Estimate{2.6e7, 3e5} : r.wallPressure;
   r.collisionRate = {3.3e14, 1e12};
   r.wallHitRate = {3e13, 1e11};
   r.meanSpeed = {401, 0.5};
@@ -395,9 +396,12 @@ TEST(FastRunTable, RowsSetEachFigureAndItsErrorAgainstHardSphereTheory) {
   const double z = hardSphereZ(0.2);
   const std::vector<ResultRow> periodic = fastResultRows(sampleResult(fast::Boundary::Periodic));
   ASSERT_EQ(periodic.size(), 6u);
-  EXPECT_EQ(periodic[0].quantity, "pressure through the faces (Pa)");
-  EXPECT_FALSE(periodic[0].hardSphere) << "the faces carry the kinetic part alone";
-  EXPECT_NEAR(*periodic[0].differencePercent, 0, 1e-12);
+  // The faces carry the kinetic part alone: the row shows it with the virial.
+  EXPECT_EQ(periodic[0].quantity, kFullFacePressure);
+  EXPECT_DOUBLE_EQ(*periodic[0].hardSphere, 1e7 * z);
+  EXPECT_EQ(*periodic[0].measured, 2.6e7);
+  EXPECT_EQ(*periodic[0].measuredError, 3e5);
+  EXPECT_NEAR(*periodic[0].differencePercent, (2.6e7 - 1e7 * z) / (1e7 * z) * 100, 1e-9);
   EXPECT_EQ(periodic[1].quantity, "pressure from the virial (Pa)");
   EXPECT_DOUBLE_EQ(*periodic[1].hardSphere, 1e7 * z);
   EXPECT_EQ(*periodic[1].measuredError, 1e5);
@@ -412,6 +416,7 @@ TEST(FastRunTable, RowsSetEachFigureAndItsErrorAgainstHardSphereTheory) {
 
   const std::vector<ResultRow> walls = fastResultRows(sampleResult(fast::Boundary::Reflecting));
   EXPECT_EQ(walls[0].quantity, "pressure from wall hits (Pa)");
+  EXPECT_EQ(*walls[0].measured, 1e7);
   EXPECT_DOUBLE_EQ(*walls[0].hardSphere, 2.3e7);
   EXPECT_DOUBLE_EQ(*walls[1].hardSphere, 2.3e7);
   EXPECT_DOUBLE_EQ(*walls[2].hardSphere, 2.3);

@@ -151,16 +151,22 @@ TEST(ResultTable, AboveFreezingTheSmallGasIsSetAgainstTheCrystalToo) {
   EXPECT_EQ(resultTable(thin).find("phase:"), std::string::npos);
 }
 
-TEST(ResultTable, PeriodicFacesCarryOnlyTheIdealPressure) {
+TEST(ResultTable, PeriodicBoxesShowTheFullPressureAndCountFaceCrossings) {
   std::string reason;
   const ResultFile result = *parseResultFile(
       withLine1("    200     2     1     1     2     1   200     3     1     2\r\n"), reason);
   const auto rows = resultRows(result);
-  EXPECT_EQ(rows[0].quantity, "pressure through the faces (Pa)");
-  EXPECT_FALSE(rows[0].hardSphere);
-  EXPECT_TRUE(rows[1].hardSphere) << "the virial counts the collisions";
+  // The faces carry the kinetic part alone; the collision virial, the virial
+  // pressure above the ideal pressure, is added to it.
+  EXPECT_EQ(rows[0].quantity, kFullFacePressure);
+  EXPECT_NEAR(*rows[0].measured, 0.12027e8 + (0.1201e8 - 0.10063e8), 1e-6);
+  ASSERT_TRUE(rows[0].hardSphere && rows[1].hardSphere);
+  EXPECT_DOUBLE_EQ(*rows[0].hardSphere, *rows[1].hardSphere);
   EXPECT_EQ(rows[3].quantity, "face crossings per second");
   EXPECT_FALSE(rows[3].hardSphere);
+  const std::string table = resultTable(result);
+  EXPECT_NE(table.find("3182 face crossings and 4738 collisions"), std::string::npos) << table;
+  EXPECT_EQ(table.find("wall hits"), std::string::npos) << table;
 }
 
 }  // namespace

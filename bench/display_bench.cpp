@@ -1,6 +1,8 @@
 // One redraw of all 666 molecules in each style, on a gas that moves between
 // redraws as it does between events. MoveGas is the baseline: the same flights
-// without the redraw, so the redraw's own cost is the difference.
+// without the redraw, so the redraw's own cost is the difference. RedrawMolecules
+// is a thin gas in a large box (discs of radius 1); RedrawMoleculesPacked is the
+// default run's packing fraction of 0.05 (discs of radius 5).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -24,12 +26,12 @@ struct Gas {
   double flight = 0;  // seconds between two redraws
 };
 
-Gas makeGas(std::int16_t style) {
+Gas makeGas(std::int16_t style, double volume = 30000.0) {
   Gas gas;
   RunParameters& p = gas.parameters;
   p = defaultRunParameters();
   p.moleculeCount = 666;
-  p.volume = 30000.0;
+  p.volume = volume;
   p.placement = PlacementRandom;
   p.seed = 11;
   p.moleculeStyle = style;
@@ -75,9 +77,9 @@ void MoveGas(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * gas.parameters.moleculeCount);
 }
 
-void RedrawMolecules(benchmark::State& state) {
+void redraw(benchmark::State& state, double volume) {
   const auto style = static_cast<std::int16_t>(state.range(0));
-  Gas gas = makeGas(style);
+  Gas gas = makeGas(style, volume);
   Display display;
   if (style == MoleculesAsDiscs) makeDiscSprites(display, gas.parameters, gas.model);
   drawMolecules(display, gas.parameters, gas.model, gas.molecules);
@@ -91,8 +93,18 @@ void RedrawMolecules(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * gas.parameters.moleculeCount);
 }
 
+void RedrawMolecules(benchmark::State& state) {
+  redraw(state, 30000.0);
+}
+
+void RedrawMoleculesPacked(benchmark::State& state) {
+  // 666 spheres of 0.34 nm filling 5 % of the box.
+  redraw(state, 666 * 3.141592653589793 / 6 * 0.34 * 0.34 * 0.34 / 0.05);
+}
+
 BENCHMARK(MoveGas);
 BENCHMARK(RedrawMolecules)->ArgName("style")->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(RedrawMoleculesPacked)->ArgName("style")->Arg(1)->Arg(3);
 
 }  // namespace
 

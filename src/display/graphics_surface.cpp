@@ -8,17 +8,6 @@ namespace quendra {
 
 namespace {
 
-bool onScreen(int x, int y) {
-  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
-}
-
-// The screen holds 4-bit indices, so only the low four bits of a colour reach it.
-void plot(GraphicsSurface& s, int x, int y) {
-  if (onScreen(x, y)) {
-    s.pixels[y * kScreenWidth + x] = static_cast<std::uint8_t>(s.color & 15);
-  }
-}
-
 void horizontalSpan(GraphicsSurface& s, int xa, int xb, int y) {
   if (y < 0 || y >= kScreenHeight) return;
   xa = std::max(xa, 0);
@@ -32,14 +21,6 @@ void horizontalSpan(GraphicsSurface& s, int xa, int xb, int y) {
 
 int setColor(GraphicsSurface& s, int c) {
   return std::exchange(s.color, c);
-}
-
-void setPixel(GraphicsSurface& s, int x, int y) {
-  plot(s, x, y);
-}
-
-int getPixel(const GraphicsSurface& s, int x, int y) {
-  return onScreen(x, y) ? s.pixels[y * kScreenWidth + x] : -1;
 }
 
 void moveTo(GraphicsSurface& s, int x, int y) {
@@ -58,7 +39,7 @@ void lineTo(GraphicsSurface& s, int x, int y) {
   const int stepY = py < y ? 1 : -1;
   int error = dx + dy;
   for (;;) {
-    plot(s, px, py);
+    setPixel(s, px, py);
     if (px == x && py == y) break;
     const int twice = 2 * error;
     if (twice >= dy) {
@@ -85,8 +66,8 @@ void drawRectangle(GraphicsSurface& s, ShapeMode mode, int x1, int y1, int x2, i
   horizontalSpan(s, left, right, top);
   horizontalSpan(s, left, right, bottom);
   for (int y = top + 1; y < bottom; ++y) {
-    plot(s, left, y);
-    plot(s, right, y);
+    setPixel(s, left, y);
+    setPixel(s, right, y);
   }
 }
 
@@ -135,31 +116,8 @@ void getImageInto(const GraphicsSurface& s, int x1, int y1, int x2, int y2, Surf
   std::uint8_t* to = out.pixels.data();
   for (int y = top; y < top + out.height; ++y) {
     for (int x = left; x < left + out.width; ++x) {
-      *to++ = onScreen(x, y) ? s.pixels[y * kScreenWidth + x] : 0;
+      *to++ = surface_detail::onScreen(x, y) ? s.pixels[y * kScreenWidth + x] : 0;
     }
-  }
-}
-
-void putImage(GraphicsSurface& s, int x, int y, const SurfaceImage& image, PutAction action) {
-  if (image.width <= 0 || image.height <= 0) return;
-  if (x < 0 || y < 0 || x + image.width > kScreenWidth || y + image.height > kScreenHeight) {
-    return;
-  }
-  const std::uint8_t* from = image.pixels.data();
-  for (int row = 0; row < image.height; ++row) {
-    std::uint8_t* to = s.pixels.data() + (y + row) * kScreenWidth + x;
-    switch (action) {
-      case PutAction::replace:
-        std::copy_n(from, image.width, to);
-        break;
-      case PutAction::and_:
-        for (int k = 0; k < image.width; ++k) to[k] = static_cast<std::uint8_t>(to[k] & from[k]);
-        break;
-      case PutAction::or_:
-        for (int k = 0; k < image.width; ++k) to[k] = static_cast<std::uint8_t>(to[k] | from[k]);
-        break;
-    }
-    from += image.width;
   }
 }
 

@@ -89,8 +89,15 @@ void redrawMolecules(Display& display, const RunParameters& parameters, const Ph
   if (style > MoleculesAsTraces) {
     const int r = view.discRadius;
     for (int i = 1; i <= n; ++i) {
-      putImage(s, view.screenX[i] - r, view.screenY[i] - r, view.eraseSprite, PutAction::or_);
+      const int oldX = view.screenX[i];
+      const int oldY = view.screenY[i];
       const ScreenPoint p = project(model, molecules, i);
+      // Between two events most molecules stay on their pixel.
+      if (p.x == oldX && p.y == oldY) {
+        putImageOrThenAnd(s, p.x - r, p.y - r, view.eraseSprite, view.discSprite);
+        continue;
+      }
+      putImage(s, oldX - r, oldY - r, view.eraseSprite, PutAction::or_);
       putImage(s, p.x - r, p.y - r, view.discSprite, PutAction::and_);
       remember(view, i, p);
     }

@@ -163,6 +163,72 @@ TEST(GraphicsSurface, AndAndOrActBitwiseOnTheColourIndices) {
   }
 }
 
+// The rows are combined several pixels at a time; every width (below, at and
+// above each word size), start column and edge of the screen must give the
+// pixels that copying, and-ing and or-ing pixel by pixel give, and touch nothing
+// else. The one-pass or-then-and must give what its two puts give.
+TEST(GraphicsSurface, PutImageMatchesPixelByPixelAtEveryWidthAndPlace) {
+  using Images = const SurfaceImage&;
+  struct Put {
+    const char* name;
+    int (*pixel)(int screen, int first, int second);
+    void (*put)(GraphicsSurface& s, int x, int y, Images first, Images second);
+  };
+  const Put puts[] = {
+      {"replace", [](int, int q, int) { return q; },
+       [](GraphicsSurface& s, int x, int y, Images q, Images) {
+         putImage(s, x, y, q, PutAction::replace);
+       }},
+      {"and", [](int p, int q, int) { return p & q; },
+       [](GraphicsSurface& s, int x, int y, Images q, Images) {
+         putImage(s, x, y, q, PutAction::and_);
+       }},
+      {"or", [](int p, int q, int) { return p | q; },
+       [](GraphicsSurface& s, int x, int y, Images q, Images) {
+         putImage(s, x, y, q, PutAction::or_);
+       }},
+      {"or then and", [](int p, int q, int u) { return (p | q) & u; },
+       [](GraphicsSurface& s, int x, int y, Images q, Images u) {
+         putImageOrThenAnd(s, x, y, q, u);
+       }},
+  };
+  struct Place {
+    int x, y;
+  };
+  std::vector<int> widths;
+  for (int w = 1; w <= 34; ++w) widths.push_back(w);
+  for (const int w : {63, 64, 65, 101, 640}) widths.push_back(w);
+  for (const int width : widths) {
+    for (const int height : {1, 3, 11}) {
+      SurfaceImage first{width, height, std::vector<std::uint8_t>(width * height)};
+      SurfaceImage second = first;
+      for (int k = 0; k < width * height; ++k) {
+        first.pixels[k] = (k * 5 + k / 3) % 16;
+        second.pixels[k] = (k * 11 + k / 7 + 3) % 16;
+      }
+      for (const Place at : {Place{0, 0}, Place{1, 7}, Place{3, 100}, Place{5, 200}, Place{7, 9},
+                             Place{kScreenWidth - width, kScreenHeight - height}}) {
+        if (at.x + width > kScreenWidth) continue;
+        for (const Put& put : puts) {
+          GraphicsSurface s;
+          fillPattern(s);
+          std::vector<std::uint8_t> expected = s.pixels;
+          for (int row = 0; row < height; ++row) {
+            for (int col = 0; col < width; ++col) {
+              std::uint8_t& p = expected[(at.y + row) * kScreenWidth + at.x + col];
+              p = static_cast<std::uint8_t>(
+                  put.pixel(p, first.pixels[row * width + col], second.pixels[row * width + col]));
+            }
+          }
+          put.put(s, at.x, at.y, first, second);
+          ASSERT_EQ(s.pixels, expected) << put.name << ", width " << width << ", height " << height
+                                        << ", at " << at.x << "," << at.y;
+        }
+      }
+    }
+  }
+}
+
 TEST(GraphicsSurface, ImageNotWhollyOnTheScreenIsNotDrawnAtAll) {
   const SurfaceImage image{4, 3, std::vector<std::uint8_t>(12, 0)};
   GraphicsSurface s;
@@ -174,6 +240,10 @@ TEST(GraphicsSurface, ImageNotWhollyOnTheScreenIsNotDrawnAtAll) {
   putImage(s, 636, 477, image, PutAction::replace);  // flush with the corner
   EXPECT_EQ(countColor(s, 0), 12);
   putImage(s, 10, 10, SurfaceImage{}, PutAction::replace);
+  EXPECT_EQ(countColor(s, 0), 12);
+  const SurfaceImage none{4, 3, std::vector<std::uint8_t>(12, 15)};
+  putImageOrThenAnd(s, 637, 0, none, image);
+  putImageOrThenAnd(s, 0, -1, none, image);
   EXPECT_EQ(countColor(s, 0), 12);
 }
 

@@ -209,6 +209,65 @@ TEST_F(ViewFixture, DiscPassingOverTheScreenRestoresColoursTwelveToFifteen) {
   }
 }
 
+// Each disc is taken off its old place and put on its new one before the next
+// is touched, whether it stayed on its pixel or moved, and whatever discs and
+// colours lie under it.
+TEST_F(ViewFixture, DiscRedrawTakesEachMoleculeOffAndPutsItBackInTurn) {
+  make(MoleculesAsDiscs);
+  parameters.diameter = 1.0;
+  model = makePhysicalModel(parameters);
+  makeDiscSprites(display, parameters, model);
+  const int r = display.view.discRadius;
+  ASSERT_GE(r, 4);
+  GraphicsSurface& s = display.surface;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) s.pixels[y * kScreenWidth + x] = (x * 7 + y * 3) % 16;
+  }
+  // Metres that move a molecule one pixel right, and one pixel up, on the screen.
+  const double right = 1 / (model.displayScale * model.isoFactorX);
+  const double up = 1 / (2 * model.displayScale * model.isoFactorY);
+  struct Move {
+    double fromRight, fromUp, toRight, toUp;  // in pixels
+  };
+  // Discs that overlap each other: some stay (one a fraction of a pixel off),
+  // one moves a pixel onto another, one moves away, one moves only up.
+  const std::vector<Move> moves = {{0, 0, 0, 0}, {3, 0, 2, 0},   {-2, 0, -9, 0},
+                                   {5, 0, 5, 0}, {1, 0, 1.3, 0}, {0, 2, 0, 3}};
+  parameters.moleculeCount = static_cast<std::int16_t>(moves.size());
+  for (int i = 1; i <= parameters.moleculeCount; ++i) {
+    place(i, 0, moves[i - 1].fromRight * right, moves[i - 1].fromUp * up);
+  }
+  drawMolecules(display, parameters, model, molecules);
+
+  std::vector<std::uint8_t> expected = s.pixels;
+  const auto putAt = [&](int cx, int cy, const SurfaceImage& image, bool orIt) {
+    for (int row = 0; row < image.height; ++row) {
+      for (int col = 0; col < image.width; ++col) {
+        std::uint8_t& p = expected[(cy - r + row) * kScreenWidth + cx - r + col];
+        const std::uint8_t q = image.pixels[row * image.width + col];
+        p = orIt ? p | q : p & q;
+      }
+    }
+  };
+  std::vector<ScreenPoint> now(moves.size() + 1);
+  int stayed = 0;
+  for (int i = 1; i <= parameters.moleculeCount; ++i) {
+    const ScreenPoint old{display.view.screenX[i], display.view.screenY[i]};
+    place(i, 0, moves[i - 1].toRight * right, moves[i - 1].toUp * up);
+    now[i] = projectToView(model, molecules.x[i], molecules.y[i], molecules.z[i]);
+    stayed += now[i].x == old.x && now[i].y == old.y;
+    putAt(old.x, old.y, display.view.eraseSprite, true);
+    putAt(now[i].x, now[i].y, display.view.discSprite, false);
+  }
+  ASSERT_EQ(stayed, 3);
+  redrawMolecules(display, parameters, model, molecules);
+  EXPECT_EQ(s.pixels, expected);
+  for (int i = 1; i <= parameters.moleculeCount; ++i) {
+    EXPECT_EQ(display.view.screenX[i], now[i].x) << i;
+    EXPECT_EQ(display.view.screenY[i], now[i].y) << i;
+  }
+}
+
 TEST_F(ViewFixture, StyleAboveThreeShowsDotsThenNeverChanges) {
   make(4);
   parameters.moleculeCount = 1;

@@ -22,10 +22,19 @@ int RunHost::pollKey() {
   return terminalKey;
 }
 
+bool RunHost::stopRequested() {
+  while (true) {
+    const int key = pollKey();
+    if (key == kEscapeKey) return true;
+    if (key == 0) return false;
+  }
+}
+
 HostServices RunHost::services() {
   HostServices host;
   host.readClock = readLocalClock;
   host.pollKey = [this] { return pollKey(); };
+  host.stopRequested = [this] { return stopRequested(); };
   if (window_ != nullptr) {
     host.afterCycle = [window = window_.get()](const RunState& state) {
       window->afterCycle(state);

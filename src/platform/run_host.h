@@ -24,6 +24,10 @@ class RunHost {
   // The next key from the window or the terminal; Escape after Ctrl-C.
   int pollKey();
 
+  // True once Escape was typed or a stop signal arrived; the keys waiting
+  // before it are taken and dropped, as the simulator drops every other key.
+  bool stopRequested();
+
   // The local clock, this host's keys and, with a window, its pacing.
   HostServices services();
 

@@ -21,6 +21,9 @@ struct HostServices {
   std::function<ClockReading()> readClock;
   // The next waiting key, or 0; never waits. Escape is 27.
   std::function<int()> pollKey;
+  // Optional: asked at the end of a display cycle without events, which polls
+  // no key: true ends the run as Escape does (Escape typed, a stop signal).
+  std::function<bool()> stopRequested;
   // Optional: called at the end of every display cycle (counted or not), with
   // the surface as drawn. Pacing, pausing and presenting belong here.
   std::function<void(const RunState&)> afterCycle;

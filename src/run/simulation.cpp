@@ -75,10 +75,29 @@ void resetRunState(RunState& state, const RunParameters& parameters) {
 // A molecule as wide as its container has no place in it: the placements
 // would put its centre outside, beyond the view and the walls' reach.
 std::string sizeRefusal(const PhysicalModel& model) {
-  if (model.diameter < model.halfSize + model.halfSize) return {};
-  return reasonWith(
-      "the molecules (diameter %.3g m) do not fit in the container (half size %.3g m)",
-      model.diameter, model.halfSize);
+  if (!(model.diameter < model.halfSize + model.halfSize)) {
+    return reasonWith(
+        "the molecules (diameter %.3g m) do not fit in the container (half size %.3g m)",
+        model.diameter, model.halfSize);
+  }
+  // The centres keep one diameter apart within the container, so the spheres
+  // fill at most the container grown by a radius all round; no space holds
+  // more solid than the densest packing of equal spheres, pi / sqrt(18) of its
+  // volume (N d^3 <= sqrt(2) V). A gas beyond it overlaps everywhere, and its
+  // cycles pass without an event.
+  const double grown = 1 + model.diameter / (model.halfSize + model.halfSize);
+  const double room = model.volume * (grown * grown * grown);
+  const double solid = model.moleculeCountReal * model.diameter * model.diameter * model.diameter;
+  if (!(solid <= std::sqrt(2.0) * room)) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the molecules cannot fit in the container: %.0f of diameter %.3g m in %.3g "
+                  "m^3 are a packing fraction of %.3g, and no packing of spheres exceeds 0.74",
+                  model.moleculeCountReal, model.diameter, model.volume,
+                  model.pi / 6 * solid / model.volume);
+    return text;
+  }
+  return {};
 }
 
 // Why the stepping of the placed gas cannot run, or empty.
@@ -201,6 +220,9 @@ CycleOutcome runCycle(RunState& state, const HostServices& host) {
     redrawMolecules(state.display, p, model, state.molecules);
     loop.cycleInterval = engine.cycleInterval;
     if (host.afterCycle) host.afterCycle(state);
+    // No key is polled here, so that the polls still count the counted
+    // cycles; a stop asked for meanwhile ends the run all the same.
+    if (host.stopRequested && host.stopRequested()) return CycleOutcome::Escape;
     return CycleOutcome::Continue;
   }
 

@@ -97,6 +97,29 @@ TEST(SimulationLoop, ACycleWithoutEventsIsNotCounted) {
   EXPECT_GT(run.state.loop.cycles, run.state.loop.countedCycles + 1);
 }
 
+TEST(SimulationLoop, AStopAskedForEndsTheRunInACycleWithoutEvents) {
+  // The same slow molecule: a stop asked for (Escape typed, a signal) ends the
+  // run in the first cycle without events, which polls no key, so the key
+  // polls still count the counted cycles alone.
+  Gas gas;
+  gas.molecules = 1;
+  gas.placement = 1;
+  gas.velocities = 1;
+  gas.volumeNm3 = 1e6;
+  GasRun run;
+  HostServices host = escapeAtPoll(0, &run.polls);
+  host.stopRequested = [] { return true; };
+  RunState& state = run.state;
+  ASSERT_EQ(prepareRun(state, readRunParameters(gas.words()).parameters, host), "");
+  CycleOutcome outcome = CycleOutcome::Continue;
+  for (int cycle = 0; cycle < 1000 && outcome == CycleOutcome::Continue; ++cycle) {
+    outcome = runCycle(state, host);
+  }
+  EXPECT_EQ(outcome, CycleOutcome::Escape);
+  EXPECT_EQ(state.loop.countedCycles, state.loop.cycles - 1) << "ended in an uncounted cycle";
+  EXPECT_EQ(run.polls, state.loop.countedCycles);
+}
+
 TEST(SimulationLoop, AFixedSeedGivesTheSameResultFileWithAndWithoutDrawing) {
   for (int boundary : {1, 2}) {
     for (int container : {1, 2}) {

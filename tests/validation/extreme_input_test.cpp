@@ -195,8 +195,12 @@ TEST(ExtremeInput, ValuesTheSimulatorCannotRunAreRefusedWithAReason) {
         Case{"container 3", 10, 300, 3, 1000, 1, 0.34, "outside 1..2"},
         Case{"molecules wider than the box", 666, 300, 1, 5, 2, 37, "do not fit"},
         Case{"molecules wider than the sphere", 2, 7e-6, 2, 1e-10, 2, 20000, "do not fit"},
-        Case{"molecules that just fit", 666, 300, 1, 1000, 1, 9.99,
-             "shorter than the time resolution"},
+        // More solid than the container holds: every cycle passed without an
+        // event, without a key poll, at full load and without end.
+        Case{"100 molecules at packing fraction 26", 100, 300, 1, 0.1, 1, 0.37, "cannot fit"},
+        Case{"666 molecules at packing fraction 5", 666, 300, 2, 3.5, 2, 0.37, "cannot fit"},
+        Case{"molecules packed denser than spheres can be", 666, 300, 1, 1000, 1, 1.6,
+             "cannot fit"},
         // 2.3e-9 nm, the diameter "23" read with its ten implied decimals:
         // collisions gained energy until a molecule flew 350 km from the centre
         // and its pixel overflowed.

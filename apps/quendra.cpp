@@ -8,11 +8,15 @@
 
 #include "frontend/frontend_run.h"
 #include "labdriver/lab_driver.h"
+#include "platform/terminal_keyboard.h"
 #include "sweep/sweep_launch.h"
 #include "sweep/sweep_options.h"
 #include "sweep/sweep_run.h"
 
 int main(int argc, char** argv) {
+  // First of all: a stop signal during start-up ends the run at its first
+  // poll, with everything written, instead of killing it.
+  const quendra::InterruptAsEscape stopSignals;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && arguments.front() == "sweep") {
     quendra::SweepTools tools;

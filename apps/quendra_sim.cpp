@@ -8,10 +8,14 @@
 
 #include "model/run_parameters.h"
 #include "platform/run_host.h"
+#include "platform/terminal_keyboard.h"
 #include "run/simulation.h"
 
 int main(int argc, char** argv) {
   using namespace quendra;
+  // First of all: a stop signal during start-up ends the run at its first
+  // poll, with everything written, instead of killing it.
+  const InterruptAsEscape stopSignals;
   const std::vector<std::string> words(argv + 1, argv + argc);
   // Words the simulator refuses end before anything is drawn: no window for them.
   const bool runnable = readRunParameters(words).status == ReadStatus::Ok;

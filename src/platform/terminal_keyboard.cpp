@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -12,21 +15,100 @@ namespace quendra {
 namespace {
 
 // The one piece of global state of the program. A signal handler can reach
-// nothing else: it cannot be handed a record, and writing anything but a
-// sig_atomic_t from it is undefined. The run reads it through the key poll.
-volatile std::sig_atomic_t interruptFlag = 0;
+// nothing else: it cannot be handed a record, and it may touch nothing but a
+// lock-free atomic. The run reads it through the key poll. Its bits:
+enum SignalStateBits : int {
+  kStopAsked = 1 << 0,         // an interrupt, terminate or hang-up arrived
+  kGuarded = 1 << 1,           // a guard's handlers are in place
+  kKeyboardWanted = 1 << 2,    // a keyboard holds a terminal in its mode
+  kKeyboardMode = 1 << 3,      // ... and the terminal is in that mode now
+  kHadCanonical = 1 << 4,      // the terminal's own mode had ICANON
+  kHadEcho = 1 << 5,           // ... and ECHO
+  kDescriptorShift = 8,        // the keyboard's descriptor, from this bit up
+};
+std::atomic<int> signalState{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void raiseInterruptFlag(int) {
-  interruptFlag = 1;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kLeavingSignals[] = {SIGQUIT, SIGTSTP, SIGCONT};
+
+int keyboardDescriptor(int state) {
+  return state >> kDescriptorShift;
 }
 
-void installHandler(int signalNumber, struct sigaction& saved) {
+bool inForeground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground == -1 || foreground == getpgrp();
+}
+
+// The keyboard's mode, from whatever mode the terminal has now. Async-signal-safe.
+bool setKeyboardMode(int fd) {
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return false;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  // A read returns at once with whatever has been typed, possibly nothing.
+  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VTIME] = 0;
+  return tcsetattr(fd, TCSANOW, &mode) == 0;
+}
+
+// The terminal's own canonical and echo flags back. Async-signal-safe.
+void giveTerminalBack(int state) {
+  if ((state & kKeyboardMode) == 0) return;
+  const int fd = keyboardDescriptor(state);
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return;
+  if (state & kHadCanonical) mode.c_lflag |= ICANON;
+  if (state & kHadEcho) mode.c_lflag |= ECHO;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &mode);
+  signalState.fetch_and(~kKeyboardMode);
+}
+
+extern "C" void raiseInterruptFlag(int) {
+  signalState.fetch_or(kStopAsked);
+}
+
+extern "C" void onLeavingSignal(int signalNumber) {
+  const int savedErrno = errno;
+  const int state = signalState.load();
+  if (signalNumber == SIGCONT) {
+    // Back from a stop: the keyboard's mode again, if the run is in the foreground.
+    if ((state & kKeyboardWanted) != 0 && (state & kKeyboardMode) == 0) {
+      const int fd = keyboardDescriptor(state);
+      if (inForeground(fd) && setKeyboardMode(fd)) signalState.fetch_or(kKeyboardMode);
+    }
+    errno = savedErrno;
+    return;
+  }
+  giveTerminalBack(state);
+  // The signal's own effect: a stop here, from which SIGCONT returns; a quit
+  // ends the process when this handler returns.
+  struct sigaction ordinary {};
+  ordinary.sa_handler = SIG_DFL;
+  sigemptyset(&ordinary.sa_mask);
+  struct sigaction ours {};
+  sigaction(signalNumber, &ordinary, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  raise(signalNumber);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  sigaction(signalNumber, &ours, nullptr);
+  errno = savedErrno;
+}
+
+void installHandler(int signalNumber, void (*handler)(int), struct sigaction& saved) {
   struct sigaction action {};
-  action.sa_handler = raiseInterruptFlag;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  // Back to the default after the first signal, so a second Ctrl-C still ends
-  // a program that has stopped polling.
-  action.sa_flags = SA_RESETHAND;
+  // Every signal of the set waits while one is handled. No SA_RESETHAND: a
+  // second Ctrl-C, or the second signal that `timeout` sends to the group,
+  // must not kill a run that is ending on the first.
+  for (int other : kStopSignals) sigaddset(&action.sa_mask, other);
+  for (int other : kLeavingSignals) sigaddset(&action.sa_mask, other);
+  action.sa_flags = SA_RESTART;
   sigaction(signalNumber, &action, &saved);
 }
 
@@ -37,37 +119,54 @@ bool isFinalByte(unsigned char c) {
 }  // namespace
 
 InterruptAsEscape::InterruptAsEscape() {
-  interruptFlag = 0;
-  installHandler(SIGINT, savedInterrupt_);
-  installHandler(SIGTERM, savedTerminate_);
+  if (signalState.load() & kGuarded) return;
+  outermost_ = true;
+  signalState.fetch_or(kGuarded);
+  int k = 0;
+  for (int signalNumber : kStopSignals) installHandler(signalNumber, raiseInterruptFlag, saved_[k++]);
+  for (int signalNumber : kLeavingSignals) installHandler(signalNumber, onLeavingSignal, saved_[k++]);
 }
 
 InterruptAsEscape::~InterruptAsEscape() {
-  sigaction(SIGINT, &savedInterrupt_, nullptr);
-  sigaction(SIGTERM, &savedTerminate_, nullptr);
+  if (!outermost_) return;
+  int k = 0;
+  for (int signalNumber : kStopSignals) sigaction(signalNumber, &saved_[k++], nullptr);
+  for (int signalNumber : kLeavingSignals) sigaction(signalNumber, &saved_[k++], nullptr);
+  signalState.fetch_and(~(kGuarded | kStopAsked));
 }
 
 bool interruptReceived() {
-  return interruptFlag != 0;
+  return (signalState.load() & kStopAsked) != 0;
 }
 
 TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {
   if (isatty(fd_) == 0) return;
   // Setting the mode of our controlling terminal from a background job would
   // stop the process; such a run simply has no keys.
-  const pid_t foreground = tcgetpgrp(fd_);
-  if (foreground != -1 && foreground != getpgrp()) return;
+  if (!inForeground(fd_)) return;
   if (tcgetattr(fd_, &savedMode_) != 0) return;
-  termios mode = savedMode_;
-  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  // A read returns at once with whatever has been typed, possibly nothing.
-  mode.c_cc[VMIN] = 0;
-  mode.c_cc[VTIME] = 0;
-  terminal_ = tcsetattr(fd_, TCSANOW, &mode) == 0;
+  // The handlers of a stop or quit need the descriptor and the flags to give back.
+  int state = (fd_ << kDescriptorShift) | kKeyboardWanted | kKeyboardMode;
+  if (savedMode_.c_lflag & ICANON) state |= kHadCanonical;
+  if (savedMode_.c_lflag & ECHO) state |= kHadEcho;
+  signalState.fetch_or(state);
+  terminal_ = setKeyboardMode(fd_);
+  if (!terminal_) forgetTerminal();
+}
+
+void TerminalKeyboard::forgetTerminal() {
+  int state = signalState.load();
+  while (!signalState.compare_exchange_weak(state, state & (kStopAsked | kGuarded))) {
+  }
 }
 
 TerminalKeyboard::~TerminalKeyboard() {
-  if (terminal_) tcsetattr(fd_, TCSANOW, &savedMode_);
+  if (!terminal_) return;
+  const bool inMode = (signalState.load() & kKeyboardMode) != 0;
+  forgetTerminal();
+  // A run continued in the background has the terminal's own mode already,
+  // and setting it from there would stop the process.
+  if (inMode) tcsetattr(fd_, TCSANOW, &savedMode_);
 }
 
 bool TerminalKeyboard::refill() {
@@ -90,7 +189,7 @@ bool TerminalKeyboard::refill() {
 
 int TerminalKeyboard::pollKey() {
   if (interruptReceived()) return kEscapeKey;
-  if (!terminal_) return 0;
+  if (!terminal_ || (signalState.load() & kKeyboardMode) == 0) return 0;
   if (pendingStart_ == pendingEnd_ && !refill()) return 0;
   const unsigned char first = pending_[pendingStart_++];
   if (first != kEscapeKey) return first;

@@ -16,9 +16,13 @@ inline constexpr int kEscapeKey = 27;
 // as one code at or above this, so that they never read as a bare Escape.
 inline constexpr int kTerminalSequenceKey = 256;
 
-// While one lives, an interrupt or terminate signal makes `interruptReceived`
-// true. The first signal only raises the flag; a second one has its default
-// effect, so a run that no longer polls can still be stopped.
+// While one lives, an interrupt, terminate or hang-up signal, any number of
+// them, makes `interruptReceived` true: the run ends at its next poll as on
+// Escape and writes everything. A quit or stop signal (Ctrl-\, Ctrl-Z) first
+// gives the terminal back its own mode, then has its usual effect; on
+// continue the keyboard's mode comes back. Guards nest: an inner one leaves
+// the outer one's handlers, and a signal that arrived before it, in place, so
+// a program can take the signals on the first line of main.
 class InterruptAsEscape {
  public:
   InterruptAsEscape();
@@ -27,11 +31,11 @@ class InterruptAsEscape {
   InterruptAsEscape& operator=(const InterruptAsEscape&) = delete;
 
  private:
-  struct sigaction savedInterrupt_ {};
-  struct sigaction savedTerminate_ {};
+  bool outermost_ = false;
+  struct sigaction saved_[6] {};
 };
 
-// True once an interrupt or terminate signal arrived under the live guard.
+// True once an interrupt, terminate or hang-up signal arrived under a live guard.
 bool interruptReceived();
 
 // The terminal on a file descriptor, in non-canonical no-echo mode while the
@@ -49,10 +53,13 @@ class TerminalKeyboard {
   bool isTerminal() const { return terminal_; }
 
   // Never waits: Escape after an interrupt, otherwise the next key typed, or 0.
+  // Reads nothing while the run is a background job after a stop and continue.
   int pollKey();
 
  private:
   bool refill();
+  // The signal handlers let go of this terminal.
+  void forgetTerminal();
 
   int fd_;
   bool terminal_ = false;

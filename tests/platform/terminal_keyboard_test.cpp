@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -89,15 +92,17 @@ TEST(TerminalKeyboard, NotATerminalGivesNoKeys) {
   close(pipeEnds[1]);
 }
 
-TEST(TerminalKeyboard, InterruptAndTerminateActAsEscapeAtTheNextPoll) {
+TEST(TerminalKeyboard, InterruptTerminateAndHangUpActAsEscapeHoweverOftenTheyCome) {
   struct sigaction before {};
   sigaction(SIGINT, nullptr, &before);
-  for (int signalNumber : {SIGINT, SIGTERM}) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     PseudoTerminal pty;
     TerminalKeyboard keyboard(pty.slave);
     EXPECT_FALSE(interruptReceived());
-    ASSERT_EQ(raise(signalNumber), 0);  // the process lives on
+    // `timeout` signals the child and then its group: the second one, and
+    // any after it, must not kill a run that is ending on the first.
+    for (int time = 0; time < 3; ++time) ASSERT_EQ(raise(signalNumber), 0);
     EXPECT_TRUE(interruptReceived());
     EXPECT_EQ(keyboard.pollKey(), kEscapeKey);
     EXPECT_EQ(keyboard.pollKey(), kEscapeKey) << "the run ends at whichever poll comes first";
@@ -106,6 +111,83 @@ TEST(TerminalKeyboard, InterruptAndTerminateActAsEscapeAtTheNextPoll) {
   struct sigaction now {};
   sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, before.sa_handler);
+}
+
+TEST(TerminalKeyboard, AGuardInsideAnotherKeepsASignalThatCameBeforeIt) {
+  const InterruptAsEscape outer;
+  ASSERT_EQ(raise(SIGTERM), 0);
+  {
+    const InterruptAsEscape inner;
+    EXPECT_TRUE(interruptReceived()) << "a signal during start-up is not forgotten";
+  }
+  EXPECT_TRUE(interruptReceived());
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_NE(now.sa_handler, SIG_DFL) << "the inner guard took the outer one's handler away";
+}
+
+// Waits for a change of the child's state, killing it after a minute.
+int waitForChild(pid_t pid, int options) {
+  int status = 0;
+  for (int polls = 0; polls < 60000; ++polls) {
+    const pid_t got = waitpid(pid, &status, options | WNOHANG);
+    if (got == pid) return status;
+    if (got < 0) break;
+    usleep(1000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  ADD_FAILURE() << "the child did not change state within a minute";
+  return -1;
+}
+
+bool readsAByte(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  char byte = 0;
+  return poll(&ready, 1, 60000) == 1 && read(fd, &byte, 1) == 1;
+}
+
+TEST(TerminalKeyboard, StopAndQuitGiveTheTerminalBackAndContinueTakesItAgain) {
+  PseudoTerminal pty;
+  int toParent[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const InterruptAsEscape signals;
+    TerminalKeyboard keyboard(pty.slave);
+    if (!keyboard.isTerminal()) _exit(2);
+    raise(SIGTSTP);  // Ctrl-Z: stops here until continued
+    if (write(toParent[1], "c", 1) != 1) _exit(3);
+    // Wait for the parent to have looked at the mode, then Ctrl-\.
+    char byte = 0;
+    while (read(pty.slave, &byte, 1) != 1) usleep(1000);
+    raise(SIGQUIT);
+    _exit(4);
+  }
+  const int stopped = waitForChild(child, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(stopped));
+  termios mode = pty.mode();
+  EXPECT_TRUE(mode.c_lflag & ICANON) << "stopped with the keyboard's mode";
+  EXPECT_TRUE(mode.c_lflag & ECHO);
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  ASSERT_TRUE(readsAByte(toParent[0]));
+  // The handler of the continue runs as the child goes on: wait for its mode.
+  for (int polls = 0; polls < 60000 && (pty.mode().c_lflag & ICANON); ++polls) usleep(1000);
+  mode = pty.mode();
+  EXPECT_FALSE(mode.c_lflag & ICANON) << "continued without the keyboard's mode";
+  EXPECT_FALSE(mode.c_lflag & ECHO);
+  ASSERT_EQ(write(pty.master, "x", 1), 1);
+  const int quit = waitForChild(child, 0);
+  ASSERT_TRUE(WIFSIGNALED(quit)) << "status " << quit;
+  EXPECT_EQ(WTERMSIG(quit), SIGQUIT);
+  mode = pty.mode();
+  EXPECT_TRUE(mode.c_lflag & ICANON) << "ended by a quit with the keyboard's mode";
+  EXPECT_TRUE(mode.c_lflag & ECHO);
+  close(toParent[0]);
+  close(toParent[1]);
 }
 
 TEST(EscapeAtPoll, EscapeFromTheKthPollOnAndOtherKeysBefore) {

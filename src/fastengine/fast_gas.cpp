@@ -337,6 +337,7 @@ void takeSnapshot(const GasState& gas, SpeedHistogram& histogram, BlockSums& sum
 // The averaged run: its blocks, from the tally and clock at its start to its end.
 struct AveragedRun {
   std::vector<BlockSums> blocks;
+  bool cutShort = false;  // a stop was asked for: the blocks are those measured
   GasTally start;
   double startTime = 0;
   double endTime = 0;
@@ -365,13 +366,17 @@ std::string runBlocks(GasDriver& driver, const RunPlan& plan, AveragedRun& run,
       const StopReason reason = driveTo(driver, std::min(blockEnd, nextSnapshot), blockEndTime);
       std::string stopped = stopMessage(reason, gas);
       if (!stopped.empty()) return stopped;
+      if (reason == StopReason::Interrupted) {
+        run.cutShort = true;
+        break;
+      }
       if (reason == StopReason::CollisionLimit && gas.tally.collisions >= nextSnapshot) {
         nextSnapshot = gas.tally.collisions + plan.snapshotInterval;
         takeSnapshot(gas, histogram, sums);
       }
       if (reason == StopReason::TimeLimit || gas.tally.collisions >= blockEnd) break;
     }
-    const double endTime = plan.byTime ? blockEndTime : elapsedTime(gas);
+    const double endTime = plan.byTime && !run.cutShort ? blockEndTime : elapsedTime(gas);
     sums.collisions = static_cast<double>(gas.tally.collisions - blockStart.collisions);
     sums.virial = gas.tally.virialSum - blockStart.virialSum;
     sums.time = endTime - blockStartTime;
@@ -379,6 +384,12 @@ std::string runBlocks(GasDriver& driver, const RunPlan& plan, AveragedRun& run,
     sums.wallImpulse = gas.tally.wallImpulse - blockStart.wallImpulse;
     blockStart = gas.tally;
     blockStartTime = endTime;
+    if (run.cutShort) {
+      // The blocks never begun count for nothing; the one cut short counts
+      // with what it measured.
+      run.blocks.resize(static_cast<std::size_t>(sums.time > 0 ? b + 1 : b));
+      break;
+    }
   }
   run.endTime = blockStartTime;
   return {};
@@ -445,7 +456,8 @@ void measure(const AveragedRun& run, const GasState& gas, double edge, double ti
 
 }  // namespace
 
-FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& progress) {
+FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& progress,
+                         const std::function<bool()>& stopRequested) {
   FastGasResult result;
   result.config = config;
   result.blocks = config.blocks;
@@ -469,6 +481,8 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
   result.bytesPerMolecule = bytesPerMolecule(gas);
   const RunPlan plan = planRun(config, result.theory, timeUnit);
   const std::uint64_t plannedTotal = plan.equilibrationCollisions + plan.runCollisions;
+  result.plannedCollisions = plannedTotal;
+  driver.stopRequested = stopRequested;
 
   const Clock::time_point loopStart = Clock::now();
   result.setupSeconds = std::chrono::duration<double>(loopStart - setupStart).count();
@@ -484,12 +498,26 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
     };
   }
 
-  result.message = stopMessage(driveTo(driver, plan.equilibrationCollisions, kNever), gas);
+  const StopReason settled = driveTo(driver, plan.equilibrationCollisions, kNever);
+  if (settled == StopReason::Interrupted) {
+    result.cutShort = true;
+    result.message = "stopped by a signal while the gas settled, before anything was measured";
+    return result;
+  }
+  result.message = stopMessage(settled, gas);
   if (!result.message.empty()) return result;
   AveragedRun run;
   run.blocks.resize(static_cast<std::size_t>(config.blocks));
   result.message = runBlocks(driver, plan, run, result.histogram);
   if (!result.message.empty()) return result;
+  if (run.cutShort) {
+    result.cutShort = true;
+    result.blocks = static_cast<int>(run.blocks.size());
+    if (run.blocks.empty()) {
+      result.message = "stopped by a signal before anything was measured";
+      return result;
+    }
+  }
 
   const Clock::time_point loopEnd = Clock::now();
   result.seconds = std::chrono::duration<double>(loopEnd - loopStart).count();

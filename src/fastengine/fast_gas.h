@@ -140,7 +140,10 @@ struct FastGasResult {
   double momentumResidual = 0;     // |total momentum| / (N m v_rms) at the end
   double closestApproach = 0;      // diameters, at the end
   double bytesPerMolecule = 0;
-  int blocks = 0;
+  int blocks = 0;  // blocks measured: fewer than asked for when cut short
+  // Ended early by a stop asked for: the figures are those of the part run.
+  bool cutShort = false;
+  std::uint64_t plannedCollisions = 0;  // equilibration included
 };
 
 // Called now and then while the gas runs, and once at the end with done = total.
@@ -148,7 +151,11 @@ struct FastGasResult {
 using ProgressCallback =
     std::function<void(std::uint64_t done, std::uint64_t total, double collisionsPerSecond)>;
 
-FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& progress = {});
+// `stopRequested`, asked between events now and then, ends the run early: the
+// figures measured so far come back with cutShort set, or, before anything was
+// measured, a message.
+FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& progress = {},
+                         const std::function<bool()>& stopRequested = {});
 
 // One summary line per run under a fixed header, comma separated.
 std::string fastGasCsvHeader();

@@ -83,6 +83,7 @@ StopReason driveTo(GasDriver& driver, std::uint64_t collisionTarget, double elap
     if (done >= driver.nextTick) {
       driver.nextTick = done + driver.tickInterval;
       if (driver.tick) driver.tick();
+      if (driver.stopRequested && driver.stopRequested()) return StopReason::Interrupted;
     }
     if (done >= collisionTarget) return StopReason::CollisionLimit;
   }

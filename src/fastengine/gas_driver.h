@@ -34,6 +34,8 @@ struct GasDriver {
   std::function<void()> tick;
   std::uint64_t tickInterval = 65536;
   std::uint64_t nextTick = 0;
+  // Asked at every tick, between two events: true ends the drive (Interrupted).
+  std::function<bool()> stopRequested;
 };
 
 // Turns on the neighbour lists when the tuning asks for them and the cube
@@ -41,7 +43,8 @@ struct GasDriver {
 void startDriver(GasDriver& driver, GasState& gas, const EngineTuning& tuning);
 
 // Advances until the gas has made collisionTarget collisions in all, or until
-// the next event lies beyond elapsedLimit (time since the start).
+// the next event lies beyond elapsedLimit (time since the start), or until a
+// stop is asked for.
 StopReason driveTo(GasDriver& driver, std::uint64_t collisionTarget, double elapsedLimit);
 
 }  // namespace quendra::fast

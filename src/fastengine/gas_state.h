@@ -171,7 +171,8 @@ double bytesPerMolecule(const GasState& gas);
 // and orders the calendar. Positions and velocities must be set, all at time 0.
 void startEvents(GasState& gas);
 
-enum class StopReason { CollisionLimit, TimeLimit, NoEvents, Stuck };
+// Interrupted comes from the driver alone: a stop asked for between events.
+enum class StopReason { CollisionLimit, TimeLimit, NoEvents, Stuck, Interrupted };
 
 // Takes events in time order until the collision tally reaches collisionLimit
 // or the next event lies beyond timeLimit (engine time, see elapsedTime).

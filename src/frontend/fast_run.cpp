@@ -10,6 +10,7 @@
 #include "frontend/progress_line.h"
 #include "model/constants.h"
 #include "model/theory.h"
+#include "platform/terminal_keyboard.h"
 
 namespace quendra {
 
@@ -50,7 +51,10 @@ int runFastFrontEnd(const FrontEndRequest& request) {
       showFastProgress(progress, done, total, rate);
     };
   }
-  const fast::FastGasResult result = fast::runFastGas(config, report);
+  // Ctrl-C, a terminate or a hang-up ends the run between two events with the
+  // figures measured so far.
+  const InterruptAsEscape stopSignals;
+  const fast::FastGasResult result = fast::runFastGas(config, report, interruptReceived);
   if (progress.shownOnce) std::fputs("\n", stderr);
   if (!result.ok) {
     std::fprintf(stderr, "quendra: the fast engine did not finish: %s\n", result.message.c_str());

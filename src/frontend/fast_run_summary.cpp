@@ -45,14 +45,15 @@ std::string_view takeLine(std::string_view& text) {
 }  // namespace
 
 std::string fastSummaryHeader() {
-  return fast::fastGasCsvHeader() + ",diameter_m,molecule_mass_kg,volume_m3,wall_hits";
+  return fast::fastGasCsvHeader() + ",diameter_m,molecule_mass_kg,volume_m3,wall_hits,cut_short";
 }
 
 std::string fastSummaryRow(const fast::FastGasResult& r) {
   // The rate times the counted time gives back the count it was made of.
   const double wallHits = std::round(r.wallHitRate.value * r.simulatedTime);
   return fast::fastGasCsvRow(r) + ',' + number(r.config.diameter) + ',' +
-         number(r.config.moleculeMass) + ',' + number(r.theory.volume) + ',' + number(wallHits);
+         number(r.config.moleculeMass) + ',' + number(r.theory.volume) + ',' + number(wallHits) +
+         (r.cutShort ? ",1" : ",0");
 }
 
 std::string writeFastSummary(const fast::FastGasResult& result, const std::string& path) {

@@ -64,6 +64,14 @@ std::string fastResultTable(const fast::FastGasResult& r) {
                 "energy drift %.1E\n",
                 r.blocks, r.collisionsPerSecond, r.seconds, r.energyDrift);
   table += line;
+  if (r.cutShort) {
+    std::snprintf(line, sizeof line,
+                  "cut short by a signal after %llu of the %llu collisions planned: these are "
+                  "the figures of the part run\n",
+                  static_cast<unsigned long long>(r.totalCollisions),
+                  static_cast<unsigned long long>(r.plannedCollisions));
+    table += line;
+  }
   return table;
 }
 

@@ -255,6 +255,12 @@ std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string&
     complete = false;
     return 0.0;
   };
+  // Summaries written before the column existed are of whole runs.
+  const auto cutShort = summary->find("cut_short");
+  if (cutShort != summary->end() && cutShort->second != 0) {
+    reason = "the run was cut short by a signal: its figures are not those of a whole run";
+    return std::nullopt;
+  }
   SweepRow row;
   row.molecules = std::lround(value("molecules"));
   row.seed = std::lround(value("seed"));

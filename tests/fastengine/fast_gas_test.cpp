@@ -184,6 +184,33 @@ TEST(RunFastGas, RunsForTheSimulatedTimeAskedFor) {
   EXPECT_NEAR(static_cast<double>(byTime.collisions), 5000.0, 500.0);
 }
 
+TEST(RunFastGas, AStopAskedForEndsTheRunWithWhatWasMeasured) {
+  // The stop is asked every 65,536 collisions: the second time falls in the
+  // seventh of ten blocks of 20,000 collisions after 10,000 to settle.
+  FastGasConfig config = smallRun();
+  config.molecules = 2000;
+  config.runCollisionsPerMolecule = 100;
+  int asked = 0;
+  const FastGasResult cut = runFastGas(config, {}, [&asked] { return ++asked == 2; });
+  ASSERT_TRUE(cut.ok) << cut.message;
+  EXPECT_TRUE(cut.cutShort);
+  EXPECT_EQ(cut.totalCollisions, 2u * 65536) << "ended at the event where it was asked";
+  EXPECT_EQ(cut.plannedCollisions, 210000u);
+  EXPECT_EQ(cut.blocks, 7);
+  EXPECT_TRUE(std::isfinite(cut.compressibility.value) && cut.compressibility.value > 1);
+  EXPECT_GT(cut.compressibility.error, 0);
+  EXPECT_GT(cut.simulatedTime, 0);
+  EXPECT_FALSE(runFastGas(config).cutShort);
+
+  // Asked while the gas settles: nothing was measured, and it says so.
+  config.equilibrationCollisionsPerMolecule = 50;
+  const FastGasResult settling = runFastGas(config, {}, [] { return true; });
+  EXPECT_FALSE(settling.ok);
+  EXPECT_TRUE(settling.cutShort);
+  EXPECT_NE(settling.message.find("before anything was measured"), std::string::npos)
+      << settling.message;
+}
+
 TEST(RunFastGas, SameSeedSameFigures) {
   FastGasConfig config = smallRun();
   config.start = StartArrangement::Random;

@@ -6,6 +6,17 @@
 
 namespace quendra {
 
+namespace {
+
+// A whole number of pixels as the 16 bits the curve keeps: beyond them it
+// stops at the limit (the curve leaves the screen either way), NaN gives 0.
+std::int16_t sixteenBits(double pixels) {
+  if (!(pixels == pixels)) return 0;
+  return static_cast<std::int16_t>(std::clamp(pixels, -32768.0, 32767.0));
+}
+
+}  // namespace
+
 // Heights in pixels of the Maxwell-Boltzmann expectation for one bin of width
 // R / 20, at each pixel column of the speed axis and at the scale of the bins.
 void computeTheoryCurve(SpeedHistogram& histogram, const HistogramAxes& axes, double vpSquared) {
@@ -16,8 +27,7 @@ void computeTheoryCurve(SpeedHistogram& histogram, const HistogramAxes& axes, do
   for (int i = 2; i <= 301; ++i) {
     const double v = (i - 1) * speedStep;
     const double w = v * v;
-    histogram.curveHeight[i] =
-        static_cast<std::int16_t>(std::round((std::exp(-(w * (1 / vpSquared))) * K) * w));
+    histogram.curveHeight[i] = sixteenBits(std::round((std::exp(-(w * (1 / vpSquared))) * K) * w));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 
 #include "display/display.h"
 #include "display/display_test_support.h"
@@ -34,6 +35,28 @@ struct HistogramFixture : ::testing::Test {
   PhysicalModel model;
   Display display;
 };
+
+TEST_F(HistogramFixture, TheoryCurveHeightsBeyondSixteenBitsStopAtTheirLimit) {
+  // A container of 1e-300 nm^3 makes the curve's coefficient infinite, and a
+  // huge one heights beyond 16 bits: converting those is undefined, and they
+  // came out as 0 or wrapped round to any height.
+  struct Case {
+    double coefficient;
+    std::int16_t height;
+  };
+  for (const Case& c : {Case{1e300, 32767}, Case{1e8, 32767}, Case{-1e8, -32768},
+                        Case{std::numeric_limits<double>::infinity(), 32767},
+                        Case{std::numeric_limits<double>::quiet_NaN(), 0}}) {
+    display.axes.curveCoefficient = c.coefficient;
+    computeTheoryCurve(display.histogram, display.axes, 1500.0 * 1500);
+    EXPECT_EQ(display.histogram.curveHeight[1], 0);
+    EXPECT_EQ(display.histogram.curveHeight[150], c.height) << c.coefficient;
+  }
+  display.axes.curveCoefficient = 1e-4;
+  computeTheoryCurve(display.histogram, display.axes, 1500.0 * 1500);
+  // v = 745 m/s: exp(-745^2 / 1500^2) x 1e-4 x 2 pixels x 745^2 = 86.7.
+  EXPECT_EQ(display.histogram.curveHeight[150], 87) << "an ordinary height is kept";
+}
 
 TEST_F(HistogramFixture, OutlineHasFortyEdgeSpeedsInOrderAndClearedCounts) {
   display.histogram.binCount.fill(7);

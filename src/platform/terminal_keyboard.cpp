@@ -70,19 +70,23 @@ extern "C" void raiseInterruptFlag(int) {
   signalState.fetch_or(kStopAsked);
 }
 
+// Back from a stop: the keyboard's mode again, if the run is in the foreground.
+// Async-signal-safe.
+void takeTerminalAgain() {
+  const int state = signalState.load();
+  if ((state & kKeyboardWanted) == 0 || (state & kKeyboardMode) != 0) return;
+  const int fd = keyboardDescriptor(state);
+  if (inForeground(fd) && setKeyboardMode(fd)) signalState.fetch_or(kKeyboardMode);
+}
+
 extern "C" void onLeavingSignal(int signalNumber) {
   const int savedErrno = errno;
-  const int state = signalState.load();
   if (signalNumber == SIGCONT) {
-    // Back from a stop: the keyboard's mode again, if the run is in the foreground.
-    if ((state & kKeyboardWanted) != 0 && (state & kKeyboardMode) == 0) {
-      const int fd = keyboardDescriptor(state);
-      if (inForeground(fd) && setKeyboardMode(fd)) signalState.fetch_or(kKeyboardMode);
-    }
+    takeTerminalAgain();
     errno = savedErrno;
     return;
   }
-  giveTerminalBack(state);
+  giveTerminalBack(signalState.load());
   // The signal's own effect: a stop here, from which SIGCONT returns; a quit
   // ends the process when this handler returns.
   struct sigaction ordinary {};
@@ -96,6 +100,9 @@ extern "C" void onLeavingSignal(int signalNumber) {
   raise(signalNumber);
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   sigaction(signalNumber, &ours, nullptr);
+  // Continued, or never stopped: the kernel drops a stop signal sent to an
+  // orphaned process group.
+  takeTerminalAgain();
   errno = savedErrno;
 }
 

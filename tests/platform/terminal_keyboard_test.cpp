@@ -154,6 +154,9 @@ TEST(TerminalKeyboard, StopAndQuitGiveTheTerminalBackAndContinueTakesItAgain) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // A group of its own under this process: the kernel drops a stop signal
+    // sent to an orphaned group, as the test runner's may be.
+    setpgid(0, 0);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     const InterruptAsEscape signals;

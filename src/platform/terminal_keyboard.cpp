@@ -132,6 +132,24 @@ InterruptAsEscape::InterruptAsEscape() {
   int k = 0;
   for (int signalNumber : kStopSignals) installHandler(signalNumber, raiseInterruptFlag, saved_[k++]);
   for (int signalNumber : kLeavingSignals) installHandler(signalNumber, onLeavingSignal, saved_[k++]);
+  // A signal ignored by whoever started the program stays ignored: a hang-up
+  // under nohup, an interrupt of a background job of a script.
+  k = 0;
+  sigset_t taken;
+  sigemptyset(&taken);
+  for (int signalNumber : kStopSignals) sigaddset(&taken, signalNumber);
+  for (int signalNumber : kLeavingSignals) sigaddset(&taken, signalNumber);
+  for (int signalNumber : kStopSignals) {
+    if (saved_[k].sa_handler == SIG_IGN) sigaction(signalNumber, &saved_[k], nullptr);
+    ++k;
+  }
+  for (int signalNumber : kLeavingSignals) {
+    if (saved_[k].sa_handler == SIG_IGN) sigaction(signalNumber, &saved_[k], nullptr);
+    ++k;
+  }
+  // Signals held back by the one who started the program (or sent before its
+  // handlers were in place) arrive now, and are taken.
+  pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
 }
 
 InterruptAsEscape::~InterruptAsEscape() {

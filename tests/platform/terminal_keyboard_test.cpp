@@ -126,6 +126,30 @@ TEST(TerminalKeyboard, AGuardInsideAnotherKeepsASignalThatCameBeforeIt) {
   EXPECT_NE(now.sa_handler, SIG_DFL) << "the inner guard took the outer one's handler away";
 }
 
+TEST(TerminalKeyboard, AnIgnoredSignalStaysIgnoredAndAHeldBackOneArrives) {
+  // nohup ignores the hang-up: the run must outlive the terminal, not end.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  sigaction(SIGHUP, &ignore, &before);
+  {
+    const InterruptAsEscape signals;
+    ASSERT_EQ(raise(SIGHUP), 0);
+    EXPECT_FALSE(interruptReceived());
+  }
+  sigaction(SIGHUP, &before, nullptr);
+  // A terminate sent while the starter held the signals back, before main.
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTERM);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, &held, nullptr), 0);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  {
+    const InterruptAsEscape signals;
+    EXPECT_TRUE(interruptReceived());
+  }
+}
+
 // Waits for a change of the child's state, killing it after a minute.
 int waitForChild(pid_t pid, int options) {
   int status = 0;

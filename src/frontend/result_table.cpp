@@ -19,13 +19,23 @@ namespace {
 constexpr int kIntegerWidth = 6;
 constexpr int kRealWidth = 13;
 
-bool readFields(std::string_view line, int width, int count, double* out) {
+// The simulator fills a field with asterisks when its value cannot be shown
+// there (too large, or not a finite number).
+bool allAsterisks(std::string_view field) {
+  return !field.empty() && field.find_first_not_of('*') == std::string_view::npos;
+}
+
+bool readFields(std::string_view line, int width, int count, double* out, bool asterisks) {
   // One blank, then the fields; a carriage return may end the line.
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (static_cast<int>(line.size()) != 1 + width * count || line[0] != ' ') return false;
   for (int k = 0; k < count; ++k) {
     const std::string field(
         line.substr(static_cast<size_t>(1 + width * k), static_cast<size_t>(width)));
+    if (asterisks && allAsterisks(field)) {
+      out[k] = kTooLargeToShow;
+      continue;
+    }
     char* stop = nullptr;
     out[k] = std::strtod(field.c_str(), &stop);
     if (stop == field.c_str()) return false;
@@ -36,6 +46,7 @@ bool readFields(std::string_view line, int width, int count, double* out) {
 }
 
 std::string number(double value) {
+  if (!std::isfinite(value)) return "too large";
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.4E", value);
   return buffer;
@@ -73,16 +84,16 @@ std::optional<ResultFile> parseResultFile(std::string_view text, std::string& re
   }
   ResultFile result;
   double switches[10];
-  if (!readFields(lines[0], kIntegerWidth, 10, switches)) {
+  if (!readFields(lines[0], kIntegerWidth, 10, switches, false)) {
     reason = "line 1 of the result file is not ten integers of six characters";
     return std::nullopt;
   }
   for (int k = 0; k < 10; ++k) result.switches[static_cast<size_t>(k)] = std::lround(switches[k]);
   std::array<double, 6>* reals[3] = {&result.setUp, &result.theory, &result.measured};
   for (int k = 0; k < 3; ++k) {
-    if (!readFields(lines[k + 1], kRealWidth, 6, reals[k]->data())) {
+    if (!readFields(lines[k + 1], kRealWidth, 6, reals[k]->data(), true)) {
       reason = "line " + std::to_string(k + 2) +
-               " of the result file is not six numbers of thirteen characters";
+               " of the result file is not six numbers of thirteen characters (or asterisks)";
       return std::nullopt;
     }
   }
@@ -125,7 +136,7 @@ std::vector<ResultRow> resultRows(const ResultFile& r) {
                 std::optional<double> measured) {
     ResultRow result{std::move(quantity), theory, hardSphere, measured, std::nullopt, std::nullopt};
     const double reference = hardSphere.value_or(theory);
-    if (measured && reference != 0 && std::isfinite(*measured)) {
+    if (measured && reference != 0 && std::isfinite(*measured) && std::isfinite(reference)) {
       result.differencePercent = (*measured - reference) / reference * 100;
     }
     return result;
@@ -248,16 +259,31 @@ std::string resultTable(const ResultFile& r) {
   const std::vector<ResultRow> rows = resultRows(r);
   std::string table = resultRowsText(rows);
   table += resultLegend(r.switches[9] == BoundaryReflecting, r.switches[4] == PairCollisionsOn);
-  if (r.switches[4] == PairCollisionsOn && r.theory[0] > 0) {
+  if (r.switches[4] == PairCollisionsOn && r.theory[0] > 0 && std::isfinite(r.theory[0]) &&
+      std::isfinite(r.measured[1])) {
     table += phaseLines(packingFractionOf(hardSphereModel(r)), r.measured[1] / r.theory[0]);
   }
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "%.0f %s and %.0f collisions in %.4E s of simulated time; "
+  auto count = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return std::isfinite(value) ? std::string(text) : std::string("too many to show");
+  };
+  char line[200];
+  std::snprintf(line, sizeof line, "%s %s and %s collisions in %s s of simulated time; "
                 "packing fraction %.4f\n",
-                r.measured[2], r.switches[9] == BoundaryReflecting ? "wall hits" : "face crossings",
-                r.measured[3], r.measured[4], packingFractionOf(hardSphereModel(r)));
+                count(r.measured[2]).c_str(),
+                r.switches[9] == BoundaryReflecting ? "wall hits" : "face crossings",
+                count(r.measured[3]).c_str(), number(r.measured[4]).c_str(),
+                packingFractionOf(hardSphereModel(r)));
   table += line;
+  bool overflowed = false;
+  for (const auto* values : {&r.setUp, &r.theory, &r.measured}) {
+    for (double v : *values) overflowed = overflowed || v == kTooLargeToShow;
+  }
+  if (overflowed) {
+    table += "too large: the simulator's result file had asterisks, a value too large for its "
+             "field\n";
+  }
   return table;
 }
 

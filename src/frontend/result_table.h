@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,9 @@ struct ResultFile {
   // simulated time, averaged mean speed.
   std::array<double, 6> measured{};
 };
+
+// A real field the simulator filled with asterisks: too large to show.
+inline constexpr double kTooLargeToShow = std::numeric_limits<double>::infinity();
 
 // Parses the four lines; empty with a reason when they are not as written.
 std::optional<ResultFile> parseResultFile(std::string_view text, std::string& reason);

@@ -51,6 +51,29 @@ TEST(ResultFile, RefusesFilesThatAreNotFourLinesOfFixedFields) {
   }
 }
 
+TEST(ResultFile, AsterisksAreAValueTooLargeToShowAndTheTableSaysSo) {
+  // The simulator writes a value that does not fit its field as asterisks:
+  // here the theory's collision rate and the measured wall hits.
+  std::string text = kResult;
+  text.replace(text.find("  .497570E+14"), 13, "*************");
+  text.replace(text.find("  .318200E+04"), 13, "*************");
+  std::string reason;
+  const auto result = parseResultFile(text, reason);
+  ASSERT_TRUE(result) << reason;
+  EXPECT_EQ(result->theory[4], kTooLargeToShow);
+  EXPECT_EQ(result->measured[2], kTooLargeToShow);
+  EXPECT_DOUBLE_EQ(result->theory[5], 0.27499e14);
+  const std::string table = resultTable(*result);
+  EXPECT_NE(table.find("too many to show wall hits"), std::string::npos) << table;
+  EXPECT_NE(table.find("too large: the simulator's result file had asterisks"),
+            std::string::npos);
+  EXPECT_EQ(table.find("inf"), std::string::npos) << table;
+  EXPECT_EQ(table.find("nan"), std::string::npos) << table;
+  // Integers always fit their fields: asterisks there are no result file.
+  EXPECT_FALSE(parseResultFile(
+      withLine1("    200     2     1     1     2     1******     3     1     1\r\n"), reason));
+}
+
 TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
   std::string reason;
   const ResultFile result = *parseResultFile(kResult, reason);

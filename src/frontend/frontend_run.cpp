@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "frontend/readout_log.h"
 #include "frontend/result_table.h"
 #include "frontend/screen_preparation.h"
+#include "io/atomic_file.h"
 #include "platform/png_writer.h"
 #include "platform/run_host.h"
 #include "run/simulation.h"
@@ -43,6 +46,36 @@ std::string joined(const std::vector<std::string>& words) {
   return text;
 }
 
+// Why one of the files the run will write cannot be written there, naming the
+// option; empty when each can. The file itself is written only at its end.
+std::string outputRefusal(const FrontEndRequest& request) {
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (request.engine == Engine::Fast) {
+    if (!request.summaryPath.empty()) outputs.push_back({"--summary", request.summaryPath});
+  } else {
+    outputs.push_back({"the result file", kResultFileName});
+    if (!request.csvPath.empty()) outputs.push_back({"--csv", request.csvPath});
+    if (!request.gifPath.empty()) outputs.push_back({"--gif", request.gifPath});
+    if (!request.pngPath.empty()) {
+      outputs.push_back({"--png", request.pngPath});
+    } else if (request.headless || !displayNamed()) {
+      outputs.push_back({"the final screen", kDefaultScreenFile});
+    }
+  }
+  for (const auto& [what, path] : outputs) {
+    std::string refusal = refusalToReplace(path);
+    if (refusal.empty()) {
+      const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+      const std::string where = directory.empty() ? "." : directory.string();
+      if (access(where.c_str(), W_OK | X_OK) != 0) {
+        refusal = "cannot write " + path + ": " + where + ": " + std::strerror(errno);
+      }
+    }
+    if (!refusal.empty()) return what + ": " + refusal;
+  }
+  return {};
+}
+
 }  // namespace
 
 int runFrontEnd(std::span<const std::string> arguments) {
@@ -53,6 +86,13 @@ int runFrontEnd(std::span<const std::string> arguments) {
     return options.exitStatus;
   }
   const FrontEndRequest& request = options.request;
+  // Every file the run will write can be written, before the run: a long run
+  // is not lost at its end to a read-only directory.
+  const std::string refusal = outputRefusal(request);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "quendra: %s\n", refusal.c_str());
+    return 1;
+  }
   if (request.engine == Engine::Fast) return runFastFrontEnd(request);
 
   // Words the simulator will refuse get neither a screen nor a window: the
@@ -122,13 +162,37 @@ int runFrontEnd(std::span<const std::string> arguments) {
     services.afterCycle = recordingThen(animation, std::move(services.afterCycle));
   }
 
-  const RunOutcome outcome = runSimulation(*state, request.words, services);
+  RunOutcome outcome = runSimulation(*state, request.words, services);
   if (progress.enabled) finishProgress(progress, *state, secondsNow());
+  int status = 0;
+  if (runnable && outcome.exitStatus != 0 && state->loop.cycles > 0) {
+    // The run ran, and its result file could not be written: that file comes
+    // first. The animation and the readouts give up the room they took on the
+    // disk, and it is tried again.
+    const std::string firstFailure = outcome.errorLine;
+    if (animation.writer.isOpen()) {
+      animation.writer.abandon();
+      std::fprintf(stderr, "quendra: --gif: %s not written, to make room for %s\n",
+                   request.gifPath.c_str(), kResultFileName);
+    }
+    if (log.isOpen()) {
+      log.abandon();
+      std::fprintf(stderr, "quendra: --csv: %s not written, to make room for %s\n",
+                   request.csvPath.c_str(), kResultFileName);
+    }
+    const std::string failure = writeResultFile(*state, ".");
+    if (failure.empty()) {
+      outcome.errorLine.clear();
+      outcome.exitStatus = 0;
+      status = 1;
+    } else {
+      outcome.errorLine = firstFailure;
+    }
+  }
   std::fputs(outcome.standardOutput.c_str(), stdout);
   if (!outcome.errorLine.empty()) std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
   if (!runnable || outcome.exitStatus != 0) return outcome.exitStatus;
 
-  int status = 0;
   const std::string logFailure = log.close();
   if (!logFailure.empty()) {
     std::fprintf(stderr, "quendra: --csv: %s\n", logFailure.c_str());
@@ -158,8 +222,10 @@ int runFrontEnd(std::span<const std::string> arguments) {
     }
   }
 
+  // The table of this run, from memory: the file in the working directory may
+  // already be another run's.
   std::string reason;
-  const std::optional<ResultFile> result = readResultFile(kResultFileName, reason);
+  const std::optional<ResultFile> result = parseResultFile(resultFileText(*state), reason);
   if (result) {
     std::fputs(resultTable(*result).c_str(), stdout);
     if (request.everydayUnits) {

@@ -33,6 +33,8 @@ class ReadoutLog {
   // Gives the file its name, also when the run ended early (the destructor
   // does it too); returns a reason when the data did not all reach the file.
   std::string close();
+  // Drops the file and the room it took on the disk: its name stays as it was.
+  void abandon() { file_.abandon(); }
 
  private:
   AtomicFile file_;

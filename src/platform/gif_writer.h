@@ -40,9 +40,12 @@ class GifAnimationWriter {
   bool isOpen() const { return gif_ != nullptr; }
   int frameCount() const { return frames_; }
 
+  // Drops the animation and its temporary file (and the room it took on the
+  // disk); the name stays as it was.
+  void abandon();
+
  private:
   void fail(const std::string& what, int gifError);
-  void abandon();
 
   GifFileType* gif_ = nullptr;
   std::string path_;

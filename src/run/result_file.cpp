@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "io/atomic_file.h"
@@ -53,6 +57,16 @@ std::string resultFileText(const RunState& state) {
 // never sees half a file; a link or anything but a file of that name is refused.
 std::string writeResultFile(const RunState& state, const std::string& directory) {
   return writeFileAtomically(directory + "/QUENDRA.TMP", resultFileText(state));
+}
+
+std::string resultFileRefusal(const std::string& directory) {
+  const std::string path = directory + "/QUENDRA.TMP";
+  const std::string refusal = refusalToReplace(path);
+  if (!refusal.empty()) return refusal;
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    return "cannot write " + path + ": " + directory + ": " + std::strerror(errno);
+  }
+  return {};
 }
 
 }  // namespace quendra

@@ -294,6 +294,12 @@ RunOutcome runSimulation(RunState& state, std::span<const std::string> words,
     outcome.errorLine = "quendra-sim: cannot run: " + refusal;
     return outcome;
   }
+  const std::string unwritable = resultFileRefusal(directory);
+  if (!unwritable.empty()) {
+    outcome.exitStatus = 1;
+    outcome.errorLine = "quendra-sim: " + unwritable;
+    return outcome;
+  }
   while (runCycle(state, host) == CycleOutcome::Continue) {
   }
   const std::string failure = writeResultFile(state, directory);

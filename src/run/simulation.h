@@ -56,6 +56,10 @@ std::string resultFileText(const RunState& state);
 // Writes "QUENDRA.TMP" in `directory` through the atomic writer (io/atomic_file.h).
 // Returns an empty string on success, otherwise a one-line reason.
 std::string writeResultFile(const RunState& state, const std::string& directory = ".");
+// Why the result file could not be written in `directory` (a link, FIFO or
+// device at its name, a directory that takes no file), before a run spends
+// its time; empty when it can.
+std::string resultFileRefusal(const std::string& directory = ".");
 
 struct RunOutcome {
   int exitStatus = 0;

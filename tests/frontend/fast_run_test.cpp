@@ -350,10 +350,11 @@ TEST_F(FastFrontEndRun, MoreThan666MoleculesSayInOneLineThatTheFastEngineRunsThe
   }
 }
 
-TEST_F(FastFrontEndRun, ASummaryThatCannotBeWrittenFailsTheRunAndLeavesNoFile) {
+TEST_F(FastFrontEndRun, ASummaryThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  // Found out only at the end, a long run was lost to it.
   EXPECT_EQ(run({"--molecules", "1000", "--run-length", "2", "--summary", "no-such-dir/s.csv"}), 1);
-  EXPECT_NE(err_.find("--summary"), std::string::npos) << err_;
-  EXPECT_NE(out_.find("collisions per second"), std::string::npos) << "the table is still shown";
+  EXPECT_NE(err_.find("--summary: cannot write no-such-dir/s.csv: "), std::string::npos) << err_;
+  EXPECT_EQ(out_, "") << "nothing was run";
   EXPECT_FALSE(fs::exists("no-such-dir"));
 }
 

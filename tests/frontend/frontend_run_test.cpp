@@ -213,6 +213,30 @@ TEST_F(FrontEndRun, ABadOptionEndsWithStatusTwoAndNoRun) {
   EXPECT_FALSE(fs::exists(kResultFileName));
 }
 
+TEST_F(FrontEndRun, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  // Found out only at the end, a long run was lost to it.
+  fs::create_directory("taken.png");
+  struct Case {
+    std::vector<std::string> options;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"--png", "missing/x.png"}, "--png: cannot write missing/x.png: missing: "},
+      {{"--png", "taken.png"}, "--png: cannot write taken.png: "},
+      {{"--csv", "missing/r.csv"}, "--csv: cannot write missing/r.csv: "},
+      {{"--gif", "missing/a.gif"}, "--gif: cannot write missing/a.gif: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"--headless", "--molecules", "20", "--updates", "1"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(run(arguments), 1) << c.said;
+    EXPECT_NE(err_.find(c.said), std::string::npos) << err_;
+    EXPECT_EQ(lines(err_).size(), 1u) << err_;
+    EXPECT_EQ(out_, "") << "nothing was run";
+    EXPECT_FALSE(fs::exists(kResultFileName));
+  }
+}
+
 // The rows of the readout log are the values the readouts show on the screen.
 // A link planted at an output's name is refused by name; neither the link nor
 // the file it points to changes, and the other outputs are still written.

@@ -1,16 +1,24 @@
 // Faults from outside, on the programs themselves: stop signals at random
 // moments (once, twice, during start-up), for the simulator, the front end
-// and the fast engine. Every run must end as on Escape, with every file
-// written whole and no temporary file left; none may hang, and every child
-// has a watchdog that kills it and fails the test.
+// and the fast engine; links, FIFOs and devices planted at the names of the
+// outputs and of temporary files; a full disk; many runs in one directory.
+// Every run must end as documented, with every file written whole or not at
+// all and nothing followed; none may hang, and every child has a watchdog that
+// kills it and fails the test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -191,6 +199,175 @@ TEST(FaultInjection, StopSignalsCutAFastRunShortWithItsTableAndSummary) {
     EXPECT_EQ(filesLeft(dir.path), std::vector<std::string>{"summary.csv"});
     const std::string summary = readFile(dir.path / "summary.csv");
     EXPECT_EQ(summary.substr(summary.size() - 3), ",1\n") << "marked as cut short";
+  }
+}
+
+// What stands at a name: "file:<its bytes>", "link:<its target>", "fifo",
+// "device", "none".
+std::string standing(const fs::path& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return "none";
+  if (S_ISLNK(info.st_mode)) return "link:" + fs::read_symlink(path).string();
+  if (S_ISFIFO(info.st_mode)) return "fifo";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "device";
+  return "file:" + readFile(path);
+}
+
+// A run of the front end that writes every kind of output, ended by itself.
+std::vector<std::string> frontEndWritingAll(const std::string& molecules = "20") {
+  return {QUENDRA_PROGRAM, "--headless", "--molecules", molecules, "--updates", "2",
+          "--seed", "5", "--csv", "readouts.csv", "--gif", "gas.gif", "--png", "screen.png"};
+}
+
+TEST(FaultInjection, ALinkFifoOrDevicePlantedAtAnOutputIsRefusedAndLeftAlone) {
+  struct Plant {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    bool needsRoot;
+  };
+  const Plant plants[] = {
+      {"a link to another file",
+       [](const fs::path& p) { fs::create_symlink("victim.txt", p); }, false},
+      {"a dangling link", [](const fs::path& p) { fs::create_symlink("nowhere/at/all", p); },
+       false},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, false},
+      {"a device like /dev/null",
+       [](const fs::path& p) { ASSERT_EQ(mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); },
+       true},
+  };
+  struct Output {
+    std::vector<std::string> arguments;
+    std::string name;
+  };
+  const Output outputs[] = {
+      {frontEndWritingAll(), "readouts.csv"},
+      {frontEndWritingAll(), "gas.gif"},
+      {frontEndWritingAll(), "screen.png"},
+      {frontEndWritingAll(), "QUENDRA.TMP"},
+      {{QUENDRA_PROGRAM, "--engine", "fast", "--molecules", "1000", "--run-length", "2",
+        "--summary", "summary.csv"},
+       "summary.csv"},
+      {{QUENDRA_SIM_PROGRAM, "20", "300.", ".37", "280.", "1000.", "2", "3", "1", "2", "5", "1",
+        "1", "1", "1"},
+       "QUENDRA.TMP"},
+  };
+  for (const Plant& plant : plants) {
+    if (plant.needsRoot && geteuid() != 0) {
+      std::printf("skipped %s: making a device node needs root\n", plant.what);
+      continue;
+    }
+    for (const Output& output : outputs) {
+      SCOPED_TRACE(std::string(plant.what) + " at " + output.name + " for " +
+                   output.arguments.front());
+      testing::ScratchDirectory dir;
+      { std::ofstream(dir.path / "victim.txt") << "keep me"; }
+      plant.make(dir.path / output.name);
+      const std::string before = standing(dir.path / output.name);
+      const int status = finish(start(output.arguments, dir.path));
+      ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), 1) << readFile(dir.path / "err.txt");
+      const std::string said = readFile(dir.path / "err.txt");
+      EXPECT_NE(said.find("cannot write "), std::string::npos) << said;
+      EXPECT_NE(said.find(output.name + ": "), std::string::npos) << said;
+      EXPECT_EQ(standing(dir.path / output.name), before) << "replaced or written through";
+      EXPECT_EQ(standing(dir.path / "victim.txt"), "file:keep me");
+      for (const std::string& name : filesLeft(dir.path)) {
+        EXPECT_TRUE(name == output.name || name == "victim.txt") << "left behind: " << name;
+      }
+    }
+  }
+}
+
+TEST(FaultInjection, LinksPlantedAtTheOldTemporaryNamesRedirectNothing) {
+  // The temporary files once had fixed names beside their targets.
+  testing::ScratchDirectory dir;
+  { std::ofstream(dir.path / "victim.txt") << "keep me"; }
+  for (const char* name : {"gas.gif.partial", "screen.png.partial", "readouts.csv.partial",
+                           "QUENDRA.TMP.partial", "summary.csv.part", "QUENDRA.TMP.tmp"}) {
+    fs::create_symlink("victim.txt", dir.path / name);
+  }
+  const int status = finish(start(frontEndWritingAll(), dir.path));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.path / "err.txt");
+  EXPECT_EQ(standing(dir.path / "victim.txt"), "file:keep me");
+  for (const char* name : {"gas.gif", "screen.png", "readouts.csv", "QUENDRA.TMP"}) {
+    EXPECT_EQ(standing(dir.path / name).substr(0, 5), "file:") << name;
+  }
+}
+
+TEST(FaultInjection, RunsSideBySideInOneDirectoryEachReportTheirOwnResults) {
+  // Fourteen runs of different gases at once in one directory: each prints the
+  // table of its own run, as it does alone, and none fails on another's files.
+  constexpr int kRuns = 14;
+  auto molecules = [](int k) { return std::to_string(20 + 3 * k); };
+  auto table = [](const std::string& out) { return out.substr(out.find("quantity")); };
+  std::vector<std::string> alone(kRuns);
+  for (int k = 0; k < kRuns; ++k) {
+    testing::ScratchDirectory dir;
+    const int status = finish(start(frontEndWritingAll(molecules(k)), dir.path));
+    ASSERT_EQ(status, 0) << readFile(dir.path / "err.txt");
+    alone[static_cast<size_t>(k)] = table(readFile(dir.path / "out.txt"));
+  }
+  testing::ScratchDirectory shared;
+  std::vector<Child> children;
+  for (int k = 0; k < kRuns; ++k) {
+    const fs::path own = shared.path / ("run" + std::to_string(k));
+    fs::create_directory(own);
+    // Each its own standard output, all their files in the shared directory.
+    std::vector<std::string> arguments = frontEndWritingAll(molecules(k));
+    arguments.insert(arguments.begin(), {"/usr/bin/env", "--chdir=" + shared.path.string()});
+    children.push_back(start(arguments, own));
+  }
+  for (int k = 0; k < kRuns; ++k) {
+    const fs::path own = shared.path / ("run" + std::to_string(k));
+    const int status = finish(children[static_cast<size_t>(k)]);
+    EXPECT_EQ(status, 0) << "run " << k << ": " << readFile(own / "err.txt");
+    const std::string out = readFile(own / "out.txt");
+    ASSERT_NE(out.find("quantity"), std::string::npos) << "run " << k << ": " << out;
+    EXPECT_EQ(table(out), alone[static_cast<size_t>(k)]) << "run " << k;
+  }
+  for (const std::string& name : filesLeft(shared.path)) {
+    EXPECT_TRUE(name.rfind("run", 0) == 0 || name == "QUENDRA.TMP" || name == "gas.gif" ||
+                name == "screen.png" || name == "readouts.csv")
+        << "left behind: " << name;
+  }
+}
+
+// A small file system of its own, mounted for the test: root only.
+struct SmallDisk {
+  fs::path where;
+  bool mounted = false;
+  SmallDisk(const fs::path& path, const char* size) : where(path) {
+    fs::create_directory(where);
+    const std::string options = std::string("size=") + size;
+    mounted = geteuid() == 0 && mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted) umount2(where.c_str(), MNT_DETACH);
+  }
+};
+
+TEST(FaultInjection, OnAFullDiskTheResultFileComesFirstAndEveryFailureNamesItsFile) {
+  testing::ScratchDirectory dir;
+  SmallDisk disk(dir.path / "disk", "48k");
+  if (!disk.mounted) GTEST_SKIP() << "a small disk of its own needs root and mount (tmpfs)";
+  // The animation outgrows the disk while the run goes on.
+  const int status =
+      finish(start({QUENDRA_PROGRAM, "--headless", "--molecules", "200", "--updates", "20",
+                    "--gif", "gas.gif", "--gif-every", "1", "--csv", "readouts.csv"},
+                   disk.where));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string said = readFile(disk.where / "err.txt");
+  EXPECT_EQ(readFile(disk.where / "QUENDRA.TMP").size(), 306u) << said;
+  EXPECT_NE(said.find("gas.gif"), std::string::npos) << said;
+  EXPECT_EQ(said.find("cannot write QUENDRA.TMP"), std::string::npos) << said;
+  EXPECT_NE(readFile(disk.where / "out.txt").find("quantity"), std::string::npos)
+      << "the table is printed";
+  for (const std::string& name : filesLeft(disk.where)) {
+    EXPECT_NE(standing(disk.where / name).substr(0, 5), "none") << name;
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << "left behind: " << name;
+    EXPECT_EQ(name.find(".part"), std::string::npos) << "left behind: " << name;
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "io/atomic_file.h"
 #include "io/csv_table.h"
+#include "platform/terminal_keyboard.h"
 #include "sweep/sweep_plots.h"
 
 namespace quendra {
@@ -297,7 +298,14 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   // Frames end at whole multiples of the frame length; an action falling
   // inside a frame cuts it there.
   long frame = 0;
+  // Ctrl-C, a terminate or a hang-up ends the experiment at the end of a frame,
+  // with what it measured written.
+  bool cutShort = false;
   while (gas.now < end * (1 - 1e-12)) {
+    if (interruptReceived()) {
+      cutShort = true;
+      break;
+    }
     while (next < script.actions.size() && script.actions[next].time <= gas.now * (1 + 1e-12)) {
       const LabAction& a = script.actions[next++];
       if (a.kind == ActionKind::PistonHold) holdPressure = a.value;
@@ -325,6 +333,10 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     }
   }
   progress(true);
+  if (cutShort) {
+    std::cerr << "quendra lab: cut short by a signal at " << number(gas.now * 1e9) << " of "
+              << number(end * 1e9) << " ns; what was measured is written\n";
+  }
   std::cerr.flush();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "molecules " << moleculeCount(gas) << ", temperature " << number(temperatureOf(gas))

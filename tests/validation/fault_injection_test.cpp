@@ -202,6 +202,27 @@ TEST(FaultInjection, StopSignalsCutAFastRunShortWithItsTableAndSummary) {
   }
 }
 
+TEST(FaultInjection, StopSignalsEndALabExperimentWithWhatItMeasured) {
+  for (const Moment& m : moments(1, 400000)) {
+    SCOPED_TRACE(signalName(m.signalNumber) + " x" + std::to_string(m.times) + " after " +
+                 std::to_string(m.delayMicroseconds) + " us");
+    testing::ScratchDirectory dir;
+    const Child child = start({QUENDRA_PROGRAM, "lab", QUENDRA_EXPERIMENTS "/boyle.txt", "--csv",
+                               "lab.csv"},
+                              dir.path);
+    deliver(child, m);
+    const int status = finish(child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.path / "err.txt");
+    EXPECT_NE(readFile(dir.path / "err.txt").find("cut short by a signal"), std::string::npos)
+        << readFile(dir.path / "err.txt");
+    EXPECT_EQ(filesLeft(dir.path), std::vector<std::string>{"lab.csv"});
+    const std::string csv = readFile(dir.path / "lab.csv");
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv.back(), '\n');
+  }
+}
+
 // What stands at a name: "file:<its bytes>", "link:<its target>", "fifo",
 // "device", "none".
 std::string standing(const fs::path& path) {

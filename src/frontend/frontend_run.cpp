@@ -68,7 +68,7 @@ std::string outputRefusal(const FrontEndRequest& request) {
       const std::filesystem::path directory = std::filesystem::path(path).parent_path();
       const std::string where = directory.empty() ? "." : directory.string();
       if (access(where.c_str(), W_OK | X_OK) != 0) {
-        refusal = "cannot write " + path + ": " + where + ": " + std::strerror(errno);
+        refusal = "cannot write " + path + ": " + std::strerror(errno);
       }
     }
     if (!refusal.empty()) return what + ": " + refusal;

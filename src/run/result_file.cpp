@@ -64,7 +64,7 @@ std::string resultFileRefusal(const std::string& directory) {
   const std::string refusal = refusalToReplace(path);
   if (!refusal.empty()) return refusal;
   if (access(directory.c_str(), W_OK | X_OK) != 0) {
-    return "cannot write " + path + ": " + directory + ": " + std::strerror(errno);
+    return "cannot write " + path + ": " + std::strerror(errno);
   }
   return {};
 }

@@ -221,7 +221,7 @@ TEST_F(FrontEndRun, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
     std::string said;
   };
   const Case cases[] = {
-      {{"--png", "missing/x.png"}, "--png: cannot write missing/x.png: missing: "},
+      {{"--png", "missing/x.png"}, "--png: cannot write missing/x.png: No such file"},
       {{"--png", "taken.png"}, "--png: cannot write taken.png: "},
       {{"--csv", "missing/r.csv"}, "--csv: cannot write missing/r.csv: "},
       {{"--gif", "missing/a.gif"}, "--gif: cannot write missing/a.gif: "},

@@ -130,6 +130,22 @@ int printJobs(const SweepPlan& plan, const SweepTools& tools) {
   }
   const fs::path directory =
       plan.outDirectory.empty() ? newSweepDirectoryName() : fs::absolute(plan.outDirectory);
+  // A line-per-job runner (GNU parallel, an array job) would run what follows
+  // a line break in a path outside its quotes: a job stays on one line, or is
+  // not printed at all.
+  for (const auto& [what, path] : {std::pair<const char*, std::string>{"--out", directory.string()},
+                                   {"the simulator's path", tools.simulator}}) {
+    const auto control = std::find_if(path.begin(), path.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (control != path.end()) {
+      std::fprintf(stderr,
+                   "quendra sweep: %s holds a control character (byte %d), which would split "
+                   "a printed job over lines; choose a path without one\n",
+                   what, static_cast<unsigned char>(*control));
+      return 2;
+    }
+  }
   std::vector<std::string> commands;
   for (const SweepRun& run : plan.runs) {
     commands.push_back(shellCommand(sweepLaunch(run, directory.string(), tools.simulator)));

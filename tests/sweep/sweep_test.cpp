@@ -193,6 +193,34 @@ TEST_F(Sweep, OneJobFourJobsAndThePrintedCommandsGiveTheSameCsv) {
       << "a run that printed nothing leaves no output file";
 }
 
+TEST_F(Sweep, PrintedJobsStayOnOneLineForALinePerJobRunner) {
+  const std::vector<std::string> runs = {"--packing-fractions", "0.05,0.25", "--seeds", "1",
+                                         "--molecules", "20", "--updates", "2"};
+  auto with = [&runs](std::vector<std::string> more) {
+    more.insert(more.begin(), runs.begin(), runs.end());
+    return more;
+  };
+  // A line break in the path put the rest of a job on a line of its own,
+  // outside the quotes: GNU parallel ran it as a command of its own.
+  for (const std::string out : {"evil\ntouch injected", "tab\there", "bell\a"}) {
+    EXPECT_EQ(sweep(with({"--print-jobs", "--out", out})), 2) << out;
+    EXPECT_EQ(out_, "") << "no job printed";
+    EXPECT_NE(err_.find("--out holds a control character"), std::string::npos) << err_;
+    EXPECT_EQ(lines(err_).size(), 1u) << err_;
+  }
+  EXPECT_FALSE(fs::exists("injected"));
+
+  // Through GNU parallel itself, with a path the shell must be kept from reading.
+  if (!onPath("parallel")) GTEST_SKIP() << "GNU parallel is not installed";
+  const std::string printed = "printed 'jobs' $HOME; touch injected";
+  ASSERT_EQ(sweep(with({"--print-jobs", "--out", printed})), 0) << err_;
+  std::ofstream("jobs.txt") << out_;
+  ASSERT_EQ(finish(start({"/bin/sh", "-c", "parallel --will-cite < jobs.txt"})), 0) << err_;
+  EXPECT_FALSE(fs::exists("injected"));
+  EXPECT_TRUE(fs::exists(fs::path(printed) / "run-001" / kResultFileName));
+  EXPECT_TRUE(fs::exists(fs::path(printed) / "run-002" / kResultFileName));
+}
+
 TEST_F(Sweep, RowsAndMeansComeFromTheResultFilesAndHardSphereTheory) {
   const double d = 3.4e-10;
   const double dense = volumeAt(100, d, 0.2);

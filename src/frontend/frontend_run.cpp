@@ -169,25 +169,27 @@ int runFrontEnd(std::span<const std::string> arguments) {
     // The run ran, and its result file could not be written: that file comes
     // first. The animation and the readouts give up the room they took on the
     // disk, and it is tried again.
-    const std::string firstFailure = outcome.errorLine;
+    std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
     if (animation.writer.isOpen()) {
       animation.writer.abandon();
       std::fprintf(stderr, "quendra: --gif: %s not written, to make room for %s\n",
                    request.gifPath.c_str(), kResultFileName);
+      status = 1;
     }
     if (log.isOpen()) {
       log.abandon();
       std::fprintf(stderr, "quendra: --csv: %s not written, to make room for %s\n",
                    request.csvPath.c_str(), kResultFileName);
+      status = 1;
     }
     const std::string failure = writeResultFile(*state, ".");
     if (failure.empty()) {
-      outcome.errorLine.clear();
+      std::fprintf(stderr, "quendra: %s written at the second try\n", kResultFileName);
       outcome.exitStatus = 0;
-      status = 1;
     } else {
-      outcome.errorLine = firstFailure;
+      status = 1;
     }
+    outcome.errorLine.clear();
   }
   std::fputs(outcome.standardOutput.c_str(), stdout);
   if (!outcome.errorLine.empty()) std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());

@@ -1,8 +1,10 @@
 #include "sweep/sweep_launch.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <signal.h>
-#include <spawn.h>
 
 #include <cstring>
 #include <filesystem>
@@ -116,40 +118,67 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
 
 StartedRun startLaunch(const SweepLaunch& launch, const std::vector<std::string>& environment) {
   StartedRun started;
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  // File actions run in order: the output file is made inside the run's directory.
-  posix_spawn_file_actions_addchdir_np(&actions, launch.workingDirectory.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, kRunOutputName,
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGPIPE);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
   const std::vector<char*> argv = pointers(launch.arguments);
   const std::vector<char*> envp = pointers(environment);
-  const int error = posix_spawn(&started.pid, launch.arguments.front().c_str(), &actions,
-                                &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) {
-    started.pid = -1;
+  // The child tells why it could not start through a pipe closed by exec.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    started.failure = "cannot start " + launch.arguments.front() + ": " + std::strerror(errno);
+    return started;
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to exec.
+    ::close(report[0]);
+    auto giveUp = [&report] {
+      const int error = errno;
+      if (::write(report[1], &error, sizeof error) < 0) _exit(127);
+      _exit(127);
+    };
+    // Its own process group, so that a Ctrl-C at the terminal reaches the
+    // sweep alone (which stops its runs itself); and the kernel kills it when
+    // the sweep ends in any way, a SIGKILL of the sweep included.
+    setpgid(0, 0);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) giveUp();
+    if (getppid() != parent) _exit(127);  // the sweep ended before the line above
+    struct sigaction ordinary {};
+    ordinary.sa_handler = SIG_DFL;
+    sigemptyset(&ordinary.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGPIPE}) {
+      sigaction(s, &ordinary, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(launch.workingDirectory.c_str()) != 0) giveUp();
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(kRunOutputName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+    if (in < 0 || out < 0) giveUp();
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) giveUp();
+    execve(argv[0], argv.data(), envp.data());
+    giveUp();
+  }
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    started.failure = "cannot start " + launch.arguments.front() + ": " + std::strerror(errno);
+    return started;
+  }
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    int ignored = 0;
+    waitpid(pid, &ignored, 0);
     started.failure = "cannot start " + launch.arguments.front() + " in " +
                       launch.workingDirectory + ": " + std::strerror(error);
+    return started;
   }
+  started.pid = pid;
   return started;
 }
 

@@ -36,7 +36,11 @@ inline constexpr double kTooLargeToShow = std::numeric_limits<double>::infinity(
 std::optional<ResultFile> parseResultFile(std::string_view text, std::string& reason);
 std::optional<ResultFile> readResultFile(const std::string& path, std::string& reason);
 
-// The whole of a small file, or nothing with "cannot open PATH" as the reason.
+// No file the programs write or read back is larger.
+inline constexpr long kLargestFileRead = 1 << 20;
+
+// The whole of a small regular file, or nothing with the reason, naming the
+// file ("cannot open PATH: why", "cannot read PATH: it is not a regular file").
 std::optional<std::string> readWholeFile(const std::string& path, std::string& reason);
 
 // The first row of a periodic box's table: the momentum carried through the

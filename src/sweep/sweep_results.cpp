@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <tuple>
 
 #include "frontend/fast_run_summary.h"
@@ -56,6 +57,60 @@ SweepRow sweepRowOf(const ResultFile& r) {
   row.collisionRate = row.pairCollisions / row.simulatedTime;
   row.collisionRatio = row.collisionRate / row.idealCollisionRate;
   return row;
+}
+
+std::string sweepRowRefusal(const SweepRow& r) {
+  struct Field {
+    const char* name;
+    double value;
+    double low;  // the value must lie above this (or at it, where atLow)
+    bool atLow;
+  };
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const Field fields[] = {
+      {"molecules", static_cast<double>(r.molecules), 1, true},
+      {"temperature", r.temperature, 0, false},
+      {"diameter", r.diameter, 0, false},
+      {"molecule mass", r.moleculeMass, 0, false},
+      {"volume", r.volume, 0, false},
+      {"packing fraction", r.packingFraction, 0, false},
+      {"ideal pressure", r.idealPressure, 0, false},
+      {"theory's collision rate", r.idealCollisionRate, 0, false},
+      {"theory's mean speed", r.meanSpeed, 0, false},
+      {"wall pressure", r.wallPressure, -kInfinity, false},
+      {"virial pressure", r.virialPressure, -kInfinity, false},
+      {"wall hits", r.wallHits, 0, true},
+      {"pair collisions", r.pairCollisions, 0, true},
+      {"simulated time", r.simulatedTime, 0, false},
+      {"measured mean speed", r.averagedMeanSpeed, 0, true},
+      {"Z", r.zMeasured, -kInfinity, false},
+      {"collision rate", r.collisionRate, 0, true},
+  };
+  char text[200];
+  for (const Field& f : fields) {
+    const bool inRange = f.atLow ? f.value >= f.low : f.value > f.low;
+    if (!std::isfinite(f.value) || !inRange) {
+      std::snprintf(text, sizeof text, "its %s is %g, not a finite number %s %g", f.name,
+                    f.value, f.atLow ? "of at least" : "above", f.low);
+      return text;
+    }
+  }
+  // No packing of spheres fills more than pi / sqrt(18) of the space.
+  if (!(r.packingFraction < 0.75)) {
+    std::snprintf(text, sizeof text, "its packing fraction is %g, more than spheres can fill",
+                  r.packingFraction);
+    return text;
+  }
+  if (r.molecules > 100'000'000) {
+    return "its molecules are " + std::to_string(r.molecules) + ", more than any run holds";
+  }
+  if (r.boundary != BoundaryReflecting && r.boundary != BoundaryPeriodic) {
+    return "its boundary is " + std::to_string(r.boundary) + ", not 1 (walls) or 2 (periodic)";
+  }
+  if (r.seed < -32768 || r.seed > 32767 || r.updates < -32768 || r.updates > 32767) {
+    return "its seed or histogram updates lie outside the 16 bits the simulator keeps";
+  }
+  return {};
 }
 
 void sortSweepRows(std::vector<SweepRow>& rows) {
@@ -135,7 +190,9 @@ std::vector<SweepMean> sweepMeans(const std::vector<SweepRow>& rows) {
     size_t end = start;
     std::vector<double> z;
     std::vector<double> ratio;
-    while (end < rows.size() && rows[end].packingFraction == rows[start].packingFraction) {
+    // At least the row at start, so that no value (NaN) can hold the loop.
+    while (end < rows.size() &&
+           (end == start || rows[end].packingFraction == rows[start].packingFraction)) {
       z.push_back(rows[end].zMeasured);
       ratio.push_back(rows[end].collisionRatio);
       ++end;
@@ -203,7 +260,8 @@ CollectedResults collectResults(const std::vector<std::string>& directories) {
     } else if (const std::optional<ResultFile> result = readResultFile(file.string(), reason)) {
       row = sweepRowOf(*result);
     }
-    if (row) {
+    if (row) reason = sweepRowRefusal(*row);
+    if (row && reason.empty()) {
       collected.rows.push_back(*row);
     } else {
       collected.problems.push_back(file.string() + ": " + reason);

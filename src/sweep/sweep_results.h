@@ -42,6 +42,10 @@ struct SweepRow {
 
 SweepRow sweepRowOf(const ResultFile& result);
 
+// Why a row cannot stand in a sweep's results (a field that is not finite or
+// lies outside what a run can give, naming it); empty when it can.
+std::string sweepRowRefusal(const SweepRow& row);
+
 // The sweep's row of a fast run's summary file.
 std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string& reason);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/fast_run_summary.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/result_table.h"
 #include "sweep/sweep_launch.h"
@@ -272,6 +274,70 @@ TEST_F(Sweep, RowsAndMeansComeFromTheResultFilesAndHardSphereTheory) {
   ASSERT_EQ(meanRows.size(), 2u);
   EXPECT_EQ(meanRows[1].at("runs"), "2");
   EXPECT_NEAR(numberIn(meanRows[1], "z_standard_error"), 0.1, 1e-9);
+}
+
+TEST_F(Sweep, CollectRefusesWhatNoRunWritesNamingTheFileAndField) {
+  // Each once looped for ever, blocked, read without end or wrote nan, inf
+  // and 1e99 into sweep.csv.
+  const double d = 3.4e-10;
+  const std::string good =
+      resultFileText(100, 1, d, volumeAt(100, d, 0.1), 1e7, 1e13, 1.5e7, 1300, 1e-10);
+  writeResult("runs/good", good);
+  auto withField = [&good](size_t line, size_t field, const std::string& text) {
+    // Line 1 has fields of 6 characters, the others of 13, after one blank.
+    size_t start = 0;
+    for (size_t k = 0; k < line; ++k) start = good.find('\n', start) + 1;
+    const size_t width = line == 0 ? 6 : 13;
+    std::string changed = good;
+    changed.replace(start + 1 + width * field, width,
+                    std::string(width - text.size(), ' ') + text);
+    return changed;
+  };
+  struct Case {
+    const char* run;
+    std::string text;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"nan-diameter", withField(1, 2, "nan"), "its diameter is nan"},
+      {"no-size", withField(1, 4, "0.0"), "its volume is 0"},
+      {"nan-molecules", withField(0, 0, "nan"), "line 1 of the result file"},
+      {"inf-seed", withField(0, 5, "inf"), "line 1 of the result file"},
+      {"huge-updates", withField(0, 6, "1e99"), "line 1 of the result file"},
+      {"no-time", withField(3, 4, "0.0"), "its simulated time is 0"},
+  };
+  for (const Case& c : cases) writeResult(fs::path("runs") / c.run, c.text);
+  // A fast run's summary without a size.
+  fs::create_directories("runs/fast");
+  std::ofstream("runs/fast/" + std::string(kFastSummaryName)) << "molecules,seed,periodic,"
+      "temperature,diameter_m,molecule_mass_kg,volume_m3,ideal_pressure,theory_mean_speed,"
+      "ideal_collision_rate,wall_pressure,pressure,wall_hits,collisions,simulated_time,"
+      "mean_speed,Z,collision_rate\n1000,1,1,300,0,6.6e-26,0,1e7,398,1e13,1e7,2e7,10,100,"
+      "1e-10,398,2,1e12\n";
+  // A FIFO blocked the reading; a link to /dev/zero fed it without end.
+  fs::create_directories("runs/fifo");
+  ASSERT_EQ(mkfifo("runs/fifo/QUENDRA.TMP", 0644), 0);
+  fs::create_directories("runs/zero");
+  fs::create_symlink("/dev/zero", "runs/zero/QUENDRA.TMP");
+
+  tools_.gnuplot = "quendra-test-no-gnuplot";
+  EXPECT_EQ(sweep({"--collect", "runs", "--out", "results"}), 1);
+  for (const Case& c : cases) {
+    EXPECT_NE(err_.find(std::string("runs/") + c.run + "/QUENDRA.TMP: " + c.said),
+              std::string::npos)
+        << c.run << ":\n" << err_;
+  }
+  EXPECT_NE(err_.find("runs/fast/quendra-summary.csv: its diameter is 0"), std::string::npos)
+      << err_;
+  EXPECT_NE(err_.find("runs/fifo/QUENDRA.TMP: cannot read runs/fifo/QUENDRA.TMP: it is not a "
+                      "regular file"),
+            std::string::npos)
+      << err_;
+  EXPECT_NE(err_.find("runs/zero/QUENDRA.TMP: cannot read"), std::string::npos) << err_;
+  const auto rows = csvRows(fs::path("results") / kSweepCsvName);
+  ASSERT_EQ(rows.size(), 1u) << "the good run alone";
+  const std::string csv = fileText(fs::path("results") / kSweepCsvName);
+  for (const char* bad : {"nan", "inf", "e+99"}) EXPECT_EQ(csv.find(bad), std::string::npos);
 }
 
 TEST_F(Sweep, GnuplotDrawsPngAndSvgOrTheScriptWaitsForIt) {

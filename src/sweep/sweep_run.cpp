@@ -1,5 +1,6 @@
 #include "sweep/sweep_run.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -34,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kInterruptedStatus = 130;
+constexpr const char* kSweepClaimName = ".quendra-sweep";
 
 double secondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -231,11 +233,54 @@ std::string describe(const SweepRun& run) {
 // The row of a run's result file, or of the summary a fast run leaves.
 std::optional<SweepRow> readRunRow(const SweepLaunch& launch, std::string& reason) {
   const std::string path = (fs::path(launch.workingDirectory) / launch.resultFile).string();
-  if (launch.resultFile == kFastSummaryName) return readFastSummaryRow(path, reason);
+  if (launch.resultFile == kFastSummaryName) {
+    const std::optional<SweepRow> row = readFastSummaryRow(path, reason);
+    if (row) reason = sweepRowRefusal(*row);
+    if (!reason.empty()) return std::nullopt;
+    return row;
+  }
   const std::optional<ResultFile> result = readResultFile(path, reason);
   if (!result) return std::nullopt;
-  return sweepRowOf(*result);
+  const SweepRow row = sweepRowOf(*result);
+  reason = sweepRowRefusal(row);
+  if (!reason.empty()) return std::nullopt;
+  return row;
 }
+
+// A sweep's hold on its directory: a file made there exclusively, removed
+// when the sweep ends. A directory with anything else in it is refused.
+struct DirectoryClaim {
+  fs::path file;
+  std::string failure;
+  explicit DirectoryClaim(const fs::path& directory) : file(directory / kSweepClaimName) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      failure = errno == EEXIST
+                    ? directory.string() + " is taken by another sweep (it holds " +
+                          kSweepClaimName + "; remove that file if no sweep runs there)"
+                    : "cannot claim " + directory.string() + ": " + std::strerror(errno);
+      file.clear();
+      return;
+    }
+    ::close(fd);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+      if (entry.path().filename() != kSweepClaimName) {
+        failure = directory.string() +
+                  " is not new or empty, and a sweep writes only into a new or empty directory "
+                  "so that no earlier result is overwritten";
+        break;
+      }
+    }
+  }
+  ~DirectoryClaim() {
+    if (file.empty()) return;
+    std::error_code ignored;
+    fs::remove(file, ignored);
+  }
+  DirectoryClaim(const DirectoryClaim&) = delete;
+  DirectoryClaim& operator=(const DirectoryClaim&) = delete;
+};
 
 int runAll(const SweepPlan& plan, const SweepTools& tools) {
   const fs::path directory =
@@ -258,6 +303,14 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
     std::fprintf(stderr, "quendra sweep: cannot make %s: %s\n", directory.c_str(),
                  error.message().c_str());
     return 1;
+  }
+  // Two sweeps into one directory both passed the "new or empty" check, made
+  // before the directory was, and mixed their rows: the directory is claimed
+  // by creating a file in it exclusively, and checked again once it is.
+  const DirectoryClaim claim(directory);
+  if (!claim.failure.empty()) {
+    std::fprintf(stderr, "quendra sweep: --out: %s\n", claim.failure.c_str());
+    return 2;
   }
   const int total = static_cast<int>(plan.runs.size());
   const int jobs = std::min(plan.jobs, total);

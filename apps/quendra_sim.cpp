@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/printable_text.h"
 #include "model/run_parameters.h"
 #include "platform/run_host.h"
 #include "platform/terminal_keyboard.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<RunState>();
   const RunOutcome outcome = runSimulation(*state, words, host.services());
   std::fputs(outcome.standardOutput.c_str(), stdout);
-  if (!outcome.errorLine.empty()) std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
+  // The user's words are quoted safely: control bytes escaped, long words cut.
+  if (!outcome.errorLine.empty()) {
+    std::fprintf(stderr, "%s\n", printableText(outcome.errorLine).c_str());
+  }
   return outcome.exitStatus;
 }

@@ -20,6 +20,7 @@
 #include "frontend/result_table.h"
 #include "frontend/screen_preparation.h"
 #include "io/atomic_file.h"
+#include "model/printable_text.h"
 #include "platform/png_writer.h"
 #include "platform/run_host.h"
 #include "run/simulation.h"
@@ -81,7 +82,10 @@ std::string outputRefusal(const FrontEndRequest& request) {
 int runFrontEnd(std::span<const std::string> arguments) {
   const OptionsOutcome options = parseFrontEndOptions(arguments);
   if (!options.run) {
-    std::fputs(options.text.c_str(), options.exitStatus == 0 ? stdout : stderr);
+    // An error line shows the user's words safely: no escape sequence reaches
+    // the terminal, no line break splits it, no word runs on for pages.
+    std::fputs(options.exitStatus == 0 ? options.text.c_str() : printableText(options.text).c_str(),
+               options.exitStatus == 0 ? stdout : stderr);
     if (options.exitStatus != 0) std::fputs("\n", stderr);
     return options.exitStatus;
   }
@@ -90,7 +94,7 @@ int runFrontEnd(std::span<const std::string> arguments) {
   // is not lost at its end to a read-only directory.
   const std::string refusal = outputRefusal(request);
   if (!refusal.empty()) {
-    std::fprintf(stderr, "quendra: %s\n", refusal.c_str());
+    std::fprintf(stderr, "quendra: %s\n", printableText(refusal).c_str());
     return 1;
   }
   if (request.engine == Engine::Fast) return runFastFrontEnd(request);
@@ -169,7 +173,7 @@ int runFrontEnd(std::span<const std::string> arguments) {
     // The run ran, and its result file could not be written: that file comes
     // first. The animation and the readouts give up the room they took on the
     // disk, and it is tried again.
-    std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
+    std::fprintf(stderr, "%s\n", printableText(outcome.errorLine).c_str());
     if (animation.writer.isOpen()) {
       animation.writer.abandon();
       std::fprintf(stderr, "quendra: --gif: %s not written, to make room for %s\n",
@@ -192,7 +196,9 @@ int runFrontEnd(std::span<const std::string> arguments) {
     outcome.errorLine.clear();
   }
   std::fputs(outcome.standardOutput.c_str(), stdout);
-  if (!outcome.errorLine.empty()) std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
+  if (!outcome.errorLine.empty()) {
+    std::fprintf(stderr, "%s\n", printableText(outcome.errorLine).c_str());
+  }
   if (!runnable || outcome.exitStatus != 0) return outcome.exitStatus;
 
   const std::string logFailure = log.close();

@@ -19,6 +19,7 @@
 
 #include "frontend/fast_run_summary.h"
 #include "io/atomic_file.h"
+#include "model/printable_text.h"
 #include "platform/terminal_keyboard.h"
 #include "sweep/sweep_launch.h"
 #include "sweep/sweep_options.h"
@@ -429,7 +430,8 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
 int runSweep(std::span<const std::string> arguments, const SweepTools& tools) {
   const SweepOptionsOutcome options = parseSweepOptions(arguments, tools.processors);
   if (!options.proceed) {
-    std::fputs(options.text.c_str(), options.exitStatus == 0 ? stdout : stderr);
+    std::fputs(options.exitStatus == 0 ? options.text.c_str() : printableText(options.text).c_str(),
+               options.exitStatus == 0 ? stdout : stderr);
     if (options.exitStatus != 0) std::fputs("\n", stderr);
     return options.exitStatus;
   }

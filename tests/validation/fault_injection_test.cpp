@@ -429,6 +429,34 @@ TEST(FaultInjection, TwoSweepsIntoOneDirectoryOneRunsAndTheOtherIsRefused) {
   EXPECT_FALSE(fs::exists(out / ".quendra-sweep")) << "the claim goes with the sweep";
 }
 
+TEST(FaultInjection, RefusalsQuoteHostileWordsOnOneShortLine) {
+  // An escape sequence coloured the terminal, a line break split the
+  // message in two, a word of 10,000 characters was quoted whole.
+  const std::string hostile[] = {"\x1b[31mRED\x1b[0m", "two\nlines", std::string(10000, 'x')};
+  for (const std::string& word : hostile) {
+    const std::vector<std::vector<std::string>> runs = {
+        {QUENDRA_PROGRAM, "--gas", word},
+        {QUENDRA_PROGRAM, "--temperature", word},
+        {QUENDRA_PROGRAM, "--csv", "a" + word + "/r.csv"},
+        {QUENDRA_PROGRAM, "sweep", "--out", word, "--seeds", word},
+        {QUENDRA_SIM_PROGRAM, "20", word, ".37", "280.", "1000.", "2", "3", "1", "2", "5", "1", "1",
+         "1", "1"},
+    };
+    for (const auto& arguments : runs) {
+      SCOPED_TRACE(arguments[1] + " " + arguments[2].substr(0, 20));
+      testing::ScratchDirectory dir;
+      const int status = finish(start(arguments, dir.path));
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_NE(WEXITSTATUS(status), 0);
+      const std::string said = readFile(dir.path / "err.txt");
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+      EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+      EXPECT_LT(said.size(), 600u) << said;
+    }
+  }
+}
+
 // A result file and a fast run's summary as the programs write them.
 const char* const kResultSeed =
     "    100     2     3     1     2     7     2     1     1     1\r\n"

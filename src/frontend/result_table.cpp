@@ -1,12 +1,6 @@
 #include "frontend/result_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -117,50 +111,6 @@ std::optional<ResultFile> parseResultFile(std::string_view text, std::string& re
   return result;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path, std::string& reason) {
-  // A FIFO must not block the reading, nor a device (/dev/zero) feed it for
-  // ever: regular files only, and no larger than any file the programs write.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    reason = "cannot open " + path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat info {};
-  std::string text;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    reason = "cannot read " + path + ": it is not a regular file";
-  } else if (info.st_size > kLargestFileRead) {
-    reason = "cannot read " + path + ": it has " + std::to_string(info.st_size) +
-             " bytes, more than the " + std::to_string(kLargestFileRead) +
-             " of any file the programs write";
-  } else {
-    char buffer[4096];
-    while (true) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        reason = "cannot read " + path + ": " + std::strerror(errno);
-        break;
-      }
-      if (got == 0) break;
-      text.append(buffer, static_cast<size_t>(got));
-      if (static_cast<long>(text.size()) > kLargestFileRead) {
-        reason = "cannot read " + path + ": it grew beyond " + std::to_string(kLargestFileRead) +
-                 " bytes";
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  if (!reason.empty()) return std::nullopt;
-  return text;
-}
-
-std::optional<ResultFile> readResultFile(const std::string& path, std::string& reason) {
-  const auto text = readWholeFile(path, reason);
-  if (!text) return std::nullopt;
-  return parseResultFile(*text, reason);
-}
 
 std::vector<ResultRow> resultRows(const ResultFile& r) {
   const bool collisions = r.switches[4] == PairCollisionsOn;

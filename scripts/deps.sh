@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, or says exactly what to install.
+# Installs Debian packages, or says exactly what to install: with no arguments
+# the ones the build and the tests need, otherwise the ones named. As root it
+# installs what is missing; as another user it prints the apt-get line and ends
+# with status 1. With QUENDRA_NO_INSTALL=1 it installs nothing and ends with
+# status 77 when something is missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev libcli11-dev libgif-dev libfast-float-dev gnuplot-nox parallel xvfb xdotool
-          clang libclang-rt-14-dev)
+packages=("$@")
+if [ ${#packages[@]} -eq 0 ]; then
+  packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+            libsdl2-dev libcli11-dev libgif-dev libfast-float-dev gnuplot-nox parallel xvfb xdotool
+            clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -14,7 +21,10 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then
+if [ "${QUENDRA_NO_INSTALL:-0}" = 1 ]; then
+  echo "Missing Debian packages: ${missing[*]}" >&2
+  exit 77
+elif [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq

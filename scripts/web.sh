@@ -12,27 +12,7 @@ site=build-web
 packages=(cmake make emscripten libfast-float-dev libcli11-dev)
 [ "${1:-}" = --tests ] && packages+=(chromium)
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "${QUENDRA_WEB_NO_INSTALL:-0}" = 1 ]; then
-    echo "The pages need Debian packages that are missing: ${missing[*]} (bash scripts/web.sh installs them)" >&2
-    exit 77
-  elif [ "$(id -u)" -eq 0 ]; then
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  else
-    echo "Missing Debian packages. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+QUENDRA_NO_INSTALL=${QUENDRA_WEB_NO_INSTALL:-0} bash scripts/deps.sh "${packages[@]}"
 
 # The chart library and the test tools, at the versions in the lock file.
 if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then

@@ -170,8 +170,7 @@ class SdlGasWindow final : public GasWindow {
     std::fflush(stderr);
     anyKey_ = false;
     while (!closed_ && !anyKey_ && !interruptReceived()) {
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, 100) != 0) handleEvent(event);
+      waitForEvent();
       if (exposed_ || overlayExpired()) show(surface);
     }
   }
@@ -182,8 +181,7 @@ class SdlGasWindow final : public GasWindow {
   void holdWhilePaused(const GraphicsSurface& surface) {
     show(surface);
     while (paused_ && !ending() && !stepRequested_) {
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, 100) != 0) handleEvent(event);
+      waitForEvent();
       if (exposed_ || overlayExpired()) show(surface);
     }
     stepRequested_ = false;
@@ -260,6 +258,19 @@ class SdlGasWindow final : public GasWindow {
       drawLetters(picture, text.substr(start, end - start), left + 8, y, kKeyListInk);
       y += lineHeight;
       start = end + 1;
+    }
+  }
+
+  // Takes the next event, or waits a little when there is none. Not
+  // SDL_WaitEventTimeout: it points SDL's wake-up message at the window, and
+  // SDL may still send that message after the window is gone, which the X
+  // server answers with an error that ends the program with status 1.
+  void waitForEvent() {
+    SDL_Event event;
+    if (SDL_PollEvent(&event) != 0) {
+      handleEvent(event);
+    } else {
+      SDL_Delay(10);
     }
   }
 

@@ -224,7 +224,7 @@ mkdir interrupted
 (cd interrupted && exec "$quendra" --molecules 20 --updates 0 </dev/null >out 2>err) &
 interrupted_pid=$!
 pids+=($interrupted_pid)
-find_window "Quendra" >/dev/null
+find_window "Quendra" >/dev/null || { cat interrupted/err interrupted/out; ps -o pid,stat,etime,args -p "$interrupted_pid" $(pgrep -P "$interrupted_pid") ; exit 1; }
 kill -TERM "$interrupted_pid"
 status=0
 wait "$interrupted_pid" || status=$?

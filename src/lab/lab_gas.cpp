@@ -921,6 +921,22 @@ void markChange(LabGas& g) {
   g.changeTime = g.now;
 }
 
+// After an action that changed velocities or molecules: books the energy and
+// momentum it gave the gas, predicts every molecule anew and starts the
+// averages since the change.
+namespace {
+void finishAction(LabGas& g, double energyBefore, const Vec3& momentumBefore) {
+  g.actionEnergy += kineticEnergy(g) - energyBefore;
+  const Vec3 p1 = momentum(g);
+  g.actionMomentum = {g.actionMomentum.x + p1.x - momentumBefore.x,
+                      g.actionMomentum.y + p1.y - momentumBefore.y,
+                      g.actionMomentum.z + p1.z - momentumBefore.z};
+  predictAll(g);
+  publish(g);
+  markChange(g);
+}
+}  // namespace
+
 std::string setWall(LabGas& g, int face, bool thermal, double temperature) {
   if (periodic(g)) return "walls: a periodic box has none";
   if (face < 0 || face >= kFaces) return "wall: no such face";
@@ -946,13 +962,7 @@ std::string rescaleTemperature(LabGas& g, double temperature, int species) {
     g.molecule[i].v = {g.molecule[i].v.x * f, g.molecule[i].v.y * f, g.molecule[i].v.z * f};
     ++g.count[i];
   }
-  g.actionEnergy += kineticEnergy(g) - before;
-  const Vec3 p1 = momentum(g);
-  g.actionMomentum = {g.actionMomentum.x + p1.x - p0.x, g.actionMomentum.y + p1.y - p0.y,
-                      g.actionMomentum.z + p1.z - p0.z};
-  predictAll(g);
-  publish(g);
-  markChange(g);
+  finishAction(g, before, p0);
   return "";
 }
 
@@ -1085,13 +1095,7 @@ std::string placeMolecule(LabGas& g, int slot, int species, const Vec3& r, const
   for (int i = 0; i < g.setup.capacity; ++i) {
     if (g.active[i]) ++g.count[i];
   }
-  g.actionEnergy += kineticEnergy(g) - before;
-  const Vec3 p1 = momentum(g);
-  g.actionMomentum = {g.actionMomentum.x + p1.x - p0.x, g.actionMomentum.y + p1.y - p0.y,
-                      g.actionMomentum.z + p1.z - p0.z};
-  predictAll(g);
-  publish(g);
-  markChange(g);
+  finishAction(g, before, p0);
   return "";
 }
 

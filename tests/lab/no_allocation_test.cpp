@@ -1,34 +1,10 @@
 // The lab gas runs and takes every action without touching the free store:
-// every buffer is sized when the box is set up. Counted through the global
-// allocation functions, replaced for this test program.
+// every buffer is sized when the box is set up. Counted through the counting
+// allocator linked into this test program.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "lab/lab_gas.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-[[gnu::noinline]] void release(void* p) noexcept {
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  release(p);
-}
+#include "validation/counting_allocator.h"
 
 namespace quendra::lab {
 namespace {
@@ -44,8 +20,7 @@ TEST(LabNoAllocation, FramesAndActionsAllocateNothing) {
   LabGas g;
   ASSERT_EQ(setUpLab(g, s), "");
   ASSERT_TRUE(tagMolecule(g, 0));
-  allocations = 0;
-  counting = true;
+  const long before = validation::allocationCount();
   advanceLab(g, 1e-12);
   setWall(g, XLow, true, 600);
   setPump(g, YLow, 2e13, 1, 400);
@@ -58,8 +33,7 @@ TEST(LabNoAllocation, FramesAndActionsAllocateNothing) {
   resizeBox(g, 1.2 * volume(g));
   for (int f = 0; f < 10; ++f) advanceLab(g, 1e-12);
   const Estimate t = windowed(g, QTemperature);
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(validation::allocationCount() - before, 0);
   EXPECT_GT(t.value, 0);
   EXPECT_GT(g.pumped[1], 0u);
   EXPECT_GT(g.collisions, 1000u);

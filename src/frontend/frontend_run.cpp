@@ -77,39 +77,165 @@ std::string outputRefusal(const FrontEndRequest& request) {
   return {};
 }
 
-}  // namespace
+// Prints what the options said instead of a run (help, or a refusal) and
+// gives its exit status.
+int reportOptions(const OptionsOutcome& options) {
+  // An error line shows the user's words safely: no escape sequence reaches
+  // the terminal, no line break splits it, no word runs on for pages.
+  std::fputs(options.exitStatus == 0 ? options.text.c_str() : printableText(options.text).c_str(),
+             options.exitStatus == 0 ? stdout : stderr);
+  if (options.exitStatus != 0) std::fputs("\n", stderr);
+  return options.exitStatus;
+}
 
-int runFrontEnd(std::span<const std::string> arguments) {
-  const OptionsOutcome options = parseFrontEndOptions(arguments);
-  if (!options.run) {
-    // An error line shows the user's words safely: no escape sequence reaches
-    // the terminal, no line break splits it, no word runs on for pages.
-    std::fputs(options.exitStatus == 0 ? options.text.c_str() : printableText(options.text).c_str(),
-               options.exitStatus == 0 ? stdout : stderr);
-    if (options.exitStatus != 0) std::fputs("\n", stderr);
-    return options.exitStatus;
+// The screen of a run the simulator will take, and its command line.
+void announceRun(RunState& state, const FrontEndRequest& request, const RunParameters& p) {
+  const PhysicalModel model = theoryModelOf(p);
+  prepareScreen(state.display, p, model, request.gasName);
+  std::printf("quendra-sim %s\n", joined(request.words).c_str());
+  std::fflush(stdout);
+}
+
+// Says where the run shows and how it ends when nothing tells it to.
+void announceHost(RunHost& host, const FrontEndRequest& request, const RunParameters& p,
+                  bool runnable) {
+  const GasWindow* window = host.window();
+  if (window != nullptr)
+    std::fputs("quendra: running in a window; H there lists its keys\n", stderr);
+  if (runnable && window == nullptr && !request.headless) {
+    std::fprintf(stderr, "quendra: running headless: %s\n", host.headlessReason().c_str());
   }
-  const FrontEndRequest& request = options.request;
-  // Every file the run will write can be written, before the run: a long run
-  // is not lost at its end to a read-only directory.
-  const std::string refusal = outputRefusal(request);
-  if (!refusal.empty()) {
-    std::fprintf(stderr, "quendra: %s\n", printableText(refusal).c_str());
+  if (runnable && window == nullptr && !endsByItself(p, request)) {
+    std::fputs(host.keysFromTerminal()
+                   ? "quendra: this run ends only on Escape or Ctrl-C\n"
+                   : "quendra: this run ends only on Ctrl-C (or --stop-after)\n",
+               stderr);
+  }
+}
+
+// The host's services with the run's clock, its stop, its readout log and
+// its progress line.
+HostServices servicesOf(RunHost& host, const FrontEndRequest& request,
+                        const ClockReading& startClock, ReadoutLog& log, ProgressLine& progress) {
+  HostServices services = host.services();
+  services.readClock = [startClock] { return startClock; };
+  if (request.stopAfter > 0) services.pollKey = escapeAtPoll(request.stopAfter, services.pollKey);
+  if (log.isOpen()) services.afterReadout = [&log](const RunState& s) { log.record(s); };
+  if (progress.enabled) {
+    services.afterCycle = [&progress](const RunState& s) {
+      showProgress(progress, s, secondsNow());
+    };
+  }
+  return services;
+}
+
+// The run ran, and its result file could not be written: that file comes
+// first. The animation and the readouts give up the room they took on the
+// disk, and it is tried again. Returns 1 when anything was lost.
+int retryResultFile(RunState& state, RunOutcome& outcome, const FrontEndRequest& request,
+                    AnimationRecording& animation, ReadoutLog& log) {
+  int status = 0;
+  std::fprintf(stderr, "%s\n", printableText(outcome.errorLine).c_str());
+  if (animation.writer.isOpen()) {
+    animation.writer.abandon();
+    std::fprintf(stderr, "quendra: --gif: %s not written, to make room for %s\n",
+                 request.gifPath.c_str(), kResultFileName);
+    status = 1;
+  }
+  if (log.isOpen()) {
+    log.abandon();
+    std::fprintf(stderr, "quendra: --csv: %s not written, to make room for %s\n",
+                 request.csvPath.c_str(), kResultFileName);
+    status = 1;
+  }
+  const std::string failure = writeResultFile(state, ".");
+  if (failure.empty()) {
+    std::fprintf(stderr, "quendra: %s written at the second try\n", kResultFileName);
+    outcome.exitStatus = 0;
+  } else {
+    status = 1;
+  }
+  outcome.errorLine.clear();
+  return status;
+}
+
+// Closes the readout log and the animation and saves the final screen;
+// returns 1 when one of them could not be written.
+int finishOutputs(const RunState& state, const FrontEndRequest& request, bool hasWindow,
+                  ReadoutLog& log, AnimationRecording& animation) {
+  int status = 0;
+  const std::string logFailure = log.close();
+  if (!logFailure.empty()) {
+    std::fprintf(stderr, "quendra: --csv: %s\n", logFailure.c_str());
+    status = 1;
+  }
+  if (animation.writer.isOpen()) {
+    const std::string failure = finishAnimation(animation, state.display.surface);
+    if (failure.empty()) {
+      std::fprintf(stderr, "quendra: the animation (%d frames) is in %s\n",
+                   animation.writer.frameCount(), request.gifPath.c_str());
+    } else {
+      std::fprintf(stderr, "quendra: --gif: %s\n", failure.c_str());
+      status = 1;
+    }
+  }
+  std::string screenFile = request.pngPath;
+  if (screenFile.empty() && !hasWindow) screenFile = kDefaultScreenFile;
+  if (!screenFile.empty()) {
+    const std::string failure = writeSurfacePng(state.display.surface, screenFile);
+    if (failure.empty()) {
+      std::error_code ignored;
+      const auto where = std::filesystem::absolute(screenFile, ignored);
+      std::fprintf(stderr, "quendra: the final screen is in %s\n", where.string().c_str());
+    } else {
+      std::fprintf(stderr, "quendra: cannot save the final screen: %s\n", failure.c_str());
+      status = 1;
+    }
+  }
+  return status;
+}
+
+// The table of this run, from memory: the file in the working directory may
+// already be another run's. Returns 1 when the run's own file does not read.
+int printTable(const RunState& state, const FrontEndRequest& request, int askedSeed, int seed) {
+  std::string reason;
+  const std::optional<ResultFile> result = parseResultFile(resultFileText(state), reason);
+  if (!result) {
+    std::fprintf(stderr, "quendra: %s\n", reason.c_str());
     return 1;
   }
-  if (request.engine == Engine::Fast) return runFastFrontEnd(request);
+  std::fputs(resultTable(*result).c_str(), stdout);
+  if (request.everydayUnits) {
+    EverydayFigures figures;
+    figures.molecules = result->setUp[0];
+    figures.temperature = result->setUp[1];
+    figures.diameter = result->setUp[2];
+    figures.volume = result->setUp[4];
+    figures.idealPressure = result->theory[0];
+    figures.hardSpherePressure =
+        result->theory[0] *
+        hardSphereZ(packingFraction(figures.molecules, figures.diameter, figures.volume));
+    figures.measuredPressure = result->measured[1];
+    figures.simulatedTime = result->measured[4];
+    std::fputs(everydayUnitsLines(figures).c_str(), stdout);
+  }
+  if (askedSeed == 0) {
+    const std::string seedLine = clockSeedLine(seed);
+    std::fputs(seedLine.c_str(), stdout);
+    std::fprintf(stderr, "quendra: %s", seedLine.c_str());
+  }
+  return 0;
+}
 
+// The exact run: the simulator in this process, with its screen, host,
+// outputs and table.
+int runExactFrontEnd(const FrontEndRequest& request) {
   // Words the simulator will refuse get neither a screen nor a window: the
   // simulator reports them exactly as quendra-sim does.
   const ReadResult read = readRunParameters(request.words);
   const bool runnable = read.status == ReadStatus::Ok;
   auto state = std::make_unique<RunState>();
-  if (runnable) {
-    const PhysicalModel model = theoryModelOf(read.parameters);
-    prepareScreen(state->display, read.parameters, model, request.gasName);
-    std::printf("quendra-sim %s\n", joined(request.words).c_str());
-    std::fflush(stdout);
-  }
+  if (runnable) announceRun(*state, request, read.parameters);
 
   // Seed 0 takes the generator's seed from the clock as the run starts: read
   // it here, once, so that the CSV and the table can say which seed it gave.
@@ -129,32 +255,13 @@ int runFrontEnd(std::span<const std::string> arguments) {
 
   RunHost host(runnable && !request.headless, captionOf(request, read.parameters),
                WindowRequest{request.fullScreen});
+  announceHost(host, request, read.parameters, runnable);
   GasWindow* window = host.window();
-  if (window != nullptr)
-    std::fputs("quendra: running in a window; H there lists its keys\n", stderr);
-  if (runnable && window == nullptr && !request.headless) {
-    std::fprintf(stderr, "quendra: running headless: %s\n", host.headlessReason().c_str());
-  }
-  if (runnable && window == nullptr && !endsByItself(read.parameters, request)) {
-    std::fputs(host.keysFromTerminal()
-                   ? "quendra: this run ends only on Escape or Ctrl-C\n"
-                   : "quendra: this run ends only on Ctrl-C (or --stop-after)\n",
-               stderr);
-  }
 
   ProgressLine progress;
   progress.enabled = runnable && window == nullptr && isatty(STDERR_FILENO) != 0;
   progress.startTime = secondsNow();
-
-  HostServices services = host.services();
-  services.readClock = [startClock] { return startClock; };
-  if (request.stopAfter > 0) services.pollKey = escapeAtPoll(request.stopAfter, services.pollKey);
-  if (log.isOpen()) services.afterReadout = [&log](const RunState& s) { log.record(s); };
-  if (progress.enabled) {
-    services.afterCycle = [&progress](const RunState& s) {
-      showProgress(progress, s, secondsNow());
-    };
-  }
+  HostServices services = servicesOf(host, request, startClock, log, progress);
 
   AnimationRecording animation;
   if (runnable && !request.gifPath.empty()) {
@@ -170,30 +277,7 @@ int runFrontEnd(std::span<const std::string> arguments) {
   if (progress.enabled) finishProgress(progress, *state, secondsNow());
   int status = 0;
   if (runnable && outcome.exitStatus != 0 && state->loop.cycles > 0) {
-    // The run ran, and its result file could not be written: that file comes
-    // first. The animation and the readouts give up the room they took on the
-    // disk, and it is tried again.
-    std::fprintf(stderr, "%s\n", printableText(outcome.errorLine).c_str());
-    if (animation.writer.isOpen()) {
-      animation.writer.abandon();
-      std::fprintf(stderr, "quendra: --gif: %s not written, to make room for %s\n",
-                   request.gifPath.c_str(), kResultFileName);
-      status = 1;
-    }
-    if (log.isOpen()) {
-      log.abandon();
-      std::fprintf(stderr, "quendra: --csv: %s not written, to make room for %s\n",
-                   request.csvPath.c_str(), kResultFileName);
-      status = 1;
-    }
-    const std::string failure = writeResultFile(*state, ".");
-    if (failure.empty()) {
-      std::fprintf(stderr, "quendra: %s written at the second try\n", kResultFileName);
-      outcome.exitStatus = 0;
-    } else {
-      status = 1;
-    }
-    outcome.errorLine.clear();
+    status = retryResultFile(*state, outcome, request, animation, log);
   }
   std::fputs(outcome.standardOutput.c_str(), stdout);
   if (!outcome.errorLine.empty()) {
@@ -201,67 +285,28 @@ int runFrontEnd(std::span<const std::string> arguments) {
   }
   if (!runnable || outcome.exitStatus != 0) return outcome.exitStatus;
 
-  const std::string logFailure = log.close();
-  if (!logFailure.empty()) {
-    std::fprintf(stderr, "quendra: --csv: %s\n", logFailure.c_str());
-    status = 1;
-  }
-  if (animation.writer.isOpen()) {
-    const std::string failure = finishAnimation(animation, state->display.surface);
-    if (failure.empty()) {
-      std::fprintf(stderr, "quendra: the animation (%d frames) is in %s\n",
-                   animation.writer.frameCount(), request.gifPath.c_str());
-    } else {
-      std::fprintf(stderr, "quendra: --gif: %s\n", failure.c_str());
-      status = 1;
-    }
-  }
-  std::string screenFile = request.pngPath;
-  if (screenFile.empty() && window == nullptr) screenFile = kDefaultScreenFile;
-  if (!screenFile.empty()) {
-    const std::string failure = writeSurfacePng(state->display.surface, screenFile);
-    if (failure.empty()) {
-      std::error_code ignored;
-      const auto where = std::filesystem::absolute(screenFile, ignored);
-      std::fprintf(stderr, "quendra: the final screen is in %s\n", where.string().c_str());
-    } else {
-      std::fprintf(stderr, "quendra: cannot save the final screen: %s\n", failure.c_str());
-      status = 1;
-    }
-  }
-
-  // The table of this run, from memory: the file in the working directory may
-  // already be another run's.
-  std::string reason;
-  const std::optional<ResultFile> result = parseResultFile(resultFileText(*state), reason);
-  if (result) {
-    std::fputs(resultTable(*result).c_str(), stdout);
-    if (request.everydayUnits) {
-      EverydayFigures figures;
-      figures.molecules = result->setUp[0];
-      figures.temperature = result->setUp[1];
-      figures.diameter = result->setUp[2];
-      figures.volume = result->setUp[4];
-      figures.idealPressure = result->theory[0];
-      figures.hardSpherePressure =
-          result->theory[0] * hardSphereZ(packingFraction(figures.molecules, figures.diameter,
-                                                          figures.volume));
-      figures.measuredPressure = result->measured[1];
-      figures.simulatedTime = result->measured[4];
-      std::fputs(everydayUnitsLines(figures).c_str(), stdout);
-    }
-    if (read.parameters.seed == 0) {
-      const std::string seedLine = clockSeedLine(seed);
-      std::fputs(seedLine.c_str(), stdout);
-      std::fprintf(stderr, "quendra: %s", seedLine.c_str());
-    }
-  } else {
-    std::fprintf(stderr, "quendra: %s\n", reason.c_str());
-    status = 1;
-  }
+  status |= finishOutputs(*state, request, window != nullptr, log, animation);
+  status |= printTable(*state, request, read.parameters.seed, seed);
   std::fflush(stdout);
   if (window != nullptr) window->holdFinalScreen(state->display.surface);
   return status;
+}
+
+}  // namespace
+
+int runFrontEnd(std::span<const std::string> arguments) {
+  const OptionsOutcome options = parseFrontEndOptions(arguments);
+  if (!options.run) return reportOptions(options);
+  const FrontEndRequest& request = options.request;
+  // Every file the run will write can be written, before the run: a long run
+  // is not lost at its end to a read-only directory.
+  const std::string refusal = outputRefusal(request);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "quendra: %s\n", printableText(refusal).c_str());
+    return 1;
+  }
+  if (request.engine == Engine::Fast) return runFastFrontEnd(request);
+  return runExactFrontEnd(request);
 }
 
 }  // namespace quendra

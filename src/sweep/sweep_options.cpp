@@ -127,31 +127,33 @@ FrontEndRequest frontEndRequest(const std::vector<std::string>& arguments) {
   return outcome.request;
 }
 
-SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::string>& extras,
-               int processors) {
-  SweepPlan plan;
-  const bool choosesFractions = app.count("--from") + app.count("--to") + app.count("--steps") > 0;
-  if (!t.collect.empty()) {
-    plan.mode = SweepMode::Collect;
-    for (const CLI::Option* option : app.get_options()) {
-      const std::string name = option->get_name();
-      if (option->count() > 0 && name != "--collect" && name != "--out") {
-        throw BadOption{
-            "--collect builds the CSV and plots from result files; of the "
-            "other options it takes only --out, not " +
-            name};
-      }
-    }
-    if (!extras.empty()) {
+// The plan of --collect: the directories to read, and where the results go.
+SweepPlan collectPlan(const SweepTexts& t, const CLI::App& app,
+                      const std::vector<std::string>& extras) {
+  for (const CLI::Option* option : app.get_options()) {
+    const std::string name = option->get_name();
+    if (option->count() > 0 && name != "--collect" && name != "--out") {
       throw BadOption{
-          "--collect builds the CSV and plots from result files; of the other "
-          "options it takes only --out, not " +
-          extras.front()};
+          "--collect builds the CSV and plots from result files; of the "
+          "other options it takes only --out, not " +
+          name};
     }
-    plan.collectDirectories = t.collect;
-    plan.outDirectory = t.out;
-    return plan;
   }
+  if (!extras.empty()) {
+    throw BadOption{
+        "--collect builds the CSV and plots from result files; of the other "
+        "options it takes only --out, not " +
+        extras.front()};
+  }
+  SweepPlan plan;
+  plan.mode = SweepMode::Collect;
+  plan.collectDirectories = t.collect;
+  plan.outDirectory = t.out;
+  return plan;
+}
+
+// Runs here, or their commands printed (with a Slurm script when asked).
+void chooseMode(SweepPlan& plan, const SweepTexts& t, const CLI::App& app) {
   if (!t.slurm.empty() && !t.printJobs) {
     throw BadOption{
         "--slurm FILE writes the printed commands as a Slurm job array; give "
@@ -166,45 +168,48 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
           "commands decides how many run at once"};
     }
   }
+}
 
+void refuseForbidden(const std::vector<std::string>& extras) {
   for (const ForbiddenOption& option : kForbidden) {
     if (names(extras, option.name)) {
       throw BadOption{std::string(option.name) +
                       " cannot be given to a sweep: " + std::string(option.why)};
     }
   }
+}
 
-  // The gas alone tells the engine of every run: more than 666 molecules, or
-  // --engine fast, run on the fast engine, which has its own density limits.
-  const bool fast = frontEndRequest(extras).engine == Engine::Fast;
-  const double limit = fast ? fast::kRandomClosePacking : kMaxPackingFraction;
-
+// The packing fractions, listed or in even steps, each at most `limit`.
+std::vector<double> packingFractions(const SweepTexts& t, const CLI::App& app, double limit) {
+  const bool choosesFractions = app.count("--from") + app.count("--to") + app.count("--steps") > 0;
   if (app.count("--packing-fractions") > 0 && choosesFractions) {
     throw BadOption{
         "--packing-fractions and --from/--to/--steps both choose the packing "
         "fractions; give one of them"};
   }
-  if (app.count("--packing-fractions") > 0) {
-    plan.packingFractions = fractionList(t.packingFractions, limit);
-  } else {
-    const double from = t.from.empty() ? kSweepDefaultFrom : fraction("--from", t.from, limit);
-    const double to = t.to.empty() ? kSweepDefaultTo : fraction("--to", t.to, limit);
-    if (!(from < to)) {
-      refuse("--to", "a packing fraction above that of --from (" + shortest(from) + ")",
-             t.to.empty() ? shortest(to) : t.to);
-    }
-    const long steps = t.steps.empty()
-                           ? kSweepDefaultSteps
-                           : wholeNumber("--steps", t.steps, 2, 1000,
-                                         "a whole number of packing fractions from 2 to 1000");
-    for (long k = 0; k < steps; ++k) {
-      // Even steps, to four decimals so that 0.15 is not 0.15000000000000002.
-      const double value =
-          from + (to - from) * static_cast<double>(k) / static_cast<double>(steps - 1);
-      plan.packingFractions.push_back(std::round(value * 1e4) / 1e4);
-    }
+  if (app.count("--packing-fractions") > 0) return fractionList(t.packingFractions, limit);
+  const double from = t.from.empty() ? kSweepDefaultFrom : fraction("--from", t.from, limit);
+  const double to = t.to.empty() ? kSweepDefaultTo : fraction("--to", t.to, limit);
+  if (!(from < to)) {
+    refuse("--to", "a packing fraction above that of --from (" + shortest(from) + ")",
+           t.to.empty() ? shortest(to) : t.to);
   }
+  const long steps = t.steps.empty()
+                         ? kSweepDefaultSteps
+                         : wholeNumber("--steps", t.steps, 2, 1000,
+                                       "a whole number of packing fractions from 2 to 1000");
+  std::vector<double> fractions;
+  for (long k = 0; k < steps; ++k) {
+    // Even steps, to four decimals so that 0.15 is not 0.15000000000000002.
+    const double value =
+        from + (to - from) * static_cast<double>(k) / static_cast<double>(steps - 1);
+    fractions.push_back(std::round(value * 1e4) / 1e4);
+  }
+  return fractions;
+}
 
+// The seeds of every packing fraction: --seed-base and the K after it.
+std::vector<int> seedList(const SweepTexts& t) {
   const long seeds =
       t.seeds.empty() ? kSweepDefaultSeeds
                       : wholeNumber("--seeds", t.seeds, 1, 1000,
@@ -215,24 +220,15 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
           : wholeNumber("--seed-base", t.seedBase, 1, 32768 - seeds,
                         "a first seed from 1 to " + std::to_string(32768 - seeds) +
                             ", so that all " + std::to_string(seeds) + " seeds fit in 1 to 32767");
-  for (long s = 0; s < seeds; ++s) plan.seeds.push_back(static_cast<int>(base + s));
+  std::vector<int> list;
+  for (long s = 0; s < seeds; ++s) list.push_back(static_cast<int>(base + s));
+  return list;
+}
 
-  plan.jobs = t.jobs.empty()
-                  ? processors
-                  : static_cast<int>(wholeNumber("--jobs", t.jobs, 1, 1024,
-                                                 "a whole number of runs at once from 1 to 1024"));
-  plan.outDirectory = t.out;
-  if (plan.mode == SweepMode::Run && !t.out.empty()) {
-    std::error_code error;
-    if (std::filesystem::exists(t.out, error) && (!std::filesystem::is_directory(t.out, error) ||
-                                                  !std::filesystem::is_empty(t.out, error))) {
-      refuse("--out", "a new or empty directory, so that no earlier result is overwritten", t.out);
-    }
-  }
-
-  // The shared options, with the sweep's own defaults where the user chose none.
-  // A fast run draws nothing and is counted in collisions: of the defaults it
-  // takes the boundary alone, and names its engine.
+// The shared options, with the sweep's own defaults where the user chose none.
+// A fast run draws nothing and is counted in collisions: of the defaults it
+// takes the boundary alone, and names its engine.
+std::vector<std::string> sharedArguments(const std::vector<std::string>& extras, bool fast) {
   std::vector<std::string> shared = extras;
   for (const SweepDefault& fallback : kSweepDefaults) {
     if (!names(extras, fallback.name) && (!fast || fallback.name == "--boundary")) {
@@ -242,7 +238,29 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
   }
   if (fast && !names(extras, "--engine")) shared.insert(shared.begin(), {"--engine", "fast"});
   if (!fast && !names(extras, "--headless")) shared.emplace_back("--headless");
+  return shared;
+}
 
+// The molecules of every run, from the first run's request; an exact run that
+// would never end by itself is refused, as it would hold the sweep for ever.
+int moleculesOfSweep(const FrontEndRequest& request, bool fast) {
+  if (fast) return static_cast<int>(request.fastGas.molecules);
+  if (request.settings.collisions != 2) {
+    throw BadOption{
+        "--collisions accepts only on in a sweep: molecules that pass "
+        "through each other end a run only on Escape"};
+  }
+  if (request.settings.updates < 1) {
+    throw BadOption{
+        "--updates accepts 1 to 32767 histogram updates in a sweep; got "
+        "0 (until Escape)"};
+  }
+  return request.settings.molecules;
+}
+
+// Every packing fraction with every seed, fraction first, each with its
+// directory, options and words.
+void addRuns(SweepPlan& plan, const std::vector<std::string>& shared, bool fast) {
   const size_t total = plan.packingFractions.size() * plan.seeds.size();
   const size_t width = std::max<size_t>(3, std::to_string(total).size());
   for (double eta : plan.packingFractions) {
@@ -258,26 +276,40 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
           run.frontEndArguments.end(),
           {"--packing-fraction", shortest(eta), "--seed", std::to_string(seed)});
       const FrontEndRequest request = frontEndRequest(run.frontEndArguments);
-      if (run.number == 1 && fast) {
-        plan.moleculeCount = static_cast<int>(request.fastGas.molecules);
-      } else if (run.number == 1) {
-        // Runs that never end by themselves would hold the sweep for ever.
-        if (request.settings.collisions != 2) {
-          throw BadOption{
-              "--collisions accepts only on in a sweep: molecules that pass "
-              "through each other end a run only on Escape"};
-        }
-        if (request.settings.updates < 1) {
-          throw BadOption{
-              "--updates accepts 1 to 32767 histogram updates in a sweep; got "
-              "0 (until Escape)"};
-        }
-        plan.moleculeCount = request.settings.molecules;
-      }
+      if (run.number == 1) plan.moleculeCount = moleculesOfSweep(request, fast);
       run.words = request.words;
       plan.runs.push_back(std::move(run));
     }
   }
+}
+
+SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::string>& extras,
+               int processors) {
+  if (!t.collect.empty()) return collectPlan(t, app, extras);
+  SweepPlan plan;
+  chooseMode(plan, t, app);
+  refuseForbidden(extras);
+
+  // The gas alone tells the engine of every run: more than 666 molecules, or
+  // --engine fast, run on the fast engine, which has its own density limits.
+  const bool fast = frontEndRequest(extras).engine == Engine::Fast;
+  const double limit = fast ? fast::kRandomClosePacking : kMaxPackingFraction;
+  plan.packingFractions = packingFractions(t, app, limit);
+  plan.seeds = seedList(t);
+
+  plan.jobs = t.jobs.empty()
+                  ? processors
+                  : static_cast<int>(wholeNumber("--jobs", t.jobs, 1, 1024,
+                                                 "a whole number of runs at once from 1 to 1024"));
+  plan.outDirectory = t.out;
+  if (plan.mode == SweepMode::Run && !t.out.empty()) {
+    std::error_code error;
+    if (std::filesystem::exists(t.out, error) && (!std::filesystem::is_directory(t.out, error) ||
+                                                  !std::filesystem::is_empty(t.out, error))) {
+      refuse("--out", "a new or empty directory, so that no earlier result is overwritten", t.out);
+    }
+  }
+  addRuns(plan, sharedArguments(extras, fast), fast);
   return plan;
 }
 

@@ -283,6 +283,140 @@ struct DirectoryClaim {
   DirectoryClaim& operator=(const DirectoryClaim&) = delete;
 };
 
+// Every run of a sweep has the same engine, and so the same program: empty
+// when it can be run, otherwise why not.
+std::string simulatorRefusal(const std::vector<SweepLaunch>& launches, const SweepTools& tools) {
+  if (tools.simulator.empty()) {
+    return std::string("cannot run the simulator quendra-sim: ") + std::strerror(ENOENT);
+  }
+  const std::string& program = launches.front().arguments.front();
+  if (::access(program.c_str(), X_OK) == 0) return {};
+  const int why = errno;
+  return "cannot run the simulator " + program + ": " + std::strerror(why);
+}
+
+// "24 runs (6 packing fractions x 4 seeds, 200 molecules), 4 at a time, in DIR"
+void announceSweep(const SweepPlan& plan, int jobs, const fs::path& directory) {
+  const int total = static_cast<int>(plan.runs.size());
+  std::fprintf(stderr,
+               "quendra sweep: %d runs (%zu packing fraction%s x %zu seed%s, %d molecules), %d at "
+               "a time, in %s\n",
+               total, plan.packingFractions.size(), plan.packingFractions.size() == 1 ? "" : "s",
+               plan.seeds.size(), plan.seeds.size() == 1 ? "" : "s", plan.moleculeCount, jobs,
+               directory.c_str());
+}
+
+// The densest gases take longest: starting them first keeps every job busy to the end.
+std::vector<size_t> densestFirst(const SweepPlan& plan) {
+  std::vector<size_t> order(plan.runs.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&plan](size_t a, size_t b) {
+    return plan.runs[a].packingFraction > plan.runs[b].packingFraction;
+  });
+  return order;
+}
+
+// A sweep under way: the runs going on, the next to start, and what the
+// ended ones gave.
+struct SweepProgression {
+  std::vector<RunningChild> running;
+  std::vector<SweepRow> rows;
+  std::vector<std::string> failures;
+  size_t next = 0;
+  int finished = 0;
+  bool interrupted = false;
+};
+
+// Starts runs in `order` until `jobs` run at once; a run that cannot start
+// is a failure, and counts as finished.
+void startRuns(SweepProgression& sweep, const SweepPlan& plan,
+               const std::vector<SweepLaunch>& launches, const std::vector<size_t>& order,
+               int jobs, const std::vector<std::string>& environment) {
+  while (!sweep.interrupted && static_cast<int>(sweep.running.size()) < jobs &&
+         sweep.next < order.size()) {
+    const size_t k = order[sweep.next++];
+    const SweepLaunch& launch = launches[k];
+    std::error_code error;
+    fs::create_directory(launch.workingDirectory, error);
+    const StartedRun started =
+        error ? StartedRun{-1, "cannot make " + launch.workingDirectory + ": " + error.message()}
+              : startLaunch(launch, environment);
+    if (started.pid < 0) {
+      sweep.failures.push_back(describe(plan.runs[k]) + ": " + started.failure);
+      ++sweep.finished;
+      continue;
+    }
+    sweep.running.push_back({started.pid, k, pidfdOf(started.pid)});
+  }
+}
+
+// Books the run that ended as process `pid` with `status`: its row, or why
+// it gave none. A run stopped by the sweep's interrupt leaves nothing.
+void takeEndedRun(SweepProgression& sweep, const SweepPlan& plan,
+                  const std::vector<SweepLaunch>& launches, pid_t pid, int status) {
+  const auto child = std::find_if(sweep.running.begin(), sweep.running.end(),
+                                  [pid](const RunningChild& c) { return c.pid == pid; });
+  if (child == sweep.running.end()) return;
+  const size_t k = child->run;
+  if (child->pidfd >= 0) ::close(child->pidfd);
+  sweep.running.erase(child);
+  const SweepLaunch& launch = launches[k];
+  const fs::path output = fs::path(launch.workingDirectory) / kRunOutputName;
+  std::error_code error;
+  if (sweep.interrupted && WIFSIGNALED(status)) {
+    // Stopped before its end: nothing of it may pass for a result.
+    fs::remove_all(launch.workingDirectory, error);
+    return;
+  }
+  ++sweep.finished;
+  std::string reason;
+  std::optional<SweepRow> result;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    result = readRunRow(launch, reason);
+  } else if (WIFEXITED(status)) {
+    reason = launch.arguments.front() + " ended with status " +
+             std::to_string(WEXITSTATUS(status)) + ": " + firstLine(output);
+  } else {
+    reason = launch.arguments.front() + " was ended by signal " + std::to_string(WTERMSIG(status));
+  }
+  if (result) {
+    sweep.rows.push_back(*result);
+  } else {
+    sweep.failures.push_back(describe(plan.runs[k]) + ": " + reason);
+  }
+  if (fs::file_size(output, error) == 0 && !error) fs::remove(output, error);
+}
+
+// Runs every run of the plan, `jobs` at once, until all have ended or an
+// interrupt stopped those still going.
+SweepProgression runEvery(const SweepPlan& plan, const std::vector<SweepLaunch>& launches,
+                          int jobs, SweepProgress& progress) {
+  const std::vector<size_t> order = densestFirst(plan);
+  const std::vector<std::string> environment = headlessEnvironment(environ);
+  const int total = static_cast<int>(plan.runs.size());
+  SweepProgression sweep;
+  while (true) {
+    startRuns(sweep, plan, launches, order, jobs, environment);
+    showSweepProgress(progress, sweep.finished, static_cast<int>(sweep.running.size()), total,
+                      secondsNow());
+    if (sweep.running.empty()) break;
+
+    int status = 0;
+    const pid_t pid = reapNextRun(sweep.running, status);
+    if (interruptReceived() && !sweep.interrupted) {
+      sweep.interrupted = true;
+      for (const RunningChild& child : sweep.running) kill(child.pid, SIGKILL);
+    }
+    if (pid == 0) continue;
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    takeEndedRun(sweep, plan, launches, pid, status);
+  }
+  return sweep;
+}
+
 int runAll(const SweepPlan& plan, const SweepTools& tools) {
   const fs::path directory =
       plan.outDirectory.empty() ? newSweepDirectoryName() : fs::absolute(plan.outDirectory);
@@ -290,12 +424,9 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
   for (const SweepRun& run : plan.runs) {
     launches.push_back(sweepLaunch(run, directory.string(), tools.simulator));
   }
-  // Every run of a sweep has the same engine, and so the same program.
-  const std::string& program = launches.front().arguments.front();
-  if (tools.simulator.empty() || ::access(program.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "quendra sweep: cannot run the simulator %s: %s\n",
-                 tools.simulator.empty() ? "quendra-sim" : program.c_str(),
-                 std::strerror(tools.simulator.empty() ? ENOENT : errno));
+  const std::string refusal = simulatorRefusal(launches, tools);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "quendra sweep: %s\n", refusal.c_str());
     return 1;
   }
   std::error_code error;
@@ -315,114 +446,34 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
   }
   const int total = static_cast<int>(plan.runs.size());
   const int jobs = std::min(plan.jobs, total);
-  std::fprintf(stderr,
-               "quendra sweep: %d runs (%zu packing fraction%s x %zu seed%s, %d molecules), %d at "
-               "a time, in %s\n",
-               total, plan.packingFractions.size(), plan.packingFractions.size() == 1 ? "" : "s",
-               plan.seeds.size(), plan.seeds.size() == 1 ? "" : "s", plan.moleculeCount, jobs,
-               directory.c_str());
+  announceSweep(plan, jobs, directory);
 
-  // The densest gases take longest: starting them first keeps every job busy to the end.
-  std::vector<size_t> order(plan.runs.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(), [&plan](size_t a, size_t b) {
-    return plan.runs[a].packingFraction > plan.runs[b].packingFraction;
-  });
-
-  const std::vector<std::string> environment = headlessEnvironment(environ);
   // An interrupt at the terminal reaches the sweep alone: it stops the runs
   // still going, whose results would be those of shorter runs.
   const InterruptAsEscape interrupts;
   SweepProgress progress;
   progress.enabled = isatty(STDERR_FILENO) != 0;
   progress.startTime = secondsNow();
-
-  std::vector<RunningChild> running;
-  std::vector<SweepRow> rows;
-  std::vector<std::string> failures;
-  size_t next = 0;
-  int finished = 0;
-  bool interrupted = false;
-  while (true) {
-    while (!interrupted && static_cast<int>(running.size()) < jobs && next < order.size()) {
-      const size_t k = order[next++];
-      const SweepLaunch& launch = launches[k];
-      fs::create_directory(launch.workingDirectory, error);
-      const StartedRun started =
-          error ? StartedRun{-1, "cannot make " + launch.workingDirectory + ": " + error.message()}
-                : startLaunch(launch, environment);
-      if (started.pid < 0) {
-        failures.push_back(describe(plan.runs[k]) + ": " + started.failure);
-        ++finished;
-        continue;
-      }
-      running.push_back({started.pid, k, pidfdOf(started.pid)});
-    }
-    showSweepProgress(progress, finished, static_cast<int>(running.size()), total, secondsNow());
-    if (running.empty()) break;
-
-    int status = 0;
-    const pid_t pid = reapNextRun(running, status);
-    if (interruptReceived() && !interrupted) {
-      interrupted = true;
-      for (const RunningChild& child : running) kill(child.pid, SIGKILL);
-    }
-    if (pid == 0) continue;
-    if (pid < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    const auto child = std::find_if(running.begin(), running.end(),
-                                    [pid](const RunningChild& c) { return c.pid == pid; });
-    if (child == running.end()) continue;
-    const size_t k = child->run;
-    if (child->pidfd >= 0) ::close(child->pidfd);
-    running.erase(child);
-    const SweepLaunch& launch = launches[k];
-    const fs::path output = fs::path(launch.workingDirectory) / kRunOutputName;
-    if (interrupted && WIFSIGNALED(status)) {
-      // Stopped before its end: nothing of it may pass for a result.
-      fs::remove_all(launch.workingDirectory, error);
-      continue;
-    }
-    ++finished;
-    std::string reason;
-    std::optional<SweepRow> result;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      result = readRunRow(launch, reason);
-    } else if (WIFEXITED(status)) {
-      reason = launch.arguments.front() + " ended with status " +
-               std::to_string(WEXITSTATUS(status)) + ": " + firstLine(output);
-    } else {
-      reason =
-          launch.arguments.front() + " was ended by signal " + std::to_string(WTERMSIG(status));
-    }
-    if (result) {
-      rows.push_back(*result);
-    } else {
-      failures.push_back(describe(plan.runs[k]) + ": " + reason);
-    }
-    if (fs::file_size(output, error) == 0 && !error) fs::remove(output, error);
-  }
+  SweepProgression sweep = runEvery(plan, launches, jobs, progress);
   finishSweepProgress(progress);
 
-  if (interrupted) {
+  if (sweep.interrupted) {
     std::fprintf(stderr,
                  "quendra sweep: interrupted after %d of %d runs; the finished ones are in %s, "
                  "and quendra sweep --collect %s makes the CSV and the plots from them\n",
-                 static_cast<int>(rows.size()), total, directory.c_str(),
+                 static_cast<int>(sweep.rows.size()), total, directory.c_str(),
                  shellQuoted(directory.string()).c_str());
     return kInterruptedStatus;
   }
-  for (const std::string& failure : failures) {
+  for (const std::string& failure : sweep.failures) {
     std::fprintf(stderr, "quendra sweep: no result from %s\n", failure.c_str());
   }
-  std::fprintf(stderr, "quendra sweep: %zu of %d runs gave a result in %.1f s\n", rows.size(),
-               total, secondsNow() - progress.startTime);
-  if (rows.empty()) return 1;
-  sortSweepRows(rows);
-  const int status = writeSweepResults(directory, rows, tools);
-  return failures.empty() ? status : 1;
+  std::fprintf(stderr, "quendra sweep: %zu of %d runs gave a result in %.1f s\n",
+               sweep.rows.size(), total, secondsNow() - progress.startTime);
+  if (sweep.rows.empty()) return 1;
+  sortSweepRows(sweep.rows);
+  const int status = writeSweepResults(directory, sweep.rows, tools);
+  return sweep.failures.empty() ? status : 1;
 }
 
 }  // namespace

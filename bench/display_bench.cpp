@@ -81,11 +81,12 @@ void redraw(benchmark::State& state, double volume) {
   const auto style = static_cast<std::int16_t>(state.range(0));
   Gas gas = makeGas(style, volume);
   Display display;
+  display.layout = viewLayoutOf(gas.parameters, gas.model);
   if (style == MoleculesAsDiscs) makeDiscSprites(display, gas.parameters, gas.model);
-  drawMolecules(display, gas.parameters, gas.model, gas.molecules);
+  drawMolecules(display, gas.parameters, gas.molecules);
   for (auto _ : state) {
     fly(gas);
-    redrawMolecules(display, gas.parameters, gas.model, gas.molecules);
+    redrawMolecules(display, gas.parameters, gas.molecules);
     benchmark::DoNotOptimize(display.surface.pixels.data());
     benchmark::ClobberMemory();
   }

@@ -34,7 +34,7 @@ double yardstickSeconds(RunState& state, long cycles, long events, long* sink) {
   const int n = state.parameters.moleculeCount;
   auto& m = state.molecules;
   const double radius = state.model.stepDistance * 2 + state.model.diameter;
-  const double scale = state.model.displayScale;
+  const double scale = state.display.layout.displayScale;
   std::vector<unsigned char> screen(640 * 480, 15);
   long passed = 0;
   const Clock::time_point start = Clock::now();

@@ -27,12 +27,28 @@ struct ScreenPoint {
   int y;
 };
 
+// Where the molecule view and the histogram plot sit on the screen, and the
+// view's scale: set once the container's size is known.
+struct ViewLayout {
+  double isoFactorX = 0;
+  double isoFactorY = 0;
+  std::int16_t viewCentreX = 0;
+  std::int16_t viewCentreY = 0;
+  double displayScale = 0;  // pixels per metre
+  std::int16_t histogramOriginX = 0;
+  std::int16_t histogramOriginY = 0;
+};
+
+// The layout of a run: the whole container, and with discs their radius too,
+// fills the molecule view.
+ViewLayout viewLayoutOf(const RunParameters& parameters, const PhysicalModel& model);
+
 // The molecule view's orthographic projection from (1, 1, 1) of a point of the
 // container (m): z up the screen, x to the lower left, y to the lower right.
-inline ScreenPoint projectToView(const PhysicalModel& model, double x, double y, double z) {
-  const double s = model.displayScale;
-  const int sx = nearestPixel(((-x) + y) * s * model.isoFactorX) + model.viewCentreX;
-  const int sy = model.viewCentreY - nearestPixel((((-x) + 2 * z) - y) * s * model.isoFactorY);
+inline ScreenPoint projectToView(const ViewLayout& layout, double x, double y, double z) {
+  const double s = layout.displayScale;
+  const int sx = nearestPixel(((-x) + y) * s * layout.isoFactorX) + layout.viewCentreX;
+  const int sy = layout.viewCentreY - nearestPixel((((-x) + 2 * z) - y) * s * layout.isoFactorY);
   return {sx, sy};
 }
 
@@ -68,6 +84,7 @@ struct MoleculeView {
 
 struct Display {
   GraphicsSurface surface;
+  ViewLayout layout;
   GlyphFont font;
   HistogramAxes axes;
   SpeedHistogram histogram;
@@ -85,16 +102,15 @@ void drawGlyphText(Display& display, const char* text, int length, int left, int
 void drawReadout(Display& display, double value, int left, int top);
 
 void makeDiscSprites(Display& display, const RunParameters& parameters, const PhysicalModel& model);
-void drawMolecules(Display& display, const RunParameters& parameters, const PhysicalModel& model,
+void drawMolecules(Display& display, const RunParameters& parameters,
                    const MoleculeSet& molecules);
-void redrawMolecules(Display& display, const RunParameters& parameters, const PhysicalModel& model,
+void redrawMolecules(Display& display, const RunParameters& parameters,
                      const MoleculeSet& molecules);
 
 // Axis scales, theory curve, frame, ticks, labels, saved plot, outline set-up.
 void setUpDisplay(Display& display, const RunParameters& parameters, const PhysicalModel& model);
-void restorePlot(Display& display, const PhysicalModel& model);
+void restorePlot(Display& display);
 void binSpeeds(Display& display, const RunParameters& parameters, const MoleculeSet& molecules);
-void drawHistogram(Display& display, const PhysicalModel& model,
-                   const std::array<double, 41>& values);
+void drawHistogram(Display& display, const std::array<double, 41>& values);
 
 }  // namespace quendra

@@ -149,9 +149,9 @@ void setUpDisplay(Display& display, const RunParameters& parameters, const Physi
 
   if (!display.drawing) return;
   GraphicsSurface& s = display.surface;
-  const int x0 = model.histogramOriginX;
-  const int y0 = model.histogramOriginY;
-  drawTheoryCurve(s, display.histogram, model);
+  const int x0 = display.layout.histogramOriginX;
+  const int y0 = display.layout.histogramOriginY;
+  drawTheoryCurve(s, display.histogram, display.layout);
   // The frame repaints its own top line over any part of the curve above the plot.
   setColor(s, 0);
   drawRectangle(s, ShapeMode::border, x0, y0 - 303, x0 + 302, y0 + 1);
@@ -160,9 +160,10 @@ void setUpDisplay(Display& display, const RunParameters& parameters, const Physi
   axes.savedPlot = getImage(s, x0 + 1, y0 - 302, x0 + 301, y0);
 }
 
-void restorePlot(Display& display, const PhysicalModel& model) {
+void restorePlot(Display& display) {
   if (!display.drawing) return;
-  putImage(display.surface, model.histogramOriginX + 1, model.histogramOriginY - 302,
+  putImage(display.surface, display.layout.histogramOriginX + 1,
+           display.layout.histogramOriginY - 302,
            display.axes.savedPlot, PutAction::replace);
 }
 

@@ -19,7 +19,7 @@ const NiceScale& niceScaleFor(double q);
 // Theory curve heights from the axis scales and the curve coefficient.
 void computeTheoryCurve(SpeedHistogram& histogram, const HistogramAxes& axes, double vpSquared);
 void drawTheoryCurve(GraphicsSurface& surface, const SpeedHistogram& histogram,
-                     const PhysicalModel& model);
+                     const ViewLayout& layout);
 // Edge speeds of the 40 outline points; clears the bin counts.
 void setUpOutline(SpeedHistogram& histogram, double speedFullScale);
 

@@ -9,8 +9,8 @@ namespace {
 
 constexpr int kLightRed = 12;
 
-ScreenPoint project(const PhysicalModel& model, const MoleculeSet& molecules, int i) {
-  return projectToView(model, molecules.x[i], molecules.y[i], molecules.z[i]);
+ScreenPoint project(const ViewLayout& layout, const MoleculeSet& molecules, int i) {
+  return projectToView(layout, molecules.x[i], molecules.y[i], molecules.z[i]);
 }
 
 // The point styles leave light-red pixels alone, so the molecules pass behind them.
@@ -29,7 +29,7 @@ void makeDiscSprites(Display& display, const RunParameters& /*parameters*/,
                      const PhysicalModel& model) {
   MoleculeView& view = display.view;
   // Compared as a double so that a scale of infinity or NaN cannot overflow.
-  const double radius = std::trunc(model.diameter * model.displayScale * 0.5);
+  const double radius = std::trunc(model.diameter * display.layout.displayScale * 0.5);
   const int r = !(radius >= 1) ? 1 : radius > 50 ? 50 : static_cast<int>(radius);
   view.discRadius = static_cast<std::int16_t>(r);
   if (!display.drawing) return;
@@ -54,15 +54,16 @@ void makeDiscSprites(Display& display, const RunParameters& /*parameters*/,
   drawRectangle(s, ShapeMode::fill, x1, y1, x2, y2);
 }
 
-void drawMolecules(Display& display, const RunParameters& parameters, const PhysicalModel& model,
+void drawMolecules(Display& display, const RunParameters& parameters,
                    const MoleculeSet& molecules) {
+  const ViewLayout layout = display.layout;
   MoleculeView& view = display.view;
   GraphicsSurface& s = display.surface;
   const bool discs = parameters.moleculeStyle == MoleculesAsDiscs;
   const int r = view.discRadius;
   if (display.drawing) setColor(s, discs ? 3 : 1);
   for (int i = 1; i <= parameters.moleculeCount; ++i) {
-    const ScreenPoint p = project(model, molecules, i);
+    const ScreenPoint p = project(layout, molecules, i);
     if (display.drawing) {
       if (discs) {
         putImage(s, p.x - r, p.y - r, view.discSprite, PutAction::and_);
@@ -76,13 +77,14 @@ void drawMolecules(Display& display, const RunParameters& parameters, const Phys
 
 // Each molecule is taken off its old pixel and put on its new one before the next
 // is touched; the stored pixels spare projecting the old positions again.
-void redrawMolecules(Display& display, const RunParameters& parameters, const PhysicalModel& model,
+void redrawMolecules(Display& display, const RunParameters& parameters,
                      const MoleculeSet& molecules) {
+  const ViewLayout layout = display.layout;
   MoleculeView& view = display.view;
   GraphicsSurface& s = display.surface;
   const int n = parameters.moleculeCount;
   if (!display.drawing) {
-    for (int i = 1; i <= n; ++i) remember(view, i, project(model, molecules, i));
+    for (int i = 1; i <= n; ++i) remember(view, i, project(layout, molecules, i));
     return;
   }
   const int style = parameters.moleculeStyle;
@@ -91,7 +93,7 @@ void redrawMolecules(Display& display, const RunParameters& parameters, const Ph
     for (int i = 1; i <= n; ++i) {
       const int oldX = view.screenX[i];
       const int oldY = view.screenY[i];
-      const ScreenPoint p = project(model, molecules, i);
+      const ScreenPoint p = project(layout, molecules, i);
       // Between two events most molecules stay on their pixel.
       if (p.x == oldX && p.y == oldY) {
         putImageOrThenAnd(s, p.x - r, p.y - r, view.eraseSprite, view.discSprite);
@@ -108,7 +110,7 @@ void redrawMolecules(Display& display, const RunParameters& parameters, const Ph
   for (int i = 1; i <= n; ++i) {
     setColor(s, trailColor);
     paintPoint(s, view.screenX[i], view.screenY[i]);
-    const ScreenPoint p = project(model, molecules, i);
+    const ScreenPoint p = project(layout, molecules, i);
     setColor(s, 1);
     paintPoint(s, p.x, p.y);
     remember(view, i, p);

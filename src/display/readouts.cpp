@@ -42,7 +42,7 @@ void updateAverages(Measurements& measurements, const RunParameters& parameters,
   for (int k = 1; k <= 40; ++k) {
     h.binAverage[k] = (h.binAverage[k] * t0 + h.binCount[k] * dt) * w;
   }
-  if (parameters.histogramStyle == HistogramAverage) drawHistogram(display, model, h.binAverage);
+  if (parameters.histogramStyle == HistogramAverage) drawHistogram(display, h.binAverage);
   m.averagedMeanSpeed = (m.currentMeanSpeed * dt + m.averagedMeanSpeed * t0) * w;
   m.previousUpdateTime = t;
 }

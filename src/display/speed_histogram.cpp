@@ -33,9 +33,9 @@ void computeTheoryCurve(SpeedHistogram& histogram, const HistogramAxes& axes, do
 
 // Not clipped to the plot: the frame drawn afterwards covers its top line.
 void drawTheoryCurve(GraphicsSurface& surface, const SpeedHistogram& histogram,
-                     const PhysicalModel& model) {
-  const int x0 = model.histogramOriginX;
-  const int y0 = model.histogramOriginY;
+                     const ViewLayout& layout) {
+  const int x0 = layout.histogramOriginX;
+  const int y0 = layout.histogramOriginY;
   setColor(surface, 12);
   moveTo(surface, x0, y0);
   for (int i = 1; i <= 301; ++i) lineTo(surface, x0 + i, y0 - histogram.curveHeight[i]);
@@ -68,13 +68,12 @@ void binSpeeds(Display& display, const RunParameters& parameters, const Molecule
   }
 }
 
-void drawHistogram(Display& display, const PhysicalModel& model,
-                   const std::array<double, 41>& values) {
+void drawHistogram(Display& display, const std::array<double, 41>& values) {
   if (!display.drawing) return;
   GraphicsSurface& s = display.surface;
   const SpeedHistogram& histogram = display.histogram;
-  const int x0 = model.histogramOriginX;
-  const int y0 = model.histogramOriginY;
+  const int x0 = display.layout.histogramOriginX;
+  const int y0 = display.layout.histogramOriginY;
   const double Y = display.axes.countFullScale;
   const double xf = 300 / display.axes.speedFullScale;
   const double yf = 300 / Y;

@@ -62,10 +62,11 @@ void dashedLine(GraphicsSurface& s, ScreenPoint a, ScreenPoint b) {
   }
 }
 
-void drawCubeOutline(GraphicsSurface& s, const PhysicalModel& model, bool dashed) {
+void drawCubeOutline(GraphicsSurface& s, const PhysicalModel& model, const ViewLayout& layout,
+                     bool dashed) {
   const double h = model.halfSize;
   auto corner = [&](int k) {
-    return projectToView(model, (k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h);
+    return projectToView(layout, (k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h);
   };
   for (int k = 0; k < 8; ++k) {
     for (int bit : {1, 2, 4}) {
@@ -82,16 +83,17 @@ void drawCubeOutline(GraphicsSurface& s, const PhysicalModel& model, bool dashed
   }
 }
 
-void drawSphereOutline(GraphicsSurface& s, const PhysicalModel& model, bool dashed) {
+void drawSphereOutline(GraphicsSurface& s, const PhysicalModel& model, const ViewLayout& layout,
+                       bool dashed) {
   // The view is orthographic, so the sphere's silhouette is a circle of radius h.
-  const double r = model.halfSize * model.displayScale;
+  const double r = model.halfSize * layout.displayScale;
   constexpr int kSteps = 720;
   const double pi = std::acos(-1.0);
   for (int k = 0; k < kSteps; ++k) {
     if (dashed && k % 14 >= 8) continue;
     const double angle = 2 * pi * k / kSteps;
-    setPixel(s, model.viewCentreX + static_cast<int>(std::lround(r * std::cos(angle))),
-             model.viewCentreY - static_cast<int>(std::lround(r * std::sin(angle))));
+    setPixel(s, layout.viewCentreX + static_cast<int>(std::lround(r * std::cos(angle))),
+             layout.viewCentreY - static_cast<int>(std::lround(r * std::sin(angle))));
   }
 }
 
@@ -181,9 +183,9 @@ void drawDescription(GraphicsSurface& s, const RunParameters& p, const PhysicalM
        79);
 }
 
-void drawAxisTitles(GraphicsSurface& s, const PhysicalModel& model) {
-  const int x0 = model.histogramOriginX;
-  const int y0 = model.histogramOriginY;
+void drawAxisTitles(GraphicsSurface& s, const ViewLayout& layout) {
+  const int x0 = layout.histogramOriginX;
+  const int y0 = layout.histogramOriginY;
   // Above the count labels and left of everything the theory curve may reach.
   text(s, "molecules per bin", 4, 94);
   // Under the speed labels, centred on the axis.
@@ -200,13 +202,13 @@ PhysicalModel theoryModelOf(const RunParameters& parameters) {
 }
 
 void drawContainerOutline(GraphicsSurface& surface, const RunParameters& parameters,
-                          const PhysicalModel& model) {
+                          const PhysicalModel& model, const ViewLayout& layout) {
   const int previous = setColor(surface, kOutlineColour);
   const bool dashed = parameters.boundary == BoundaryPeriodic;
   if (parameters.container == ContainerSphere) {
-    drawSphereOutline(surface, model, dashed);
+    drawSphereOutline(surface, model, layout, dashed);
   } else {
-    drawCubeOutline(surface, model, dashed);
+    drawCubeOutline(surface, model, layout, dashed);
   }
   setColor(surface, previous);
 }
@@ -214,14 +216,15 @@ void drawContainerOutline(GraphicsSurface& surface, const RunParameters& paramet
 void prepareScreen(Display& display, const RunParameters& parameters, const PhysicalModel& model,
                    const std::string& gasName) {
   GraphicsSurface& s = display.surface;
+  display.layout = viewLayoutOf(parameters, model);
   if (display.font.glyphs[1].pixels.empty()) makeGlyphFont(display.font);
   setColor(s, kWhite);
   drawRectangle(s, ShapeMode::fill, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
-  drawContainerOutline(s, parameters, model);
+  drawContainerOutline(s, parameters, model, display.layout);
   drawReadoutLabels(display, parameters, model);
   drawHardSphereLine(s, parameters, model);
   drawDescription(s, parameters, model, gasName);
-  drawAxisTitles(s, model);
+  drawAxisTitles(s, display.layout);
   setColor(s, kBlack);
 }
 

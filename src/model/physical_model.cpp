@@ -53,21 +53,6 @@ void derivePhysicalModel(const RunParameters& parameters, PhysicalModel& model) 
   model.speedTolerance = model.epsilon * model.rmsSpeed;
   model.squaredSpeedTolerance = model.epsilon * model.meanSquareSpeed;
   model.timeTolerance = model.lengthTolerance / model.rmsSpeed;
-  model.isoFactorX = 1 / std::sqrt(2.0);
-  model.isoFactorY = 1 / std::sqrt(6.0);
-  model.viewCentreX = 489;
-  model.viewCentreY = 293;
-  // Discs are drawn to scale, so their radius joins the extent of the view.
-  const double r = parameters.moleculeStyle == MoleculesAsDiscs ? d * 0.5 + h : h;
-  if (parameters.container == ContainerCube) {
-    model.displayScale = std::sqrt(6.0) * 324 / (r * 8);
-  } else if (parameters.container == ContainerSphere) {
-    model.displayScale = 140 / r;
-  } else {
-    model.displayScale = 0;
-  }
-  model.histogramOriginX = 35;
-  model.histogramOriginY = 444;
 }
 
 PhysicalModel makePhysicalModel(const RunParameters& parameters) {

@@ -1,8 +1,6 @@
-// The physical model: constants, SI sizes, kinetic-theory values, tolerances,
-// view scale and the stepping quantities. Written before the loop, read by all.
+// The physical model: constants, SI sizes, kinetic-theory values, tolerances
+// and the stepping quantities. Written before the loop, read by all.
 #pragma once
-
-#include <cstdint>
 
 #include "model/molecule_set.h"
 #include "model/run_parameters.h"
@@ -34,13 +32,6 @@ struct PhysicalModel {
   double speedTolerance = 0;
   double squaredSpeedTolerance = 0;
   double timeTolerance = 0;
-  double isoFactorX = 0;
-  double isoFactorY = 0;
-  std::int16_t viewCentreX = 0;
-  std::int16_t viewCentreY = 0;
-  double displayScale = 0;  // pixels per metre
-  std::int16_t histogramOriginX = 0;
-  std::int16_t histogramOriginY = 0;
 
   double reducedDensity = 0;  // y, four times the packing fraction
   double contactFactor = 0;
@@ -54,11 +45,11 @@ void setConstants(PhysicalModel& model);
 // Diameter, molecule mass and volume in SI units.
 void convertUnits(const RunParameters& parameters, PhysicalModel& model);
 
-// Every field from halfSize to histogramOriginY.
+// Every field from halfSize to timeTolerance.
 void derivePhysicalModel(const RunParameters& parameters, PhysicalModel& model);
 
 // The model as a run has it before the molecules are placed: constants, SI
-// units and every derived field up to the view scale.
+// units and every derived field up to the tolerances.
 PhysicalModel makePhysicalModel(const RunParameters& parameters);
 
 // reducedDensity, contactFactor, stepDistance and maxComponentSpeed, once the

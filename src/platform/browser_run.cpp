@@ -51,7 +51,7 @@ std::string startBrowserRun(BrowserRun& run, const RunParameters& parameters) {
   const std::string refusal = prepareRun(*run.state, parameters, host);
   if (!refusal.empty()) return refusal;
   run.pacing = PacingState{};
-  run.pacing.baseCyclesPerSecond = defaultCyclesPerSecond(run.state->model);
+  run.pacing.baseCyclesPerSecond = defaultCyclesPerSecond(run.state->model, run.state->display.layout);
   run.running = true;
   return {};
 }

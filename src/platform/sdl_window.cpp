@@ -109,7 +109,7 @@ class SdlGasWindow final : public GasWindow {
     if (ending()) return;
     const GraphicsSurface& surface = state.display.surface;
     if (pacing_.baseCyclesPerSecond == 0) {
-      pacing_.baseCyclesPerSecond = defaultCyclesPerSecond(state.model);
+      pacing_.baseCyclesPerSecond = defaultCyclesPerSecond(state.model, state.display.layout);
     }
     const double now = secondsNow();
     if (pacing_.fullSpeed) {

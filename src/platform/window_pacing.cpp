@@ -5,9 +5,9 @@
 
 namespace quendra {
 
-double defaultCyclesPerSecond(const PhysicalModel& model) {
+double defaultCyclesPerSecond(const PhysicalModel& model, const ViewLayout& layout) {
   const double cycleLength = model.stepDistance / model.maxComponentSpeed;
-  const double pixelsPerCycle = model.rmsSpeed * cycleLength * model.displayScale;
+  const double pixelsPerCycle = model.rmsSpeed * cycleLength * layout.displayScale;
   if (!std::isfinite(pixelsPerCycle) || !(pixelsPerCycle > 0)) return 30;
   return std::clamp(kDefaultScreenSpeed / pixelsPerCycle, kMinCyclesPerSecond, kMaxCyclesPerSecond);
 }

@@ -4,6 +4,7 @@
 // here touches the run's numbers, so every pace gives the same results.
 #pragma once
 
+#include "display/display.h"
 #include "model/physical_model.h"
 
 namespace quendra {
@@ -33,7 +34,7 @@ struct PacingState {
 };
 
 // Display cycles per second for the default pace of this gas.
-double defaultCyclesPerSecond(const PhysicalModel& model);
+double defaultCyclesPerSecond(const PhysicalModel& model, const ViewLayout& layout);
 
 // Cycles per second at the current speed step (not at full speed).
 double pacedCyclesPerSecond(const PacingState& pacing);

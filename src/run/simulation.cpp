@@ -34,7 +34,7 @@ CollisionEngine engineOf(RunState& state) {
 
 void flyAndRedraw(RunState& state, double dt) {
   moveAllMolecules(state.molecules, state.parameters.moleculeCount, dt);
-  redrawMolecules(state.display, state.parameters, state.model, state.molecules);
+  redrawMolecules(state.display, state.parameters, state.molecules);
 }
 
 }  // namespace
@@ -158,9 +158,9 @@ void startReadoutsAndDisplay(RunState& state) {
   setUpDisplay(state.display, p, model);
   binSpeeds(state.display, p, state.molecules);
   if (p.histogramStyle == HistogramCurrent) {
-    drawHistogram(state.display, model, state.display.histogram.binCount);
+    drawHistogram(state.display, state.display.histogram.binCount);
   } else if (p.histogramStyle == HistogramAverage) {
-    drawHistogram(state.display, model, state.display.histogram.binAverage);
+    drawHistogram(state.display, state.display.histogram.binAverage);
   }
 }
 
@@ -180,10 +180,11 @@ std::string prepareRun(RunState& state, const RunParameters& parameters, const H
   convertUnits(p, model);
   derivePhysicalModel(p, model);
   if (std::string refusal = sizeRefusal(model); !refusal.empty()) return refusal;
+  state.display.layout = viewLayoutOf(p, model);
 
   if (p.moleculeStyle == MoleculesAsDiscs) makeDiscSprites(state.display, p, model);
   state.loop.fellBackToLattice = !placeMolecules(p, model, state.molecules, state.random);
-  drawMolecules(state.display, p, model, state.molecules);
+  drawMolecules(state.display, p, state.molecules);
   drawInitialVelocities(p, model, state.molecules, state.random);
   deriveStepping(p, state.molecules, model);
   if (std::string refusal = steppingRefusal(model); !refusal.empty()) return refusal;
@@ -217,7 +218,7 @@ CycleOutcome runCycle(RunState& state, const HostServices& host) {
   if (state.events.count == 0) {
     moveAllMolecules(state.molecules, n, engine.cycleInterval);
     m.simulatedTime = engine.cycleInterval + m.simulatedTime;
-    redrawMolecules(state.display, p, model, state.molecules);
+    redrawMolecules(state.display, p, state.molecules);
     loop.cycleInterval = engine.cycleInterval;
     if (host.afterCycle) host.afterCycle(state);
     // No key is polled here, so that the polls still count the counted
@@ -262,9 +263,9 @@ CycleOutcome runCycle(RunState& state, const HostServices& host) {
   if (p.pairCollisions == PairCollisionsOff) return CycleOutcome::Continue;
 
   binSpeeds(state.display, p, state.molecules);
-  restorePlot(state.display, model);
+  restorePlot(state.display);
   if (p.histogramStyle == HistogramCurrent) {
-    drawHistogram(state.display, model, state.display.histogram.binCount);
+    drawHistogram(state.display, state.display.histogram.binCount);
   }
   updateAverages(m, p, model, state.display);
 

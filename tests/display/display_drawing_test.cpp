@@ -36,18 +36,19 @@ void fillGas(const RunParameters& parameters, const PhysicalModel& model, Molecu
 void runDisplay(Display& display, const RunParameters& parameters, const PhysicalModel& model,
                 MoleculeSet molecules) {
   makeGlyphFont(display.font);
+  display.layout = viewLayoutOf(parameters, model);
   if (parameters.moleculeStyle == MoleculesAsDiscs) makeDiscSprites(display, parameters, model);
-  drawMolecules(display, parameters, model, molecules);
+  drawMolecules(display, parameters, molecules);
   setUpDisplay(display, parameters, model);
   binSpeeds(display, parameters, molecules);
-  drawHistogram(display, model, display.histogram.binCount);
+  drawHistogram(display, display.histogram.binCount);
   moveAllMolecules(molecules, parameters.moleculeCount, model.halfSize * 0.05 / model.rmsSpeed);
   molecules.speedSquared[3] = 0;
-  redrawMolecules(display, parameters, model, molecules);
+  redrawMolecules(display, parameters, molecules);
   binSpeeds(display, parameters, molecules);
-  restorePlot(display, model);
-  drawHistogram(display, model, display.histogram.binCount);
-  drawHistogram(display, model, display.histogram.binAverage);
+  restorePlot(display);
+  drawHistogram(display, display.histogram.binCount);
+  drawHistogram(display, display.histogram.binAverage);
   drawReadout(display, 101325.0, 465, 43);
 }
 

@@ -45,6 +45,7 @@ struct PlotFixture : ::testing::Test {
     parameters.moleculeCount = static_cast<std::int16_t>(moleculeCount);
     parameters.temperature = temperatureFor(vp, parameters);
     model = makePhysicalModel(parameters);
+    display.layout = viewLayoutOf(parameters, model);
     makeGlyphFont(display.font);
     setUpDisplay(display, parameters, model);
   }
@@ -169,7 +170,7 @@ TEST_F(PlotFixture, RestoreBringsBackExactlyTheSavedInterior) {
   GraphicsSurface& s = display.surface;
   setColor(s, 1);
   drawRectangle(s, ShapeMode::fill, 30, 130, 340, 450);  // interior, frame and beyond
-  restorePlot(display, model);
+  restorePlot(display);
   for (int y = 130; y <= 450; ++y) {
     for (int x = 30; x <= 340; ++x) {
       const bool interior = x >= 36 && x <= 336 && y >= 142 && y <= 444;

@@ -16,6 +16,7 @@ struct ViewFixture : ::testing::Test {
     parameters.moleculeStyle = style;
     parameters.container = container;
     model = makePhysicalModel(parameters);
+    display.layout = viewLayoutOf(parameters, model);
   }
   void place(int i, double x, double y, double z) {
     molecules.x[i] = x;
@@ -29,6 +30,27 @@ struct ViewFixture : ::testing::Test {
   MoleculeSet molecules;
   Display display;
 };
+
+TEST(ViewLayout, ScaleFitsTheViewAndShrinksForDiscs) {
+  for (const std::int16_t container : {ContainerCube, ContainerSphere}) {
+    RunParameters p = defaultRunParameters();
+    p.container = container;
+    const PhysicalModel model = makePhysicalModel(p);
+    auto scaleOf = [&](std::int16_t style) {
+      p.moleculeStyle = style;
+      return viewLayoutOf(p, model).displayScale;
+    };
+    const double dots = scaleOf(MoleculesAsDots);
+    const double h = model.halfSize;
+    // A cube's corners reach 162 pixels above and below the centre of the view
+    // (vertical isometric extent 4h/sqrt(6)); a sphere's outline is 140 pixels.
+    const double extent = container == ContainerCube ? dots * 4 * h / std::sqrt(6.0) : dots * h;
+    EXPECT_NEAR(extent, container == ContainerCube ? 162.0 : 140.0, 1e-9);
+    EXPECT_EQ(scaleOf(MoleculesAsTraces), dots);
+    const double discRatio = h / (h + model.diameter / 2);
+    EXPECT_NEAR(scaleOf(MoleculesAsDiscs) / dots, discRatio, 1e-14 * discRatio) << "disc scale";
+  }
+}
 
 TEST_F(ViewFixture, CubeCornersProjectOntoTheViewAtTheDotScale) {
   make(MoleculesAsDots);
@@ -46,7 +68,7 @@ TEST_F(ViewFixture, CubeCornersProjectOntoTheViewAtTheDotScale) {
     const Corner& c = corners[i - 1];
     place(i, c.x * h, c.y * h, c.z * h);
   }
-  drawMolecules(display, parameters, model, molecules);
+  drawMolecules(display, parameters, molecules);
   for (int i = 1; i <= parameters.moleculeCount; ++i) {
     EXPECT_EQ(display.view.screenX[i], corners[i - 1].sx) << "corner " << i;
     EXPECT_EQ(display.view.screenY[i], corners[i - 1].sy) << "corner " << i;
@@ -64,7 +86,7 @@ TEST_F(ViewFixture, SphereOutlineHasRadius140) {
   place(2, a, -a, 0);       // to the left
   place(3, -b, -b, 2 * b);  // straight up
   place(4, b, b, -2 * b);   // straight down
-  drawMolecules(display, parameters, model, molecules);
+  drawMolecules(display, parameters, molecules);
   const int expected[4][2] = {{629, 293}, {349, 293}, {489, 153}, {489, 433}};
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(display.view.screenX[i], expected[i - 1][0]) << i;
@@ -74,9 +96,9 @@ TEST_F(ViewFixture, SphereOutlineHasRadius140) {
 
 TEST_F(ViewFixture, ProjectionRoundsHalvesAwayFromZero) {
   make(MoleculesAsDots);
-  model.displayScale = 1;  // one pixel per metre and no isometric factors
-  model.isoFactorX = 1;
-  model.isoFactorY = 1;
+  display.layout.displayScale = 1;  // one pixel per metre and no isometric factors
+  display.layout.isoFactorX = 1;
+  display.layout.isoFactorY = 1;
   struct Case {
     double value;
     int rounded;
@@ -95,7 +117,7 @@ TEST_F(ViewFixture, ProjectionRoundsHalvesAwayFromZero) {
   for (int i = 1; i <= parameters.moleculeCount; ++i) {
     place(i, -cases[i - 1].value, 0, 0);
   }
-  drawMolecules(display, parameters, model, molecules);
+  drawMolecules(display, parameters, molecules);
   for (int i = 1; i <= parameters.moleculeCount; ++i) {
     EXPECT_EQ(display.view.screenX[i], 489 + cases[i - 1].rounded) << cases[i - 1].value;
     EXPECT_EQ(display.view.screenY[i], 293 - cases[i - 1].rounded) << cases[i - 1].value;
@@ -106,12 +128,13 @@ TEST_F(ViewFixture, PointStylesMoveTheirPixelAndLeaveWhiteOrAYellowTrace) {
   for (const std::int16_t style : {MoleculesAsDots, MoleculesAsTraces}) {
     make(style);
     display = Display{};
+    display.layout = viewLayoutOf(parameters, model);
     parameters.moleculeCount = 1;
     place(1, 0, 0, 0);
-    drawMolecules(display, parameters, model, molecules);
+    drawMolecules(display, parameters, molecules);
     EXPECT_EQ(pixel(489, 293), 1);
     place(1, -model.halfSize, model.halfSize, 0);
-    redrawMolecules(display, parameters, model, molecules);
+    redrawMolecules(display, parameters, molecules);
     EXPECT_EQ(pixel(489, 293), style == MoleculesAsDots ? 15 : 14) << style;
     EXPECT_EQ(pixel(629, 293), 1) << style;
   }
@@ -121,17 +144,18 @@ TEST_F(ViewFixture, PointStylesNeverPaintALightRedPixel) {
   for (const std::int16_t style : {MoleculesAsDots, MoleculesAsTraces}) {
     make(style);
     display = Display{};
+    display.layout = viewLayoutOf(parameters, model);
     parameters.moleculeCount = 2;
     place(1, 0, 0, 0);
     place(2, 0, 0, 0);
     setColor(display.surface, 12);
     setPixel(display.surface, 489, 293);
     setPixel(display.surface, 629, 293);
-    drawMolecules(display, parameters, model, molecules);
+    drawMolecules(display, parameters, molecules);
     EXPECT_EQ(pixel(489, 293), 12);
     place(1, -model.halfSize, model.halfSize, 0);  // onto the other red pixel
-    redrawMolecules(display, parameters, model, molecules);
-    redrawMolecules(display, parameters, model, molecules);
+    redrawMolecules(display, parameters, molecules);
+    redrawMolecules(display, parameters, molecules);
     EXPECT_EQ(pixel(489, 293), 12) << style;
     EXPECT_EQ(pixel(629, 293), 12) << style;
   }
@@ -147,6 +171,7 @@ TEST_F(ViewFixture, DiscRadiusFollowsTheDiameterWithinOneToFifty) {
     parameters.diameter = c.diameterNm;
     model = makePhysicalModel(parameters);
     display = Display{};
+    display.layout = viewLayoutOf(parameters, model);
     makeDiscSprites(display, parameters, model);
     EXPECT_EQ(display.view.discRadius, c.radius) << c.diameterNm;
     EXPECT_EQ(display.view.discSprite.width, 2 * c.radius + 1);
@@ -160,6 +185,7 @@ TEST_F(ViewFixture, SpritesAreADiscOnASquareInTheirColours) {
   make(MoleculesAsDiscs);
   parameters.diameter = 2.0;
   model = makePhysicalModel(parameters);
+  display.layout = viewLayoutOf(parameters, model);
   makeDiscSprites(display, parameters, model);
   const int r = display.view.discRadius;
   ASSERT_GT(r, 3);
@@ -177,6 +203,7 @@ TEST_F(ViewFixture, DiscPassingOverTheScreenRestoresColoursTwelveToFifteen) {
   make(MoleculesAsDiscs);
   parameters.diameter = 2.0;
   model = makePhysicalModel(parameters);
+  display.layout = viewLayoutOf(parameters, model);
   makeDiscSprites(display, parameters, model);
   const int r = display.view.discRadius;
   // Every colour under the disc's first place.
@@ -187,7 +214,7 @@ TEST_F(ViewFixture, DiscPassingOverTheScreenRestoresColoursTwelveToFifteen) {
   const std::vector<std::uint8_t> before = s.pixels;
   parameters.moleculeCount = 1;
   place(1, 0, 0, 0);
-  drawMolecules(display, parameters, model, molecules);
+  drawMolecules(display, parameters, molecules);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const bool inside = (x - 489) * (x - 489) + (y - 293) * (y - 293) <= r * r;
@@ -196,7 +223,7 @@ TEST_F(ViewFixture, DiscPassingOverTheScreenRestoresColoursTwelveToFifteen) {
     }
   }
   place(1, -model.halfSize, model.halfSize, 0);
-  redrawMolecules(display, parameters, model, molecules);
+  redrawMolecules(display, parameters, molecules);
   const int nx = display.view.screenX[1];
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -216,6 +243,7 @@ TEST_F(ViewFixture, DiscRedrawTakesEachMoleculeOffAndPutsItBackInTurn) {
   make(MoleculesAsDiscs);
   parameters.diameter = 1.0;
   model = makePhysicalModel(parameters);
+  display.layout = viewLayoutOf(parameters, model);
   makeDiscSprites(display, parameters, model);
   const int r = display.view.discRadius;
   ASSERT_GE(r, 4);
@@ -224,8 +252,8 @@ TEST_F(ViewFixture, DiscRedrawTakesEachMoleculeOffAndPutsItBackInTurn) {
     for (int x = 0; x < kScreenWidth; ++x) s.pixels[y * kScreenWidth + x] = (x * 7 + y * 3) % 16;
   }
   // Metres that move a molecule one pixel right, and one pixel up, on the screen.
-  const double right = 1 / (model.displayScale * model.isoFactorX);
-  const double up = 1 / (2 * model.displayScale * model.isoFactorY);
+  const double right = 1 / (display.layout.displayScale * display.layout.isoFactorX);
+  const double up = 1 / (2 * display.layout.displayScale * display.layout.isoFactorY);
   struct Move {
     double fromRight, fromUp, toRight, toUp;  // in pixels
   };
@@ -237,7 +265,7 @@ TEST_F(ViewFixture, DiscRedrawTakesEachMoleculeOffAndPutsItBackInTurn) {
   for (int i = 1; i <= parameters.moleculeCount; ++i) {
     place(i, 0, moves[i - 1].fromRight * right, moves[i - 1].fromUp * up);
   }
-  drawMolecules(display, parameters, model, molecules);
+  drawMolecules(display, parameters, molecules);
 
   std::vector<std::uint8_t> expected = s.pixels;
   const auto putAt = [&](int cx, int cy, const SurfaceImage& image, bool orIt) {
@@ -254,13 +282,13 @@ TEST_F(ViewFixture, DiscRedrawTakesEachMoleculeOffAndPutsItBackInTurn) {
   for (int i = 1; i <= parameters.moleculeCount; ++i) {
     const ScreenPoint old{display.view.screenX[i], display.view.screenY[i]};
     place(i, 0, moves[i - 1].toRight * right, moves[i - 1].toUp * up);
-    now[i] = projectToView(model, molecules.x[i], molecules.y[i], molecules.z[i]);
+    now[i] = projectToView(display.layout, molecules.x[i], molecules.y[i], molecules.z[i]);
     stayed += now[i].x == old.x && now[i].y == old.y;
     putAt(old.x, old.y, display.view.eraseSprite, true);
     putAt(now[i].x, now[i].y, display.view.discSprite, false);
   }
   ASSERT_EQ(stayed, 3);
-  redrawMolecules(display, parameters, model, molecules);
+  redrawMolecules(display, parameters, molecules);
   EXPECT_EQ(s.pixels, expected);
   for (int i = 1; i <= parameters.moleculeCount; ++i) {
     EXPECT_EQ(display.view.screenX[i], now[i].x) << i;
@@ -272,11 +300,11 @@ TEST_F(ViewFixture, StyleAboveThreeShowsDotsThenNeverChanges) {
   make(4);
   parameters.moleculeCount = 1;
   place(1, 0, 0, 0);
-  drawMolecules(display, parameters, model, molecules);
+  drawMolecules(display, parameters, molecules);
   EXPECT_EQ(pixel(489, 293), 1);
   const std::vector<std::uint8_t> first = display.surface.pixels;
   place(1, -model.halfSize, model.halfSize, 0);
-  redrawMolecules(display, parameters, model, molecules);
+  redrawMolecules(display, parameters, molecules);
   EXPECT_EQ(display.surface.pixels, first);
   EXPECT_EQ(display.view.screenX[1], 629);
 }

@@ -41,17 +41,18 @@ TEST(RunningGas, RedrawRefreshAndReadoutsAllocateNothing) {
     }
     Display display;
     makeGlyphFont(display.font);
+    display.layout = viewLayoutOf(parameters, model);
     if (style == MoleculesAsDiscs) makeDiscSprites(display, parameters, model);
-    drawMolecules(display, parameters, model, molecules);
+    drawMolecules(display, parameters, molecules);
     setUpDisplay(display, parameters, model);
 
     const long before = allocationCount;
     moveAllMolecules(molecules, parameters.moleculeCount, 1e-12);
-    redrawMolecules(display, parameters, model, molecules);
+    redrawMolecules(display, parameters, molecules);
     binSpeeds(display, parameters, molecules);
-    restorePlot(display, model);
-    drawHistogram(display, model, display.histogram.binCount);
-    drawHistogram(display, model, display.histogram.binAverage);
+    restorePlot(display);
+    drawHistogram(display, display.histogram.binCount);
+    drawHistogram(display, display.histogram.binAverage);
     drawReadout(display, -1234.5, 465, 43);
     drawReadout(display, 6.02e23, 185, 103);
     EXPECT_EQ(allocationCount, before) << "style " << style;

@@ -16,6 +16,7 @@ namespace {
 // molecule 2 pixels high.
 struct HistogramFixture : ::testing::Test {
   HistogramFixture() : parameters(defaultRunParameters()), model(makePhysicalModel(parameters)) {
+    display.layout = viewLayoutOf(parameters, model);
     display.axes.speedFullScale = 1500;
     display.axes.countFullScale = 150;
     setUpOutline(display.histogram, 1500);
@@ -104,7 +105,7 @@ TEST_F(HistogramFixture, SpeedsFallIntoBinsOfWidthOneTwentiethAndNoneAtFullScale
 TEST_F(HistogramFixture, OutlineIsTheStaircaseThroughTheFortyPointsInOrder) {
   std::array<double, 41> values{};
   for (int j = 1; j <= 20; ++j) values[2 * j - 1] = values[2 * j] = 5.0 * j;  // 10 pixels a bin
-  drawHistogram(display, model, values);
+  drawHistogram(display, values);
   const auto top = [](int j) { return 444 - 10 * j; };
   expectBlueExactly([&](int x, int y) {
     for (int j = 1; j <= 20; ++j) {
@@ -124,7 +125,7 @@ TEST_F(HistogramFixture, CountAtTheScaleTopIsInsideTheOneAboveOnTheFrameLine) {
   values[5] = values[6] = 150;    // bin 3: exactly Y
   values[13] = values[14] = 151;  // bin 7: just above
   values[33] = values[34] = 1e6;  // bin 17: far above
-  drawHistogram(display, model, values);
+  drawHistogram(display, values);
   GraphicsSurface& s = display.surface;
   for (int x = binLeft(3); x <= binLeft(4); ++x) EXPECT_EQ(getPixel(s, x, 144), 1) << x;
   for (const int j : {7, 17}) {
@@ -140,7 +141,7 @@ TEST_F(HistogramFixture, CountAtTheScaleTopIsInsideTheOneAboveOnTheFrameLine) {
 
 TEST_F(HistogramFixture, ZeroValuesDrawAFlatLineAlongTheCountZero) {
   const std::array<double, 41> zeros{};
-  drawHistogram(display, model, zeros);
+  drawHistogram(display, zeros);
   expectBlueExactly([](int x, int y) { return y == 444 && x >= 36 && x <= 336; });
 }
 

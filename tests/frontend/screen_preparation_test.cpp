@@ -36,13 +36,14 @@ std::vector<Rect> simulatorAreas(const RunParameters& p, const PhysicalModel& mo
   areas.push_back({28, 141, 337, 455});  // frame, interior and ticks
   areas.push_back({0, 139, 27, 452});    // count labels
   areas.push_back({0, 456, 639, 463});   // speed labels
-  const double hs = model.halfSize * model.displayScale;
-  const double disc = model.diameter * model.displayScale / 2 + 2;
+  const ViewLayout layout = viewLayoutOf(p, model);
+  const double hs = model.halfSize * layout.displayScale;
+  const double disc = model.diameter * layout.displayScale / 2 + 2;
   const bool cube = p.container == ContainerCube;
   const int halfWidth = static_cast<int>((cube ? std::sqrt(2.0) * hs : hs) + disc);
   const int halfHeight = static_cast<int>((cube ? 4 / std::sqrt(6.0) * hs : hs) + disc);
-  areas.push_back({model.viewCentreX - halfWidth, model.viewCentreY - halfHeight,
-                   model.viewCentreX + halfWidth, model.viewCentreY + halfHeight});
+  areas.push_back({layout.viewCentreX - halfWidth, layout.viewCentreY - halfHeight,
+                   layout.viewCentreX + halfWidth, layout.viewCentreY + halfHeight});
   return areas;
 }
 
@@ -114,11 +115,12 @@ TEST(ScreenPreparation, CubeOutlineJoinsTheProjectedCornersInLightRed) {
       const RunParameters p =
           parametersOf({"--boundary", boundary, "--molecules-as", style, "--molecules", "50"});
       const PhysicalModel model = theoryModelOf(p);
+      const ViewLayout layout = viewLayoutOf(p, model);
       GraphicsSurface s;
-      drawContainerOutline(s, p, model);
+      drawContainerOutline(s, p, model, layout);
       const double h = model.halfSize;
       auto corner = [&](int k) {
-        return projectToView(model, (k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h);
+        return projectToView(layout, (k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h);
       };
       // Each edge is a line of max(|dx|, |dy|) + 1 pixels; corners are shared by three.
       int expected = -16;
@@ -133,7 +135,7 @@ TEST(ScreenPreparation, CubeOutlineJoinsTheProjectedCornersInLightRed) {
       }
       // The top corner of the dot-scaled cube is 162 pixels above the centre.
       if (p.moleculeStyle != MoleculesAsDiscs) {
-        EXPECT_EQ(corner(4).y, model.viewCentreY - 162);
+        EXPECT_EQ(corner(4).y, layout.viewCentreY - 162);
       }
       int red = 0;
       int other = 0;
@@ -156,18 +158,19 @@ TEST(ScreenPreparation, CubeOutlineJoinsTheProjectedCornersInLightRed) {
 TEST(ScreenPreparation, SphereOutlineIsTheCircleOfTheSphere) {
   const RunParameters p = parametersOf({"--container", "sphere", "--molecules-as", "dots"});
   const PhysicalModel model = theoryModelOf(p);
+  const ViewLayout layout = viewLayoutOf(p, model);
   GraphicsSurface s;
-  drawContainerOutline(s, p, model);
+  drawContainerOutline(s, p, model, layout);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       if (getPixel(s, x, y) != kOutlineColour) continue;
-      const double dx = x - model.viewCentreX;
-      const double dy = y - model.viewCentreY;
+      const double dx = x - layout.viewCentreX;
+      const double dy = y - layout.viewCentreY;
       EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 140, 1.0) << x << "," << y;
     }
   }
-  EXPECT_EQ(getPixel(s, model.viewCentreX + 140, model.viewCentreY), kOutlineColour);
-  EXPECT_EQ(getPixel(s, model.viewCentreX, model.viewCentreY - 140), kOutlineColour);
+  EXPECT_EQ(getPixel(s, layout.viewCentreX + 140, layout.viewCentreY), kOutlineColour);
+  EXPECT_EQ(getPixel(s, layout.viewCentreX, layout.viewCentreY - 140), kOutlineColour);
 }
 
 // The labels sit only where the simulator never draws, and the view is white

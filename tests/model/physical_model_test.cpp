@@ -88,23 +88,6 @@ TEST(PhysicalModel, TheoryValuesDoNotDependOnCollisionsOrBoundary) {
   EXPECT_GT(b.pairCollisionRate, 0);
 }
 
-TEST(PhysicalModel, DisplayScaleFitsTheViewAndShrinksForDiscs) {
-  for (const std::int16_t container : {ContainerCube, ContainerSphere}) {
-    const PhysicalModel dots = makePhysicalModel(gas(container, MoleculesAsDots));
-    const PhysicalModel traces = makePhysicalModel(gas(container, MoleculesAsTraces));
-    const PhysicalModel discs = makePhysicalModel(gas(container, MoleculesAsDiscs));
-    const double h = dots.halfSize;
-    // A cube's corners reach 162 pixels above and below the centre of the view
-    // (vertical isometric extent 4h/sqrt(6)); a sphere's outline is 140 pixels.
-    const double extent = container == ContainerCube ? dots.displayScale * 4 * h / std::sqrt(6.0)
-                                                     : dots.displayScale * h;
-    EXPECT_NEAR(extent, container == ContainerCube ? 162.0 : 140.0, 1e-9);
-    EXPECT_EQ(traces.displayScale, dots.displayScale);
-    expectRelativelyNear(discs.displayScale / dots.displayScale, h / (h + dots.diameter / 2), 1e-14,
-                         "disc scale");
-  }
-}
-
 // --- stepping ----------------------------------------------------------------
 
 // A gas whose reduced density 2/3 pi d^3 N / V is `factor` times 0.01.

@@ -13,22 +13,28 @@ PhysicalModel diluteGas(double rmsSpeed, double maxComponentSpeed) {
   model.stepDistance = 0.2 * model.halfSize;
   model.maxComponentSpeed = maxComponentSpeed;
   model.rmsSpeed = rmsSpeed;
-  model.displayScale = 140 / model.halfSize;
   return model;
+}
+
+// A view of that gas with 140 pixels to the half-edge.
+ViewLayout viewOfGas() {
+  ViewLayout layout;
+  layout.displayScale = 140 / 5e-9;
+  return layout;
 }
 
 TEST(WindowPacing, DefaultPaceMovesATypicalMoleculeAtAFixedScreenSpeed) {
   // 0.2 * 140 px * 400 / 800 = 14 px per cycle.
-  const double cps = defaultCyclesPerSecond(diluteGas(400, 800));
+  const double cps = defaultCyclesPerSecond(diluteGas(400, 800), viewOfGas());
   EXPECT_NEAR(cps * 14, kDefaultScreenSpeed, 1e-9);
   // Twice the speed in the same cycle length means twice the pixels per cycle.
-  EXPECT_NEAR(defaultCyclesPerSecond(diluteGas(800, 800)), cps / 2, 1e-9);
+  EXPECT_NEAR(defaultCyclesPerSecond(diluteGas(800, 800), viewOfGas()), cps / 2, 1e-9);
 }
 
 TEST(WindowPacing, DefaultPaceStaysWithinItsLimitsForDegenerateGases) {
-  EXPECT_EQ(defaultCyclesPerSecond(diluteGas(1, 1e9)), kMaxCyclesPerSecond);
-  EXPECT_EQ(defaultCyclesPerSecond(diluteGas(1e9, 1)), kMinCyclesPerSecond);
-  EXPECT_EQ(defaultCyclesPerSecond(diluteGas(400, 0)), 30) << "a gas at rest has no cycle length";
+  EXPECT_EQ(defaultCyclesPerSecond(diluteGas(1, 1e9), viewOfGas()), kMaxCyclesPerSecond);
+  EXPECT_EQ(defaultCyclesPerSecond(diluteGas(1e9, 1), viewOfGas()), kMinCyclesPerSecond);
+  EXPECT_EQ(defaultCyclesPerSecond(diluteGas(400, 0), viewOfGas()), 30) << "a gas at rest has no cycle length";
 }
 
 TEST(WindowPacing, PacedCyclesAreHeldUntilDueAndPresentedEachWhenSlowerThanTheDisplay) {

@@ -32,7 +32,7 @@ ReadoutValues showReadouts(Measurements& measurements, const RunParameters& para
 }
 
 void updateAverages(Measurements& measurements, const RunParameters& parameters,
-                    const PhysicalModel& model, Display& display) {
+                    Display& display) {
   Measurements& m = measurements;
   const double t = m.simulatedTime;
   const double t0 = m.previousUpdateTime;

@@ -27,6 +27,6 @@ ReadoutValues showReadouts(Measurements& measurements, const RunParameters& para
 // Time-weighted running averages at a histogram update; draws the averaged
 // histogram in between when that is the chosen style.
 void updateAverages(Measurements& measurements, const RunParameters& parameters,
-                    const PhysicalModel& model, Display& display);
+                    Display& display);
 
 }  // namespace quendra

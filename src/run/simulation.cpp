@@ -267,7 +267,7 @@ CycleOutcome runCycle(RunState& state, const HostServices& host) {
   if (p.histogramStyle == HistogramCurrent) {
     drawHistogram(state.display, state.display.histogram.binCount);
   }
-  updateAverages(m, p, model, state.display);
+  updateAverages(m, p, state.display);
 
   if (p.cycleLimit > 0) {
     loop.histogramUpdates = static_cast<std::int16_t>(loop.histogramUpdates + 1);

@@ -163,7 +163,7 @@ void drawGlyphText(Display& display, const char* text, int length, int left, int
   for (int i = 0; i < length; ++i) {
     const int k = glyphIndex(text[i]);
     if (k == 0 || (k == kGlyphCount && skipBlanks)) continue;
-    putImage(display.surface, left + kCell * i, top, display.font.glyphs[k], PutAction::replace);
+    putImage(display.surface, left + kCell * i, top, display.font.glyphs[k], PutAction::Replace);
   }
 }
 

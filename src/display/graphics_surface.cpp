@@ -59,7 +59,7 @@ void drawRectangle(GraphicsSurface& s, ShapeMode mode, int x1, int y1, int x2, i
   const int right = std::max(x1, x2);
   const int top = std::min(y1, y2);
   const int bottom = std::max(y1, y2);
-  if (mode == ShapeMode::fill) {
+  if (mode == ShapeMode::Fill) {
     for (int y = top; y <= bottom; ++y) horizontalSpan(s, left, right, y);
     return;
   }

@@ -11,8 +11,8 @@ namespace quendra {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
-enum class ShapeMode { border, fill };
-enum class PutAction { replace, and_, or_ };
+enum class ShapeMode { Border, Fill };
+enum class PutAction { Replace, And, Or };
 
 // A rectangle of colour indices, row by row from the top.
 struct SurfaceImage {
@@ -133,23 +133,23 @@ inline void putImage(GraphicsSurface& s, int x, int y, const SurfaceImage& image
   const std::uint8_t* from = image.pixels.data();
   std::uint8_t* to = s.pixels.data() + y * kScreenWidth + x;
   switch (action) {
-    case PutAction::replace:
+    case PutAction::Replace:
       for (int row = 0; row < height; ++row, to += kScreenWidth, from += width) {
         std::copy_n(from, width, to);
       }
       break;
-    case PutAction::and_:
+    case PutAction::And:
       surface_detail::combineRows(
           to, width, height, [](auto a, auto b) { return a & b; }, from);
       break;
-    case PutAction::or_:
+    case PutAction::Or:
       surface_detail::combineRows(
           to, width, height, [](auto a, auto b) { return a | b; }, from);
       break;
   }
 }
 
-// The pixels of putImage(or_) of `orImage` and then putImage(and_) of `andImage`
+// The pixels of putImage(Or) of `orImage` and then putImage(And) of `andImage`
 // at the same place, in one pass: how a molecule that has not moved on the screen
 // is taken off and put back. The images have the same size.
 inline void putImageOrThenAnd(GraphicsSurface& s, int x, int y, const SurfaceImage& orImage,

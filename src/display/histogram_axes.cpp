@@ -28,12 +28,12 @@ std::int64_t nearestInteger(double value) {
 void drawSpeedAxis(Display& display, int x0, int y0) {
   GraphicsSurface& s = display.surface;
   const HistogramAxes& axes = display.axes;
-  constexpr int tickEnds[3] = {5, 8, 11};
+  constexpr int kTickEnds[3] = {5, 8, 11};
   for (int pass = 0; pass < 3; ++pass) {
     const int spacing = axes.speedSpacing[pass];
     for (int i = 1; i <= 301; i += spacing) {
       moveTo(s, x0 + i, y0 + 2);
-      lineTo(s, x0 + i, y0 + tickEnds[pass]);
+      lineTo(s, x0 + i, y0 + kTickEnds[pass]);
     }
   }
 
@@ -63,11 +63,11 @@ void drawSpeedAxis(Display& display, int x0, int y0) {
 void drawCountAxis(Display& display, int x0, int y0) {
   GraphicsSurface& s = display.surface;
   const HistogramAxes& axes = display.axes;
-  constexpr int tickStarts[2] = {4, 7};
+  constexpr int kTickStarts[2] = {4, 7};
   for (int pass = 0; pass < 2; ++pass) {
     const int spacing = axes.countSpacing[pass];
     for (int i = 1; i <= 301; i += spacing) {
-      moveTo(s, x0 - tickStarts[pass], y0 - i + 1);
+      moveTo(s, x0 - kTickStarts[pass], y0 - i + 1);
       lineTo(s, x0 - 1, y0 - i + 1);
     }
   }
@@ -154,7 +154,7 @@ void setUpDisplay(Display& display, const RunParameters& parameters, const Physi
   drawTheoryCurve(s, display.histogram, display.layout);
   // The frame repaints its own top line over any part of the curve above the plot.
   setColor(s, 0);
-  drawRectangle(s, ShapeMode::border, x0, y0 - 303, x0 + 302, y0 + 1);
+  drawRectangle(s, ShapeMode::Border, x0, y0 - 303, x0 + 302, y0 + 1);
   drawSpeedAxis(display, x0, y0);
   drawCountAxis(display, x0, y0);
   axes.savedPlot = getImage(s, x0 + 1, y0 - 302, x0 + 301, y0);
@@ -164,7 +164,7 @@ void restorePlot(Display& display) {
   if (!display.drawing) return;
   putImage(display.surface, display.layout.histogramOriginX + 1,
            display.layout.histogramOriginY - 302,
-           display.axes.savedPlot, PutAction::replace);
+           display.axes.savedPlot, PutAction::Replace);
 }
 
 }  // namespace quendra

@@ -41,17 +41,17 @@ void makeDiscSprites(Display& display, const RunParameters& /*parameters*/,
   const int x2 = 100 + r;
   const int y2 = 200 + r;
   setColor(s, 0);
-  drawRectangle(s, ShapeMode::fill, x1, y1, x2, y2);
+  drawRectangle(s, ShapeMode::Fill, x1, y1, x2, y2);
   setColor(s, kLightRed);
   drawEllipse(s, x1, y1, x2, y2);
   view.eraseSprite = getImage(s, x1, y1, x2, y2);
   setColor(s, 15);
-  drawRectangle(s, ShapeMode::fill, x1, y1, x2, y2);
+  drawRectangle(s, ShapeMode::Fill, x1, y1, x2, y2);
   setColor(s, 3);
   drawEllipse(s, x1, y1, x2, y2);
   view.discSprite = getImage(s, x1, y1, x2, y2);
   setColor(s, 15);
-  drawRectangle(s, ShapeMode::fill, x1, y1, x2, y2);
+  drawRectangle(s, ShapeMode::Fill, x1, y1, x2, y2);
 }
 
 void drawMolecules(Display& display, const RunParameters& parameters,
@@ -66,7 +66,7 @@ void drawMolecules(Display& display, const RunParameters& parameters,
     const ScreenPoint p = project(layout, molecules, i);
     if (display.drawing) {
       if (discs) {
-        putImage(s, p.x - r, p.y - r, view.discSprite, PutAction::and_);
+        putImage(s, p.x - r, p.y - r, view.discSprite, PutAction::And);
       } else {
         paintPoint(s, p.x, p.y);
       }
@@ -99,8 +99,8 @@ void redrawMolecules(Display& display, const RunParameters& parameters,
         putImageOrThenAnd(s, p.x - r, p.y - r, view.eraseSprite, view.discSprite);
         continue;
       }
-      putImage(s, oldX - r, oldY - r, view.eraseSprite, PutAction::or_);
-      putImage(s, p.x - r, p.y - r, view.discSprite, PutAction::and_);
+      putImage(s, oldX - r, oldY - r, view.eraseSprite, PutAction::Or);
+      putImage(s, p.x - r, p.y - r, view.discSprite, PutAction::And);
       remember(view, i, p);
     }
     return;

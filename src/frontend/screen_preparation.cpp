@@ -219,7 +219,7 @@ void prepareScreen(Display& display, const RunParameters& parameters, const Phys
   display.layout = viewLayoutOf(parameters, model);
   if (display.font.glyphs[1].pixels.empty()) makeGlyphFont(display.font);
   setColor(s, kWhite);
-  drawRectangle(s, ShapeMode::fill, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
+  drawRectangle(s, ShapeMode::Fill, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
   drawContainerOutline(s, parameters, model, display.layout);
   drawReadoutLabels(display, parameters, model);
   drawHardSphereLine(s, parameters, model);

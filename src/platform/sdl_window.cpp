@@ -249,9 +249,9 @@ class SdlGasWindow final : public GasWindow {
     const int left = (kScreenWidth - boxWidth) / 2;
     const int top = (kScreenHeight - boxHeight) / 2;
     setColor(picture, kBackground);
-    drawRectangle(picture, ShapeMode::fill, left, top, left + boxWidth - 1, top + boxHeight - 1);
+    drawRectangle(picture, ShapeMode::Fill, left, top, left + boxWidth - 1, top + boxHeight - 1);
     setColor(picture, kKeyListInk);
-    drawRectangle(picture, ShapeMode::border, left, top, left + boxWidth - 1, top + boxHeight - 1);
+    drawRectangle(picture, ShapeMode::Border, left, top, left + boxWidth - 1, top + boxHeight - 1);
     int y = top + 7;
     for (size_t start = 0; start < text.size();) {
       const size_t end = std::min(text.find('\n', start), text.size());

@@ -64,7 +64,7 @@ TEST_F(FontFixture, TextMovesEightPixelsPerCharacterWhetherDrawnOrNot) {
   const std::string text = "1*2 3";
   for (const bool skipBlanks : {true, false}) {
     setColor(display.surface, 4);
-    drawRectangle(display.surface, ShapeMode::fill, 0, 0, 639, 479);
+    drawRectangle(display.surface, ShapeMode::Fill, 0, 0, 639, 479);
     drawGlyphText(display, text.c_str(), static_cast<int>(text.size()), 100, 50, skipBlanks);
     EXPECT_EQ(glyphTextAt(display, 100, 50, 5), skipBlanks ? "1?2?3" : "1?2 3");
     // The cells left alone keep the screen's colour.
@@ -79,7 +79,7 @@ TEST_F(FontFixture, TextMovesEightPixelsPerCharacterWhetherDrawnOrNot) {
 TEST_F(FontFixture, ReadoutReplacesExactlyItsNineCells) {
   GraphicsSurface& s = display.surface;
   setColor(s, 4);
-  drawRectangle(s, ShapeMode::fill, 0, 0, 639, 479);
+  drawRectangle(s, ShapeMode::Fill, 0, 0, 639, 479);
   drawReadout(display, 1234.5, 465, 43);
   EXPECT_EQ(glyphTextAt(display, 465, 43, 9), " 1.23E+03");
   for (int y = 0; y < kScreenHeight; ++y) {

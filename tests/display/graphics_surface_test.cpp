@@ -71,15 +71,15 @@ TEST(GraphicsSurface, LineLeavingTheScreenDrawsOnlyItsVisiblePart) {
 TEST(GraphicsSurface, RectangleOutlineAndFillIncludeBothCorners) {
   GraphicsSurface s;
   setColor(s, 2);
-  drawRectangle(s, ShapeMode::border, 20, 15, 10, 10);  // corners in either order
+  drawRectangle(s, ShapeMode::Border, 20, 15, 10, 10);  // corners in either order
   EXPECT_EQ(countColor(s, 2), 2 * 11 + 2 * 4);
   EXPECT_EQ(getPixel(s, 10, 10), 2);
   EXPECT_EQ(getPixel(s, 20, 15), 2);
   EXPECT_EQ(getPixel(s, 15, 12), 15);
   setColor(s, 3);
-  drawRectangle(s, ShapeMode::fill, 10, 10, 20, 15);
+  drawRectangle(s, ShapeMode::Fill, 10, 10, 20, 15);
   EXPECT_EQ(countColor(s, 3), 11 * 6);
-  drawRectangle(s, ShapeMode::fill, 630, 470, 650, 490);
+  drawRectangle(s, ShapeMode::Fill, 630, 470, 650, 490);
   EXPECT_EQ(countColor(s, 3), 11 * 6 + 10 * 10);
 }
 
@@ -138,8 +138,8 @@ TEST(GraphicsSurface, ImageCapturedAndPutBackWithReplaceRestoresTheArea) {
   EXPECT_EQ(image.width, 301);
   EXPECT_EQ(image.height, 303);
   setColor(s, 5);
-  drawRectangle(s, ShapeMode::fill, 36, 142, 336, 444);
-  putImage(s, 36, 142, image, PutAction::replace);
+  drawRectangle(s, ShapeMode::Fill, 36, 142, 336, 444);
+  putImage(s, 36, 142, image, PutAction::Replace);
   EXPECT_EQ(s.pixels, before);
 }
 
@@ -153,8 +153,8 @@ TEST(GraphicsSurface, AndAndOrActBitwiseOnTheColourIndices) {
       s.pixels[(40 + a) * kScreenWidth + 20 + b] = static_cast<std::uint8_t>(a);
     }
   }
-  putImage(s, 20, 10, image, PutAction::and_);
-  putImage(s, 20, 40, image, PutAction::or_);
+  putImage(s, 20, 10, image, PutAction::And);
+  putImage(s, 20, 40, image, PutAction::Or);
   for (int a = 0; a < 16; ++a) {
     for (int b = 0; b < 16; ++b) {
       EXPECT_EQ(getPixel(s, 20 + b, 10 + a), a & b);
@@ -177,15 +177,15 @@ TEST(GraphicsSurface, PutImageMatchesPixelByPixelAtEveryWidthAndPlace) {
   const Put puts[] = {
       {"replace", [](int, int q, int) { return q; },
        [](GraphicsSurface& s, int x, int y, Images q, Images) {
-         putImage(s, x, y, q, PutAction::replace);
+         putImage(s, x, y, q, PutAction::Replace);
        }},
       {"and", [](int p, int q, int) { return p & q; },
        [](GraphicsSurface& s, int x, int y, Images q, Images) {
-         putImage(s, x, y, q, PutAction::and_);
+         putImage(s, x, y, q, PutAction::And);
        }},
       {"or", [](int p, int q, int) { return p | q; },
        [](GraphicsSurface& s, int x, int y, Images q, Images) {
-         putImage(s, x, y, q, PutAction::or_);
+         putImage(s, x, y, q, PutAction::Or);
        }},
       {"or then and", [](int p, int q, int u) { return (p | q) & u; },
        [](GraphicsSurface& s, int x, int y, Images q, Images u) {
@@ -234,12 +234,12 @@ TEST(GraphicsSurface, ImageNotWhollyOnTheScreenIsNotDrawnAtAll) {
   GraphicsSurface s;
   for (const auto& [x, y] :
        std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {637, 0}, {0, 478}, {-100, -100}}) {
-    putImage(s, x, y, image, PutAction::replace);
+    putImage(s, x, y, image, PutAction::Replace);
   }
   EXPECT_EQ(countColor(s, 0), 0);
-  putImage(s, 636, 477, image, PutAction::replace);  // flush with the corner
+  putImage(s, 636, 477, image, PutAction::Replace);  // flush with the corner
   EXPECT_EQ(countColor(s, 0), 12);
-  putImage(s, 10, 10, SurfaceImage{}, PutAction::replace);
+  putImage(s, 10, 10, SurfaceImage{}, PutAction::Replace);
   EXPECT_EQ(countColor(s, 0), 12);
   const SurfaceImage none{4, 3, std::vector<std::uint8_t>(12, 15)};
   putImageOrThenAnd(s, 637, 0, none, image);

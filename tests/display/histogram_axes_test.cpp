@@ -169,7 +169,7 @@ TEST_F(PlotFixture, RestoreBringsBackExactlyTheSavedInterior) {
   const std::vector<std::uint8_t> afterSetUp = display.surface.pixels;
   GraphicsSurface& s = display.surface;
   setColor(s, 1);
-  drawRectangle(s, ShapeMode::fill, 30, 130, 340, 450);  // interior, frame and beyond
+  drawRectangle(s, ShapeMode::Fill, 30, 130, 340, 450);  // interior, frame and beyond
   restorePlot(display);
   for (int y = 130; y <= 450; ++y) {
     for (int x = 30; x <= 340; ++x) {

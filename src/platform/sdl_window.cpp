@@ -421,9 +421,9 @@ class SdlGasWindow final : public GasWindow {
   // The pause, the pace, the end or the screen changed: the title and the
   // strip say so, and a strip over the picture shows for a moment.
   void statusChanged() {
-    const WindowPhase phase = finished_ ? WindowPhase::finished
-                              : paused_ ? WindowPhase::paused
-                                        : WindowPhase::running;
+    const WindowPhase phase = finished_ ? WindowPhase::Finished
+                              : paused_ ? WindowPhase::Paused
+                                        : WindowPhase::Running;
     composeStatusLine(phase, pacing_, statusLine_);
     std::fill(strip_.pixels.begin(), strip_.pixels.begin() + kScreenWidth * kStripRows,
               static_cast<std::uint8_t>(kBackground));

@@ -8,7 +8,7 @@
 
 namespace quendra {
 
-enum class WindowPhase { running, paused, finished };
+enum class WindowPhase { Running, Paused, Finished };
 
 // Writes the line into `line` (its capacity is reused: nothing is allocated
 // once it has held a line of this length).

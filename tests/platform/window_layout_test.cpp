@@ -72,16 +72,16 @@ TEST(WindowLayout, NewWindowTakesTheLargestWholeStepTheDesktopHolds) {
 TEST(WindowStatus, StripSaysPausedThePaceAndFinished) {
   PacingState pacing;
   std::string line;
-  composeStatusLine(WindowPhase::running, pacing, line);
+  composeStatusLine(WindowPhase::Running, pacing, line);
   EXPECT_EQ(line.rfind("1x ", 0), 0u) << line;
   EXPECT_NE(line.find("Space pause"), std::string::npos) << line;
   changeSpeed(pacing, 1);
-  composeStatusLine(WindowPhase::paused, pacing, line);
+  composeStatusLine(WindowPhase::Paused, pacing, line);
   EXPECT_EQ(line.rfind("paused at 2x ", 0), 0u) << line;
   toggleFullSpeed(pacing);
-  composeStatusLine(WindowPhase::running, pacing, line);
+  composeStatusLine(WindowPhase::Running, pacing, line);
   EXPECT_EQ(line.rfind("full speed ", 0), 0u) << line;
-  composeStatusLine(WindowPhase::finished, pacing, line);
+  composeStatusLine(WindowPhase::Finished, pacing, line);
   EXPECT_EQ(line.rfind("finished: press any key", 0), 0u) << line;
   // The longest line fits the strip at the letters' advance.
   EXPECT_LE(static_cast<int>(line.size()) * 6, 640 - 12);

@@ -26,14 +26,14 @@ void derivePhysicalModel(const RunParameters& parameters, PhysicalModel& model) 
   const double m = model.moleculeMass;
   const double d = model.diameter;
   const double V = model.volume;
-  constexpr double third = 0.3333333333333333;
+  constexpr double kThird = 0.3333333333333333;
 
   if (parameters.container == ContainerCube) {
-    const double L = std::pow(V, third);
+    const double L = std::pow(V, kThird);
     model.halfSize = L * 0.5;
     model.wallArea = model.halfSize * model.halfSize * 24;
   } else {
-    const double R = std::pow(V * 0.75 / pi, third);
+    const double R = std::pow(V * 0.75 / pi, kThird);
     model.halfSize = R;
     model.wallArea = R * pi * R * 4;
   }
@@ -71,8 +71,9 @@ void deriveStepping(const RunParameters& parameters, const MoleculeSet& molecule
   const double y = b * model.moleculeCountReal / model.volume;
   model.reducedDensity = y;
   // Hard-sphere virial series in Horner form; one coefficient is single precision.
-  constexpr double c2 = static_cast<double>(0.2869f);
-  model.contactFactor = ((((y * 0.0138 + 0.0386) * y + 0.11) * y + c2) * y + 0.625) * y + 1;
+  constexpr double kSquaredCoefficient = static_cast<double>(0.2869f);
+  model.contactFactor =
+      ((((y * 0.0138 + 0.0386) * y + 0.11) * y + kSquaredCoefficient) * y + 0.625) * y + 1;
   model.stepDistance = h * 0.2;
   if (y > 0.01) {
     model.stepDistance = model.rmsSpeed * 5 /

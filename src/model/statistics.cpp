@@ -20,18 +20,18 @@ double lowerGammaSeries(double a, double x) {
 
 // Regularised upper incomplete gamma Q(a, x) by its continued fraction, for x >= a + 1.
 double upperGammaFraction(double a, double x) {
-  constexpr double tiny = 1e-300;
+  constexpr double kTiny = 1e-300;
   double b = x + 1.0 - a;
-  double c = 1.0 / tiny;
+  double c = 1.0 / kTiny;
   double d = 1.0 / b;
   double h = d;
   for (int i = 1; i < 1000; ++i) {
     const double an = -i * (i - a);
     b += 2.0;
     d = an * d + b;
-    if (std::fabs(d) < tiny) d = tiny;
+    if (std::fabs(d) < kTiny) d = kTiny;
     c = b + an / c;
-    if (std::fabs(c) < tiny) c = tiny;
+    if (std::fabs(c) < kTiny) c = kTiny;
     d = 1.0 / d;
     const double delta = d * c;
     h *= delta;

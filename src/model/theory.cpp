@@ -43,11 +43,11 @@ double contactValue(double eta) {
 }
 
 double speedyCrystalZ(double eta) {
-  constexpr double a = 0.5921;
-  constexpr double b = 0.7072;
-  constexpr double c = 0.601;
+  constexpr double kA = 0.5921;
+  constexpr double kB = 0.7072;
+  constexpr double kC = 0.601;
   const double z = eta / 0.7405;
-  return 3 / (1 - z) - a * (z - b) / (z - c);
+  return 3 / (1 - z) - kA * (z - kB) / (z - kC);
 }
 
 Phase phaseFromZ(double eta, double measuredZ) {

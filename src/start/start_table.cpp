@@ -50,16 +50,16 @@ constexpr void emitRuleA(std::array<StartPoint, Size>& points, int& next, int hi
 // The 3 x 3 x 3-cell lattice walks its minimum faces partly in ascending order.
 template <std::size_t Size>
 constexpr void emitRuleB(std::array<StartPoint, Size>& points, int& next) {
-  constexpr SumCondition even = SumCondition::Even;
+  constexpr SumCondition kEven = SumCondition::Even;
   for (int z = 6; z >= 1; --z)
     for (int y = 6; y >= 1; --y)
-      for (int x = 6; x >= 1; --x) emit(points, next, even, 1.0, x, y, z);
+      for (int x = 6; x >= 1; --x) emit(points, next, kEven, 1.0, x, y, z);
   for (int z = 6; z >= 1; --z) {
-    for (int y = 6; y >= 0; --y) emit(points, next, even, 1.0, 0, y, z);
-    for (int x = 1; x <= 6; ++x) emit(points, next, even, 1.0, x, 0, z);
+    for (int y = 6; y >= 0; --y) emit(points, next, kEven, 1.0, 0, y, z);
+    for (int x = 1; x <= 6; ++x) emit(points, next, kEven, 1.0, x, 0, z);
   }
   for (int y = 6; y >= 0; --y)
-    for (int x = 0; x <= 6; ++x) emit(points, next, even, 1.0, x, y, 0);
+    for (int x = 0; x <= 6; ++x) emit(points, next, kEven, 1.0, x, y, 0);
 }
 
 constexpr StartTable buildStartTable() {

@@ -68,7 +68,9 @@ Estimate blockEstimate(const std::vector<double>& values, double central) {
   return {central, meanAndStandardError(values).standardError};
 }
 
-void fillHistogram(SpeedHistogram& h, double samples, double mostProbable) {
+}  // namespace
+
+void completeSpeedHistogram(SpeedHistogram& h, double samples, double mostProbable) {
   h.binWidth = mostProbable * 0.2;
   double total = 0;
   for (int k = 0; k < kSpeedBins; ++k) {
@@ -98,8 +100,6 @@ void fillHistogram(SpeedHistogram& h, double samples, double mostProbable) {
   h.degreesOfFreedom = static_cast<int>(expected.size()) - 1;
   h.pValue = chiSquareTail(h.chiSquare, h.degreesOfFreedom);
 }
-
-}  // namespace
 
 FastGasConfig defaultFastGasConfig() {
   return FastGasConfig{};
@@ -451,7 +451,8 @@ void measure(const AveragedRun& run, const GasState& gas, double edge, double ti
     result.rmsSpeed = scaled(blockEstimate(rmsSpeed, rmsSum / snapshots), speedUnit);
   }
   SpeedHistogram& histogram = result.histogram;
-  fillHistogram(histogram, n * static_cast<double>(histogram.snapshots), theory.mostProbableSpeed);
+  completeSpeedHistogram(histogram, n * static_cast<double>(histogram.snapshots),
+                         theory.mostProbableSpeed);
 }
 
 }  // namespace

@@ -80,6 +80,11 @@ struct SpeedHistogram {
   double pValue = 0;
 };
 
+// Fills in the bin width, the Maxwell-Boltzmann counts of `samples` speeds
+// and the chi-square test of the observed counts against them (the fast tail
+// pooled until a group expects at least five).
+void completeSpeedHistogram(SpeedHistogram& histogram, double samples, double mostProbableSpeed);
+
 struct FastGasTheory {
   double packingFraction = 0;
   double volume = 0;         // m^3

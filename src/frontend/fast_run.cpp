@@ -82,9 +82,8 @@ int runFastFrontEnd(const FrontEndRequest& request) {
                                   : kPi / 6 * c.diameter * c.diameter * c.diameter *
                                         figures.molecules / c.packingFraction;
     figures.idealPressure = figures.molecules * kBoltzmann * c.temperature / figures.volume;
-    figures.hardSpherePressure =
-        figures.idealPressure *
-        hardSphereZ(packingFraction(figures.molecules, c.diameter, figures.volume));
+    // The hard spheres of the table: those of this box.
+    figures.hardSpherePressure = result.theory.predictedPressure;
     figures.measuredPressure = result.pressure.value;
     figures.simulatedTime = result.simulatedTime;
     std::fputs(everydayUnitsLines(figures).c_str(), stdout);

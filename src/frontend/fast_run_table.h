@@ -10,6 +10,9 @@
 
 namespace quendra {
 
+// The run as the figures of the table both engines print.
+TableFigures fastTableFigures(const fast::FastGasResult& result);
+
 // The rows in print order.
 std::vector<ResultRow> fastResultRows(const fast::FastGasResult& result);
 

@@ -18,6 +18,7 @@
 #include "frontend/progress_line.h"
 #include "frontend/readout_log.h"
 #include "frontend/result_table.h"
+#include "frontend/run_blocks.h"
 #include "frontend/screen_preparation.h"
 #include "io/atomic_file.h"
 #include "model/printable_text.h"
@@ -113,14 +114,18 @@ void announceHost(RunHost& host, const FrontEndRequest& request, const RunParame
   }
 }
 
-// The host's services with the run's clock, its stop, its readout log and
-// its progress line.
+// The host's services with the run's clock, its stop, its readout log, the
+// blocks that give the table its error bars, and its progress line.
 HostServices servicesOf(RunHost& host, const FrontEndRequest& request,
-                        const ClockReading& startClock, ReadoutLog& log, ProgressLine& progress) {
+                        const ClockReading& startClock, ReadoutLog& log, RunBlocks& blocks,
+                        ProgressLine& progress) {
   HostServices services = host.services();
   services.readClock = [startClock] { return startClock; };
   if (request.stopAfter > 0) services.pollKey = escapeAtPoll(request.stopAfter, services.pollKey);
-  if (log.isOpen()) services.afterReadout = [&log](const RunState& s) { log.record(s); };
+  services.afterReadout = [&log, &blocks](const RunState& s) {
+    if (log.isOpen()) log.record(s);
+    recordReadout(blocks, s);
+  };
   if (progress.enabled) {
     services.afterCycle = [&progress](const RunState& s) {
       showProgress(progress, s, secondsNow());
@@ -197,14 +202,16 @@ int finishOutputs(const RunState& state, const FrontEndRequest& request, bool ha
 
 // The table of this run, from memory: the file in the working directory may
 // already be another run's. Returns 1 when the run's own file does not read.
-int printTable(const RunState& state, const FrontEndRequest& request, int askedSeed, int seed) {
+int printTable(const RunState& state, const RunBlocks& blocks, const FrontEndRequest& request,
+               int askedSeed, int seed) {
   std::string reason;
   const std::optional<ResultFile> result = parseResultFile(resultFileText(state), reason);
   if (!result) {
     std::fprintf(stderr, "quendra: %s\n", reason.c_str());
     return 1;
   }
-  std::fputs(resultTable(*result).c_str(), stdout);
+  const RunErrors errors = runErrors(blocks, state);
+  std::fputs(resultTable(*result, &errors).c_str(), stdout);
   if (request.everydayUnits) {
     EverydayFigures figures;
     figures.molecules = result->setUp[0];
@@ -212,9 +219,8 @@ int printTable(const RunState& state, const FrontEndRequest& request, int askedS
     figures.diameter = result->setUp[2];
     figures.volume = result->setUp[4];
     figures.idealPressure = result->theory[0];
-    figures.hardSpherePressure =
-        result->theory[0] *
-        hardSphereZ(packingFraction(figures.molecules, figures.diameter, figures.volume));
+    // The hard spheres of the table: those of this box.
+    figures.hardSpherePressure = exactTableFigures(*result).predictedPressure;
     figures.measuredPressure = result->measured[1];
     figures.simulatedTime = result->measured[4];
     std::fputs(everydayUnitsLines(figures).c_str(), stdout);
@@ -261,7 +267,8 @@ int runExactFrontEnd(const FrontEndRequest& request) {
   ProgressLine progress;
   progress.enabled = runnable && window == nullptr && isatty(STDERR_FILENO) != 0;
   progress.startTime = secondsNow();
-  HostServices services = servicesOf(host, request, startClock, log, progress);
+  auto blocks = std::make_unique<RunBlocks>();
+  HostServices services = servicesOf(host, request, startClock, log, *blocks, progress);
 
   AnimationRecording animation;
   if (runnable && !request.gifPath.empty()) {
@@ -286,7 +293,7 @@ int runExactFrontEnd(const FrontEndRequest& request) {
   if (!runnable || outcome.exitStatus != 0) return outcome.exitStatus;
 
   status |= finishOutputs(*state, request, window != nullptr, log, animation);
-  status |= printTable(*state, request, read.parameters.seed, seed);
+  status |= printTable(*state, *blocks, request, read.parameters.seed, seed);
   std::fflush(stdout);
   if (window != nullptr) window->holdFinalScreen(state->display.surface);
   return status;

@@ -33,7 +33,7 @@ double volumeForDensity(double molecules, double molesPerLitre);
 struct EverydayFigures {
   double temperature = 0;        // K
   double idealPressure = 0;      // Pa, kinetic theory
-  double hardSpherePressure = 0; // Pa, the hard-sphere equation of state
+  double hardSpherePressure = 0; // Pa, hard spheres in this box, as the table has them
   double measuredPressure = 0;   // Pa, from the virial
   double simulatedTime = 0;      // s
   double diameter = 0;           // m

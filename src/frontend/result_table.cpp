@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "frontend/run_blocks.h"
 #include "model/molecule_set.h"
 #include "model/physical_model.h"
 #include "model/run_parameters.h"
@@ -111,72 +112,126 @@ std::optional<ResultFile> parseResultFile(std::string_view text, std::string& re
   return result;
 }
 
+namespace {
 
-std::vector<ResultRow> resultRows(const ResultFile& r) {
-  const bool collisions = r.switches[4] == PairCollisionsOn;
-  const bool walls = r.switches[9] == BoundaryReflecting;
-  const double time = r.measured[4];
-  const PhysicalModel model = hardSphereModel(r);
-  const double eta = packingFractionOf(model);
-  const double idealPressure = r.theory[0];
-  // Between walls the hard spheres are those of this box: the walls cut the
-  // collision shell and move molecules out of the middle (docs/walled-box.md).
-  const WalledBox box{
-      r.switches[3] == ContainerSphere ? WalledShape::Sphere : WalledShape::Cube,
-      (r.switches[3] == ContainerSphere ? 1.0 : 2.0) * model.halfSize / model.diameter};
-  const double collisionFactor = walls ? walledCollisionFactor(box, eta) : 1.0;
-  const double z = walledZ(hardSphereZ(eta), collisionFactor);
-
-  auto row = [](std::string quantity, double theory, std::optional<double> hardSphere,
-                std::optional<double> measured) {
-    ResultRow result{std::move(quantity), theory, hardSphere, measured, std::nullopt, std::nullopt};
-    const double reference = hardSphere.value_or(theory);
-    if (measured && reference != 0 && std::isfinite(*measured) && std::isfinite(reference)) {
-      result.differencePercent = (*measured - reference) / reference * 100;
+ResultRow tableRow(std::string quantity, double theory, std::optional<double> hardSphere,
+                   std::optional<MeasuredFigure> measured) {
+  ResultRow row{std::move(quantity), theory,       hardSphere,  std::nullopt,
+                std::nullopt,        std::nullopt, std::nullopt};
+  if (!measured) return row;
+  row.measured = measured->value;
+  row.measuredError = measured->error;
+  const double reference = hardSphere.value_or(theory);
+  if (reference != 0 && std::isfinite(measured->value) && std::isfinite(reference)) {
+    row.differencePercent = (measured->value - reference) / reference * 100;
+    if (measured->error && *measured->error > 0) {
+      row.differenceErrors = (measured->value - reference) / *measured->error;
     }
-    return result;
+  }
+  return row;
+}
+
+}  // namespace
+
+std::vector<ResultRow> tableRows(const TableFigures& f) {
+  // Molecules that pass through each other are an ideal gas: no hard-sphere
+  // column, no collisions and a mean speed that never changes.
+  const bool c = f.collisions;
+  auto predicted = [c](double value) { return c ? std::optional<double>(value) : std::nullopt; };
+  auto measured = [c](const MeasuredFigure& value) {
+    return c ? std::optional<MeasuredFigure>(value) : std::nullopt;
   };
-  std::optional<double> noValue;
-  std::vector<ResultRow> rows;
-  // Molecules that pass through each other are an ideal gas. With periodic
-  // boundaries the momentum carried through the faces is the kinetic part of
-  // the pressure alone: the collision virial, the virial pressure less the
-  // ideal pressure it starts from, is added to it.
-  const std::optional<double> pressureHs =
-      collisions ? std::optional<double>(idealPressure * z) : noValue;
-  const double boundaryPressure =
-      walls ? r.measured[0] : r.measured[0] + (r.measured[1] - idealPressure);
-  rows = {
-      row(walls ? "pressure from wall hits (Pa)" : kFullFacePressure, idealPressure, pressureHs,
-          boundaryPressure),
-      row("pressure from the virial (Pa)", idealPressure, pressureHs, r.measured[1]),
-      row("collisions per second", r.theory[4],
-          collisions ? std::optional<double>(r.theory[4] * contactValue(eta) * collisionFactor)
-                     : noValue,
-          collisions ? std::optional<double>(r.measured[3] / time) : noValue),
-      // The wall is hit as often as its pressure says: the hard-sphere factor applies.
-      row(walls ? "wall hits per second" : "face crossings per second", r.theory[5],
-          collisions && walls ? std::optional<double>(r.theory[5] * z) : noValue,
-          r.measured[2] / time),
-      row("mean speed, time-averaged (m/s)", r.theory[2], noValue,
-          collisions ? std::optional<double>(r.measured[5]) : noValue),
+  std::vector<ResultRow> rows = {
+      tableRow(f.walls ? "pressure from wall hits (Pa)" : kFullFacePressure, f.idealPressure,
+               predicted(f.predictedPressure), f.boundaryPressure),
+      tableRow("pressure from the virial (Pa)", f.idealPressure, predicted(f.predictedPressure),
+               f.virialPressure),
+      tableRow("Z = PV/(NkT) from the virial", 1.0, predicted(f.predictedZ), f.z),
+      tableRow("collisions per second", f.idealCollisionRate, predicted(f.predictedCollisionRate),
+               measured(f.collisionRate)),
+      // The faces of a periodic box are crossed at the ideal rate at any
+      // density; a wall is hit as often as its pressure says.
+      tableRow(f.walls ? "wall hits per second" : "face crossings per second", f.idealWallHitRate,
+               predicted(f.predictedWallHitRate), f.wallHitRate),
+      // The speeds of hard spheres in equilibrium are Maxwell-Boltzmann at
+      // any density and next to any wall.
+      tableRow("mean speed, time-averaged (m/s)", f.theoryMeanSpeed, predicted(f.theoryMeanSpeed),
+               measured(f.meanSpeed)),
   };
-  if (collisions && idealPressure > 0) {
-    if (auto crystal = crystalBranchRow(eta, r.measured[1] / idealPressure, noValue)) {
+  if (c) {
+    if (auto crystal = crystalBranchRow(f.packingFraction, f.z.value, f.z.error)) {
       rows.push_back(*crystal);
     }
   }
   return rows;
 }
 
+std::string tableText(const TableFigures& f) {
+  const std::vector<ResultRow> rows = tableRows(f);
+  std::string text = resultRowsText(rows);
+  text += resultLegend(f.walls, f.collisions, f.blocks);
+  if (f.collisions && std::isfinite(f.z.value)) text += phaseLines(f.packingFraction, f.z.value);
+  return text;
+}
+
+TableFigures exactTableFigures(const ResultFile& r, const RunErrors* errors) {
+  TableFigures f;
+  f.collisions = r.switches[4] == PairCollisionsOn;
+  f.walls = r.switches[9] == BoundaryReflecting;
+  const double time = r.measured[4];
+  const PhysicalModel model = hardSphereModel(r);
+  const double eta = packingFractionOf(model);
+  f.packingFraction = eta;
+  f.idealPressure = r.theory[0];
+  f.idealCollisionRate = r.theory[4];
+  f.idealWallHitRate = r.theory[5];
+  f.theoryMeanSpeed = r.theory[2];
+  // Between walls the hard spheres are those of this box: the walls cut the
+  // collision shell and move molecules out of the middle (docs/walled-box.md).
+  const WalledBox box{
+      r.switches[3] == ContainerSphere ? WalledShape::Sphere : WalledShape::Cube,
+      (r.switches[3] == ContainerSphere ? 1.0 : 2.0) * model.halfSize / model.diameter};
+  const double collisionFactor = f.walls ? walledCollisionFactor(box, eta) : 1.0;
+  f.predictedZ = walledZ(hardSphereZ(eta), collisionFactor);
+  f.predictedPressure = f.idealPressure * f.predictedZ;
+  f.predictedCollisionRate = r.theory[4] * contactValue(eta) * collisionFactor;
+  f.predictedWallHitRate = f.walls ? r.theory[5] * f.predictedZ : r.theory[5];
+
+  const bool withErrors = errors != nullptr && errors->blocks >= kFewestRunBlocks;
+  auto error = [withErrors](const std::optional<double>& e) {
+    return withErrors ? e : std::nullopt;
+  };
+  if (withErrors) f.blocks = errors->blocks;
+  // With periodic boundaries the momentum carried through the faces is the
+  // kinetic part of the pressure alone: the collision virial, the virial
+  // pressure less the ideal pressure it starts from, is added to it.
+  f.boundaryPressure = {f.walls ? r.measured[0] : r.measured[0] + (r.measured[1] - f.idealPressure),
+                        error(errors == nullptr ? std::nullopt
+                              : f.walls         ? errors->wallPressure
+                                                : errors->facesPlusVirialPressure)};
+  f.virialPressure = {r.measured[1], error(errors ? errors->virialPressure : std::nullopt)};
+  const bool idealShown = f.idealPressure > 0 && std::isfinite(f.idealPressure);
+  f.z = {idealShown ? r.measured[1] / f.idealPressure : std::numeric_limits<double>::quiet_NaN(),
+         std::nullopt};
+  if (f.virialPressure.error && idealShown) {
+    f.z.error = *f.virialPressure.error / f.idealPressure;
+  }
+  f.collisionRate = {r.measured[3] / time, error(errors ? errors->collisionRate : std::nullopt)};
+  f.wallHitRate = {r.measured[2] / time, error(errors ? errors->wallHitRate : std::nullopt)};
+  f.meanSpeed = {r.measured[5], error(errors ? errors->meanSpeed : std::nullopt)};
+  return f;
+}
+
+std::vector<ResultRow> resultRows(const ResultFile& r, const RunErrors* errors) {
+  return tableRows(exactTableFigures(r, errors));
+}
+
 std::optional<ResultRow> crystalBranchRow(double eta, double measuredZ,
                                           std::optional<double> measuredError) {
   if (eta < kFreezingPackingFraction) return std::nullopt;
   const double crystalZ = speedyCrystalZ(eta);
-  ResultRow row{
-      "Z = PV/(NkT), crystal (Speedy)", 1.0, crystalZ, measuredZ, std::nullopt, measuredError};
-  if (std::isfinite(measuredZ)) row.differencePercent = (measuredZ - crystalZ) / crystalZ * 100;
-  return row;
+  return tableRow("Z = PV/(NkT), crystal (Speedy)", 1.0, crystalZ,
+                  MeasuredFigure{measuredZ, measuredError});
 }
 
 std::string phaseLines(double eta, double measuredZ) {
@@ -198,43 +253,35 @@ std::string phaseLines(double eta, double measuredZ) {
 }
 
 std::string resultRowsText(std::span<const ResultRow> rows) {
-  bool errors = false;
-  for (const ResultRow& row : rows) errors = errors || row.measuredError.has_value();
-  // The error column sits between the measurement and the difference.
-  auto errorColumn = [errors](const char* text) {
-    char field[32] = "";
-    if (errors) std::snprintf(field, sizeof field, " %10s", text);
-    return std::string(field);
-  };
+  constexpr const char* kLayout = "%-33s %12s %13s %12s %10s %11s %10s\n";
   std::string table;
-  char line[200];
-  std::snprintf(line, sizeof line, "%-33s %12s %12s %12s%s %11s\n", "", "kinetic", "hard", "",
-                errorColumn("standard").c_str(), "difference");
+  char line[240];
+  std::snprintf(line, sizeof line, kLayout, "", "kinetic", "hard spheres", "", "standard",
+                "difference", "difference");
   table += line;
-  std::snprintf(line, sizeof line, "%-33s %12s %12s %12s%s %11s\n", "quantity", "theory", "spheres",
-                "measured", errorColumn("error").c_str(), "(per cent)");
+  std::snprintf(line, sizeof line, kLayout, "quantity", "theory", "in this box", "measured",
+                "error", "(per cent)", "(errors)");
   table += line;
   for (const ResultRow& row : rows) {
-    std::string difference = "-";
+    char percent[32] = "-";
     if (row.differencePercent) {
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%+.2f", *row.differencePercent);
-      difference = buffer;
+      std::snprintf(percent, sizeof percent, "%+.2f", *row.differencePercent);
     }
+    char errors[32] = "-";
+    if (row.differenceErrors) std::snprintf(errors, sizeof errors, "%+.1f", *row.differenceErrors);
     char error[32] = "-";
     if (row.measuredError) std::snprintf(error, sizeof error, "%.2E", *row.measuredError);
-    std::snprintf(line, sizeof line, "%-33s %12s %12s %12s%s %11s\n", row.quantity.c_str(),
-                  number(row.theory).c_str(),
+    std::snprintf(line, sizeof line, kLayout, row.quantity.c_str(), number(row.theory).c_str(),
                   row.hardSphere ? number(*row.hardSphere).c_str() : "-",
-                  row.measured ? number(*row.measured).c_str() : "-", errorColumn(error).c_str(),
-                  difference.c_str());
+                  row.measured ? number(*row.measured).c_str() : "-", error, percent, errors);
     table += line;
   }
   return table;
 }
 
-std::string resultLegend(bool walls, bool collisions) {
-  std::string legend = "hard spheres: ";
+std::string resultLegend(bool walls, bool collisions, int blocks) {
+  std::string legend = "kinetic theory: the ideal gas, point molecules at this density\n";
+  legend += "hard spheres in this box: ";
   if (!collisions) {
     legend += "none, the molecules pass through each other";
   } else if (walls) {
@@ -245,19 +292,21 @@ std::string resultLegend(bool walls, bool collisions) {
   } else {
     legend += "the bulk fluid (Kolafa-Labik-Malijevsky)";
   }
-  return legend +
-         "\ndifference: measured against hard spheres, against kinetic theory where they "
-         "have no value\n";
+  legend += "\nstandard error: ";
+  if (blocks > 0) {
+    legend += "from the spread of " + std::to_string(blocks) + " blocks of the run";
+  } else {
+    legend += "none, the run is too short for blocks";
+  }
+  legend += collisions ? "\ndifference: measured minus hard spheres in this box, in per cent of "
+                         "it and in standard errors of the measurement\n"
+                       : "\ndifference: measured minus kinetic theory (an ideal gas), in per "
+                         "cent of it and in standard errors of the measurement\n";
+  return legend;
 }
 
-std::string resultTable(const ResultFile& r) {
-  const std::vector<ResultRow> rows = resultRows(r);
-  std::string table = resultRowsText(rows);
-  table += resultLegend(r.switches[9] == BoundaryReflecting, r.switches[4] == PairCollisionsOn);
-  if (r.switches[4] == PairCollisionsOn && r.theory[0] > 0 && std::isfinite(r.theory[0]) &&
-      std::isfinite(r.measured[1])) {
-    table += phaseLines(packingFractionOf(hardSphereModel(r)), r.measured[1] / r.theory[0]);
-  }
+std::string resultTable(const ResultFile& r, const RunErrors* errors) {
+  std::string table = tableText(exactTableFigures(r, errors));
   auto count = [](double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", value);

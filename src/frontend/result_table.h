@@ -50,21 +50,68 @@ inline constexpr const char* kFullFacePressure = "pressure, faces plus virial (P
 struct ResultRow {
   std::string quantity;
   double theory;
+  // Hard spheres in this box; what the difference is taken from where there
+  // is one, else kinetic theory (molecules that pass through each other).
   std::optional<double> hardSphere;
   std::optional<double> measured;
-  // Per cent from the hard-sphere value where there is one, else from theory.
   std::optional<double> differencePercent;
   std::optional<double> measuredError;  // standard error, where the run gives one
+  // The difference over the standard error, where there is both.
+  std::optional<double> differenceErrors;
+};
+
+// A measured figure and its standard error, where the run gives one.
+struct MeasuredFigure {
+  double value = 0;
+  std::optional<double> error;
+};
+
+// What the table of either engine is made of: both print the same rows in the
+// same words from it.
+struct TableFigures {
+  bool walls = true;
+  bool collisions = true;  // false: the molecules pass through each other
+  double packingFraction = 0;
+  int blocks = 0;  // behind the standard errors; 0 when there are none
+  // Kinetic theory: the ideal gas of point molecules at this density.
+  double idealPressure = 0;       // Pa
+  double idealCollisionRate = 0;  // per second, the whole gas
+  double idealWallHitRate = 0;    // per second, the whole wall (or the faces)
+  double theoryMeanSpeed = 0;     // m/s, Maxwell-Boltzmann
+  // Hard spheres in this box: between walls the walled-box prediction
+  // (model/walled_box.h), with periodic boundaries the bulk fluid.
+  double predictedZ = 0;
+  double predictedPressure = 0;       // Pa
+  double predictedCollisionRate = 0;  // per second
+  double predictedWallHitRate = 0;    // per second; the ideal rate for the faces
+  // Measured. The boundary's pressure: the walls', or with periodic
+  // boundaries the momentum through the faces plus the collision virial.
+  MeasuredFigure boundaryPressure;
+  MeasuredFigure virialPressure;
+  MeasuredFigure z;              // from the virial
+  MeasuredFigure collisionRate;  // not shown when the molecules pass through each other
+  MeasuredFigure wallHitRate;    // or face crossings
+  MeasuredFigure meanSpeed;      // time-averaged; not shown without collisions
 };
 
 // The rows of the table, in print order.
-std::vector<ResultRow> resultRows(const ResultFile& result);
+std::vector<ResultRow> tableRows(const TableFigures& figures);
+
+// The heading, the rows, the legend and, from freezing up, the phase.
+std::string tableText(const TableFigures& figures);
+
+// The simulator's run as table figures; the standard errors come from its
+// blocks when the run recorded them (frontend/run_blocks.h).
+struct RunErrors;
+TableFigures exactTableFigures(const ResultFile& result, const RunErrors* errors = nullptr);
+
+// The rows of the simulator's table, in print order.
+std::vector<ResultRow> resultRows(const ResultFile& result, const RunErrors* errors = nullptr);
 
 // The printed table, with a heading and the counts behind the rates.
-std::string resultTable(const ResultFile& result);
+std::string resultTable(const ResultFile& result, const RunErrors* errors = nullptr);
 
-// The heading and the rows of such a table; a column of standard errors
-// follows the measurements when a row has one.
+// The heading and the rows of such a table.
 std::string resultRowsText(std::span<const ResultRow> rows);
 
 // From freezing up, the row that sets the measured Z against the crystal
@@ -77,9 +124,9 @@ std::optional<ResultRow> crystalBranchRow(double eta, double measuredZ,
 // empty below freezing.
 std::string phaseLines(double eta, double measuredZ);
 
-// The legend under such a table: which hard spheres the column means (the
-// bulk fluid, this walled box, or none for molecules that pass through each
-// other) and what the difference is taken from.
-std::string resultLegend(bool walls, bool collisions);
+// The legend under such a table: what each column is, which hard spheres
+// (the bulk fluid, this walled box, or none for molecules that pass through
+// each other), and what the difference is taken from.
+std::string resultLegend(bool walls, bool collisions, int blocks);
 
 }  // namespace quendra

@@ -370,6 +370,7 @@ fast::FastGasResult sampleResult(fast::Boundary boundary) {
   fast::FastGasResult r;
   r.ok = true;
   r.config.boundary = boundary;
+  r.blocks = 20;
   r.theory.packingFraction = 0.2;
   r.theory.idealPressure = 1e7;
   r.theory.idealCollisionRate = 2e14;
@@ -410,10 +411,12 @@ TEST(FastRunTable, RowsSetEachFigureAndItsErrorAgainstHardSphereTheory) {
   EXPECT_NEAR(*periodic[2].differencePercent, (2.5 - z) / z * 100, 1e-9);
   EXPECT_DOUBLE_EQ(*periodic[3].hardSphere, 3e14);
   EXPECT_NEAR(*periodic[3].differencePercent, 10, 1e-9);
+  EXPECT_NEAR(*periodic[3].differenceErrors, (3.3e14 - 3e14) / 1e12, 1e-9);
   EXPECT_EQ(periodic[4].quantity, "face crossings per second");
-  EXPECT_FALSE(periodic[4].hardSphere);
-  EXPECT_FALSE(periodic[5].hardSphere);
+  EXPECT_DOUBLE_EQ(*periodic[4].hardSphere, 3e13) << "the faces are crossed at the ideal rate";
+  EXPECT_DOUBLE_EQ(*periodic[5].hardSphere, 400);
   EXPECT_EQ(*periodic[5].measuredError, 0.5);
+  EXPECT_NEAR(*periodic[5].differenceErrors, 2, 1e-9);
 
   const std::vector<ResultRow> walls = fastResultRows(sampleResult(fast::Boundary::Reflecting));
   EXPECT_EQ(walls[0].quantity, "pressure from wall hits (Pa)");
@@ -431,14 +434,69 @@ TEST(FastRunTable, RowsSetEachFigureAndItsErrorAgainstHardSphereTheory) {
   EXPECT_NE(fastResultTable(sampleResult(fast::Boundary::Periodic)).find("the bulk fluid"),
             std::string::npos);
 
-  // The error column appears only where a row has an error.
+  // A row without an error keeps the layout, with a dash for the error and
+  // for the difference in errors.
   const std::string table = fastResultTable(sampleResult(fast::Boundary::Periodic));
-  EXPECT_NE(table.find("standard"), std::string::npos);
   EXPECT_NE(table.find(" 1.00E+05 "), std::string::npos) << table;
+  EXPECT_NE(table.find("standard error: from the spread of 20 blocks"), std::string::npos) << table;
   std::vector<ResultRow> plain = walls;
-  for (ResultRow& row : plain) row.measuredError.reset();
-  EXPECT_EQ(resultRowsText(plain).find("standard"), std::string::npos);
-  EXPECT_EQ(lines(resultRowsText(plain))[2].size() + 11, lines(resultRowsText(walls))[2].size());
+  for (ResultRow& row : plain) {
+    row.measuredError.reset();
+    row.differenceErrors.reset();
+  }
+  EXPECT_EQ(lines(resultRowsText(plain))[2].size(), lines(resultRowsText(walls))[2].size());
+  const std::string row = lines(resultRowsText(plain))[2];
+  EXPECT_NE(row.find(" 1.0000E+07          - "), std::string::npos) << row;
+  EXPECT_EQ(row.substr(row.size() - 11), "          -") << row;
+}
+
+// Both engines print one table: for a walled and a periodic gas their rows
+// and legends say the same things in the same words.
+TEST(FastRunTable, TheExactAndTheFastTableHaveTheSameRowsAndWords) {
+  // A result file of the simulator: 200 argon molecules, collisions on; the
+  // last switch is the boundary.
+  const std::string lines234 =
+      "   .200000E+03  .300000E+03  .340000E-09  .663363E-25  .823181E-25  .217427E-08\r\n"
+      "   .100630E+08  .187318E+06  .398748E+03  .432802E+03  .497570E+14  .274990E+14\r\n"
+      "   .120270E+08  .120100E+08  .318200E+04  .473800E+04  .963850E-10  .401810E+03\r\n";
+  struct Case {
+    fast::Boundary boundary;
+    const char* line1;
+  };
+  const Case cases[] = {
+      {fast::Boundary::Reflecting,
+       "    200     2     1     1     2     1   200     3     1     1\r\n"},
+      {fast::Boundary::Periodic,
+       "    200     2     1     1     2     1   200     3     1     2\r\n"},
+  };
+  auto legend = [](const std::string& table) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines(table)) {
+      for (const char* start : {"kinetic theory:", "hard spheres in this box:", "difference:"}) {
+        if (line.starts_with(start)) kept.push_back(line);
+      }
+    }
+    return kept;
+  };
+  for (const Case& c : cases) {
+    std::string reason;
+    const auto file = parseResultFile(std::string(c.line1) + lines234, reason);
+    ASSERT_TRUE(file) << reason;
+    const std::vector<ResultRow> exact = resultRows(*file);
+    const std::vector<ResultRow> fastRows = fastResultRows(sampleResult(c.boundary));
+    ASSERT_EQ(exact.size(), fastRows.size());
+    for (size_t k = 0; k < exact.size(); ++k) {
+      EXPECT_EQ(exact[k].quantity, fastRows[k].quantity);
+      EXPECT_EQ(exact[k].hardSphere.has_value(), fastRows[k].hardSphere.has_value())
+          << exact[k].quantity;
+    }
+    const std::string exactTable = resultTable(*file);
+    const std::string fastTable = fastResultTable(sampleResult(c.boundary));
+    EXPECT_EQ(lines(exactTable)[0], lines(fastTable)[0]);
+    EXPECT_EQ(lines(exactTable)[1], lines(fastTable)[1]);
+    EXPECT_EQ(legend(exactTable), legend(fastTable));
+    EXPECT_EQ(legend(exactTable).size(), 3u) << exactTable;
+  }
 }
 
 TEST(FastRunTable, AboveFreezingTheCrystalBranchAndThePhaseAreShown) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +206,22 @@ TEST_F(FrontEndRun, WithoutOptionsOrDisplayTheDefaultGasEndsAndSavesItsScreen) {
   const auto result = parseResultFile(fileText(kResultFileName), reason);
   ASSERT_TRUE(result) << reason;
   EXPECT_GT(result->measured[3], 10 * result->switches[0]) << "many collisions per molecule";
+  // The table has error bars from the blocks of the run, on every row.
+  EXPECT_NE(out_.find("standard error: from the spread of 25 blocks of the run"),
+            std::string::npos)
+      << out_;
+  const std::vector<std::string> printed = lines(out_);
+  const auto first = std::find_if(printed.begin(), printed.end(), [](const std::string& line) {
+    return line.starts_with("pressure from wall hits (Pa)");
+  });
+  ASSERT_NE(first, printed.end()) << out_;
+  for (auto row = first; row != first + 6; ++row) {
+    std::istringstream split(*row);
+    const std::vector<std::string> words{std::istream_iterator<std::string>(split), {}};
+    ASSERT_GE(words.size(), 4u) << *row;
+    EXPECT_NE(words[words.size() - 3], "-") << "a standard error: " << *row;
+    EXPECT_NE(words.back(), "-") << "a difference in standard errors: " << *row;
+  }
 }
 
 TEST_F(FrontEndRun, ABadOptionEndsWithStatusTwoAndNoRun) {

@@ -100,18 +100,29 @@ TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
   EXPECT_NEAR(*rows[1].measured, 0.1201e8, 1e-3);
   // Collision rate: theory times the contact value (Z - 1) / (4 eta) of the
   // same equation of state, as the fast engine's table has it, and the factor.
+  // Z from the virial, as the fast engine's table has it.
+  EXPECT_EQ(rows[2].quantity, "Z = PV/(NkT) from the virial");
+  EXPECT_NEAR(*rows[2].hardSphere, zBox, 1e-12);
+  EXPECT_NEAR(*rows[2].measured, 0.1201e8 / 0.10063e8, 1e-12);
   const double contact = (z - 1) / (4 * eta);
-  EXPECT_NEAR(*rows[2].hardSphere, 0.49757e14 * contact * factor, 1e3);
-  EXPECT_NEAR(*rows[2].measured, 4738 / 0.96385e-10, 1e3);
-  EXPECT_NEAR(*rows[3].hardSphere, 0.27499e14 * zBox, 1e3);
-  EXPECT_FALSE(rows[4].hardSphere);
-  EXPECT_NEAR(*rows[4].differencePercent, (401.81 / 398.748 - 1) * 100, 1e-9);
+  EXPECT_NEAR(*rows[3].hardSphere, 0.49757e14 * contact * factor, 1e3);
+  EXPECT_NEAR(*rows[3].measured, 4738 / 0.96385e-10, 1e3);
+  EXPECT_NEAR(*rows[4].hardSphere, 0.27499e14 * zBox, 1e3);
+  // Hard spheres in equilibrium have Maxwell-Boltzmann speeds at any density.
+  EXPECT_DOUBLE_EQ(*rows[5].hardSphere, 398.748);
+  EXPECT_NEAR(*rows[5].differencePercent, (401.81 / 398.748 - 1) * 100, 1e-9);
+  // Without blocks there are no standard errors and no difference in them.
+  for (const ResultRow& row : rows) {
+    EXPECT_FALSE(row.measuredError) << row.quantity;
+    EXPECT_FALSE(row.differenceErrors) << row.quantity;
+  }
 
   const std::string table = resultTable(result);
   for (const char* text :
        {"kinetic", "hard", "measured", "pressure from wall hits (Pa)", "collisions per second",
-        "1.0063E+07", "+0.77", "3182 wall hits", "4738 collisions", "hard spheres: this walled box",
-        "difference: measured against hard spheres"}) {
+        "1.0063E+07", "+0.77", "3182 wall hits", "4738 collisions",
+        "hard spheres in this box: this walled box", "standard error: none",
+        "difference: measured minus hard spheres in this box"}) {
     EXPECT_NE(table.find(text), std::string::npos) << text;
   }
 }
@@ -125,8 +136,8 @@ TEST(ResultTable, TheSphereCutsTheCollisionShellByItsOwnShare) {
   const double eta = 3.141592653589793 * 0.34e-9 * 0.34e-9 * 0.34e-9 * 200 / (6 * 0.823181e-25);
   const double x = 0.34e-9 / 0.217427e-8;
   const double factor = 1 - 0.75 * x + x * x * x / 16 - 99.0 / 80 * eta * 3 * x;
-  ASSERT_TRUE(rows[2].hardSphere);
-  EXPECT_NEAR(*rows[2].hardSphere, 0.49757e14 * contactValue(eta) * factor, 1e3);
+  ASSERT_TRUE(rows[3].hardSphere);
+  EXPECT_NEAR(*rows[3].hardSphere, 0.49757e14 * contactValue(eta) * factor, 1e3);
   EXPECT_NEAR(*rows[0].hardSphere, 0.10063e8 * (1 + (hardSphereZ(eta) - 1) * factor), 1);
 }
 
@@ -137,9 +148,11 @@ TEST(ResultTable, MoleculesPassingThroughEachOtherAreAnIdealGas) {
       withLine1("    200     2     1     1     1     1   200     3     1     1\r\n"), reason);
   const auto rows = resultRows(result);
   for (const ResultRow& row : rows) EXPECT_FALSE(row.hardSphere) << row.quantity;
-  EXPECT_FALSE(rows[2].measured);
-  EXPECT_FALSE(rows[4].measured);
+  EXPECT_FALSE(rows[3].measured);
+  EXPECT_FALSE(rows[5].measured);
   EXPECT_NEAR(*rows[0].differencePercent, (0.12027e8 / 0.10063e8 - 1) * 100, 1e-9);
+  EXPECT_NE(resultTable(result).find("difference: measured minus kinetic theory"),
+            std::string::npos);
 }
 
 TEST(ResultTable, AboveFreezingTheSmallGasIsSetAgainstTheCrystalToo) {
@@ -162,15 +175,15 @@ TEST(ResultTable, AboveFreezingTheSmallGasIsSetAgainstTheCrystalToo) {
   const auto result = parseResultFile(text, reason);
   ASSERT_TRUE(result) << reason;
   const auto rows = resultRows(*result);
-  ASSERT_EQ(rows.size(), 6u);
-  EXPECT_NEAR(*rows[5].hardSphere, speedyCrystalZ(0.6), 1e-4);
-  EXPECT_NEAR(*rows[5].measured, 15.4, 1e-4);
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_NEAR(*rows[6].hardSphere, speedyCrystalZ(0.6), 1e-4);
+  EXPECT_NEAR(*rows[6].measured, 15.4, 1e-4);
   const std::string table = resultTable(*result);
   EXPECT_NE(table.find("phase: crystal"), std::string::npos) << table;
   EXPECT_EQ(table.find("may be either"), std::string::npos) << table;
   // The thin gas of the file itself gets neither.
   const ResultFile thin = *parseResultFile(kResult, reason);
-  EXPECT_EQ(resultRows(thin).size(), 5u);
+  EXPECT_EQ(resultRows(thin).size(), 6u);
   EXPECT_EQ(resultTable(thin).find("phase:"), std::string::npos);
 }
 
@@ -185,8 +198,9 @@ TEST(ResultTable, PeriodicBoxesShowTheFullPressureAndCountFaceCrossings) {
   EXPECT_NEAR(*rows[0].measured, 0.12027e8 + (0.1201e8 - 0.10063e8), 1e-6);
   ASSERT_TRUE(rows[0].hardSphere && rows[1].hardSphere);
   EXPECT_DOUBLE_EQ(*rows[0].hardSphere, *rows[1].hardSphere);
-  EXPECT_EQ(rows[3].quantity, "face crossings per second");
-  EXPECT_FALSE(rows[3].hardSphere);
+  // The faces are crossed at the ideal rate at any density.
+  EXPECT_EQ(rows[4].quantity, "face crossings per second");
+  EXPECT_DOUBLE_EQ(*rows[4].hardSphere, 0.27499e14);
   const std::string table = resultTable(result);
   EXPECT_NE(table.find("3182 face crossings and 4738 collisions"), std::string::npos) << table;
   EXPECT_EQ(table.find("wall hits"), std::string::npos) << table;

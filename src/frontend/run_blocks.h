@@ -1,0 +1,86 @@
+// Error bars for the simulator's runs: the sums of the measurements at the
+// readouts, kept as blocks of the run, and the standard errors of the figures
+// the result file reports, from the spread of the blocks. Also the speeds of
+// the gas pooled now and then for the chi-square test of Maxwell-Boltzmann.
+//
+// Usage: recordReadout() from the run's readout hook, then runErrors() with
+// the state the run ended in. Allocates nothing while
+// the gas runs: a long run joins neighbouring blocks in pairs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "fastengine/fast_gas.h"
+
+namespace quendra {
+
+struct RunState;
+
+// The measurements summed from the start of the run.
+struct RunSums {
+  double time = 0;                // s
+  double wallPressureTime = 0;    // Pa s: the wall (or face) impulse as pressure, over time
+  double virialPressureTime = 0;  // Pa s: the collision virial's part of the pressure
+  double collisions = 0;
+  double wallHits = 0;     // or face crossings
+  double speedTime = 0;    // m: the mean speed at each readout times the time it stands for
+  double speedWeight = 0;  // s: the time the mean speed stands for
+};
+
+// At most this many blocks; a run that fills them joins them in pairs, so
+// that a long run has between half as many and this many.
+inline constexpr int kMostRunBlocks = 40;
+// Fewer blocks give no error bars.
+inline constexpr int kFewestRunBlocks = 5;
+
+struct RunBlocks {
+  std::array<RunSums, kMostRunBlocks + 1> marks{};  // marks[0] is the start
+  int markCount = 1;
+  int readoutsPerBlock = 1;
+  int readoutsSinceMark = 0;
+  RunSums latest;  // at the last readout
+  // Speeds of every molecule, taken when the gas has had about ten collisions
+  // per molecule to forget its start and then every 2 N pair collisions
+  // (about four collisions of each molecule), so that a speed is not counted
+  // twice while it remembers itself.
+  fast::SpeedHistogram speeds;
+  double nextSnapshotAt = 0;  // pair collisions
+  double snapshotSpacing = 0;
+  double mostProbableSpeed = 0;  // m/s, of the theory; 0 before the first readout
+};
+
+// The sums of this state now.
+RunSums runSumsOf(const RunState& state, const RunSums& previous);
+
+// Called after every readout of the run; the first call readies the blocks
+// for the run's gas.
+void recordReadout(RunBlocks& blocks, const RunState& state);
+
+// The standard errors of the result file's figures; each is empty when the
+// run gave fewer than kFewestRunBlocks blocks.
+struct RunErrors {
+  int blocks = 0;
+  std::optional<double> wallPressure;    // Pa
+  std::optional<double> virialPressure;  // Pa
+  // Pa: with periodic boundaries the face flux plus the virial, block by block.
+  std::optional<double> facesPlusVirialPressure;
+  std::optional<double> collisionRate;  // per second
+  std::optional<double> wallHitRate;    // per second
+  std::optional<double> meanSpeed;      // m/s
+  // The pooled speeds against Maxwell-Boltzmann; no snapshots when the
+  // molecules pass through each other or the run was too short.
+  fast::SpeedHistogram speeds;
+};
+
+// The errors of a run that ended with `final` (the state after the run).
+RunErrors runErrors(const RunBlocks& blocks, const RunState& final);
+
+// The standard error of the ratio sum(x) / sum(t) from blocks that hold x
+// over a time t: sqrt(sum (x_i - R t_i)^2 / (B (B - 1))) / mean t. For equal
+// blocks this is the spread of the block averages over sqrt(B). Empty for
+// fewer than kFewestRunBlocks blocks.
+std::optional<double> ratioStandardError(const double* x, const double* t, int blocks);
+
+}  // namespace quendra

@@ -14,6 +14,7 @@
 namespace quendra::fast {
 
 inline constexpr int kHeapArity = 8;
+inline constexpr std::int32_t kHeapPrefetchFrom = 1024;  // 8 KB of keys
 
 struct AlignedKeysDeleter {
   void operator()(double* p) const { ::operator delete[](p, std::align_val_t{64}); }
@@ -78,9 +79,11 @@ inline void siftDown(EventHeap& heap, std::int32_t slot, std::int32_t id, double
     const std::int64_t first = static_cast<std::int64_t>(slot) * kHeapArity + 1;
     if (first >= heap.size) break;
     // All the grandchildren of a slot lie side by side: ask for them now, so
-    // that the next level down is on its way whichever child wins here.
+    // that the next level down is on its way whichever child wins here. A
+    // heap of up to kHeapPrefetchFrom slots sits in the first-level cache,
+    // where asking would only cost instructions.
     const std::int64_t grand = first * kHeapArity + 1;
-    if (grand < heap.size) {
+    if (heap.size > kHeapPrefetchFrom && grand < heap.size) {
       const double* keys = &heap.keys[static_cast<std::size_t>(grand) + kHeapArity - 1];
       const std::int32_t* ids = &heap.ids[static_cast<std::size_t>(grand)];
       for (int line = 0; line < kHeapArity; ++line) __builtin_prefetch(keys + line * kHeapArity);

@@ -89,8 +89,25 @@ int centresInReach(const GasState& g, std::int32_t i, std::uint32_t* found) {
   const int cx = cellCoordinate(packed, 0) + 1;
   const int cy = cellCoordinate(packed, 1) + 1;
   const int cz = cellCoordinate(packed, 2) + 1;
-  // First the 27 cells, their images and where i's centre lies as seen from
-  // each, with their slots asked for; then the centres they hold.
+  const double reachSquared = g.lists.reachSquared;
+  // How far the centre lies from the faces of its cell, squared, on each
+  // axis: a cell of the 27 whose nearest point is out of reach holds no
+  // neighbour and is left out, about a third of them. The slack covers the
+  // rounding of the cell a centre is filed in.
+  const double slack = 1e-9 * g.edge;
+  double gapSquared[3][3];
+  const double ownAt[3] = {own.x, own.y, own.z};
+  const int ownCell[3] = {cx - 1, cy - 1, cz - 1};
+  for (int a = 0; a < 3; ++a) {
+    const auto c = static_cast<std::size_t>(ownCell[a]);
+    const double below = std::max(0.0, ownAt[a] - g.bound[c] - slack);
+    const double above = std::max(0.0, g.bound[c + 1] - ownAt[a] - slack);
+    gapSquared[a][0] = below * below;
+    gapSquared[a][1] = 0;
+    gapSquared[a][2] = above * above;
+  }
+  // First the cells in reach, their images and where i's centre lies as
+  // seen from each, with their slots asked for; then the centres they hold.
   std::int32_t where[27];
   std::uint32_t image[27];
   double ox[27], oy[27], oz[27];
@@ -100,39 +117,48 @@ int centresInReach(const GasState& g, std::int32_t i, std::uint32_t* found) {
     const auto iz = static_cast<std::size_t>(cz + dz);
     const double az = own.z - g.shift[iz];
     const std::uint32_t imageZ = 9 * imageOf(g.shift[iz]);
+    const double gapZ = gapSquared[2][dz + 1];
     for (int dy = -1; dy <= 1; ++dy) {
       const auto iy = static_cast<std::size_t>(cy + dy);
+      const double gapYZ = gapSquared[1][dy + 1] + gapZ;
+      if (gapYZ > reachSquared) continue;
       const double ay = own.y - g.shift[iy];
       const std::uint32_t imageYZ = 3 * imageOf(g.shift[iy]) + imageZ;
       const std::int32_t row = g.partY[iy] + g.partZ[iz];
-      for (int dx = -1; dx <= 1; ++dx, ++cells) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (gapSquared[0][dx + 1] + gapYZ > reachSquared) continue;
         const auto ix = static_cast<std::size_t>(cx + dx);
         ox[cells] = own.x - g.shift[ix];
         oy[cells] = ay;
         oz[cells] = az;
         image[cells] = (imageOf(g.shift[ix]) + imageYZ) << kListIdBits;
-        where[cells] = g.partX[ix] + row;
-        prefetch(slots + where[cells] * kCellSlots);
+        where[cells] = (g.partX[ix] + row) * kCellSlots;
+        prefetch(slots + where[cells]);
+        ++cells;
       }
     }
   }
   const int capacity = g.lists.capacity;
-  const double reachSquared = g.lists.reachSquared;
+  const ListCentre* centres = g.lists.centres.data();
+  const std::int32_t* chain = g.lists.cellNext.data();
   int n = 0;
+  auto take = [&](int c, std::int32_t k) {
+    const ListCentre& other = centres[k];
+    const double rx = other.x - ox[c];
+    const double ry = other.y - oy[c];
+    const double rz = other.z - oz[c];
+    // Written whether or not it counts: a branch on the distance
+    // guesses wrong for one centre in four.
+    found[std::min(n, capacity)] = static_cast<std::uint32_t>(k) | image[c];
+    n += (rx * rx + ry * ry + rz * rz < reachSquared) & (k != i);
+  };
   for (int c = 0; c < cells; ++c) {
-    bool full = false;
-    forEachInCell(g, where[c], [&](std::int32_t k) {
-      const ListCentre& other = centreOf(g, k);
-      const double rx = other.x - ox[c];
-      const double ry = other.y - oy[c];
-      const double rz = other.z - oz[c];
-      // Written whether or not it counts: a branch on the distance
-      // guesses wrong for one centre in four.
-      found[std::min(n, capacity)] = static_cast<std::uint32_t>(k) | image[c];
-      n += (rx * rx + ry * ry + rz * rz < reachSquared) & (k != i);
-      full = full || n > capacity;
-    });
-    if (full) return -1;
+    const std::int32_t* slot = slots + where[c];
+    for (int k = 0; k < kCellSlots - 1; ++k) {
+      if (slot[k] >= 0) take(c, slot[k]);
+    }
+    for (std::int32_t k = slot[kCellSlots - 1]; k >= 0; k = chain[k]) take(c, k);
+    if (n > capacity) return -1;
   }
   return n;
 }
@@ -313,9 +339,11 @@ void scanListWith(const GasState& g, std::int32_t i, Candidate& best) {
   std::int32_t partner = best.partner;
   double rb[kMaxListed + 1], rc[kMaxListed + 1], rv[kMaxListed + 1];
   std::int32_t rk[kMaxListed + 1];
-  // All the partners asked for at once: beyond the caches each would
-  // otherwise wait for the one before.
-  for (int e = 0; e < count; ++e) prefetch(&mols[idOf(list[e])]);
+  // All the partners asked for at once in a gas beyond the caches, where
+  // each would otherwise wait for the one before.
+  if (g.lookAhead) {
+    for (int e = 0; e < count; ++e) prefetch(&mols[idOf(list[e])]);
+  }
   int closing = 0;
   int e = 0;
 #if defined(__SSE2__)

@@ -1,9 +1,12 @@
-// The pair tests of the neighbour lists, two partners a step, give the same
-// bits as one partner at a time.
+// The neighbour lists hold every centre in reach, and their pair tests, two
+// partners a step, give the same bits as one partner at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "fastengine/gas_kinematics.h"
 #include "fastengine/gas_state.h"
@@ -36,6 +39,53 @@ TEST(ListScan, TwoAtATimeGivesTheBitsOfOneAtATime) {
       found += paired.partner >= 0;
     }
     EXPECT_GT(found, gas.n / 2);
+  }
+}
+
+// After many skin exits, each list names exactly the molecules whose centres
+// lie within 1 + skin of its own (nearest image), each once: none missed
+// where a cell near the edge of reach is passed over, none out of reach.
+TEST(ListScan, EveryListHoldsTheCentresInReach) {
+  const testing::GasRecipe recipes[] = {{2000, 0.45, true, true, 23, 1.4, 0.4, 1},
+                                        {1200, 0.40, false, false, 24, 1.3, 0.3, 1},
+                                        {300, 0.45, true, true, 25, 1.7, 0.7, 2}};
+  for (const testing::GasRecipe& recipe : recipes) {
+    GasState gas;
+    ASSERT_EQ(testing::buildGas(recipe, gas), "");
+    ASSERT_TRUE(neighbourListsOn(gas));
+    ASSERT_EQ(advance(gas, 10u * static_cast<std::uint64_t>(recipe.molecules), kNever),
+              StopReason::CollisionLimit);
+    ASSERT_GT(gas.tally.skinExits, static_cast<std::uint64_t>(recipe.molecules / 2));
+    const double reach = 1 + gas.lists.skin;
+    const double edge = gas.edge;
+    auto distance = [&](std::int32_t i, std::int32_t k) {
+      const ListCentre& a = gas.lists.centres[static_cast<std::size_t>(i)];
+      const ListCentre& b = gas.lists.centres[static_cast<std::size_t>(k)];
+      double sum = 0;
+      for (const double d0 : {double{b.x} - a.x, double{b.y} - a.y, double{b.z} - a.z}) {
+        double d = d0;
+        if (gas.periodic) d -= edge * std::round(d / edge);
+        sum += d * d;
+      }
+      return std::sqrt(sum);
+    };
+    for (std::int32_t i = 0; i < gas.n; ++i) {
+      std::vector<std::int32_t> listed;
+      for (const std::uint32_t entry : listedNeighbours(gas, i)) {
+        listed.push_back(static_cast<std::int32_t>(entry & kListIdMask));
+      }
+      std::sort(listed.begin(), listed.end());
+      ASSERT_TRUE(std::adjacent_find(listed.begin(), listed.end()) == listed.end())
+          << "molecule " << i << " lists a neighbour twice";
+      for (const std::int32_t k : listed) {
+        ASSERT_LT(distance(i, k), reach + 1e-6) << "molecule " << i << " lists " << k;
+      }
+      for (std::int32_t k = 0; k < gas.n; ++k) {
+        if (k == i || distance(i, k) >= reach - 1e-6) continue;
+        ASSERT_TRUE(std::binary_search(listed.begin(), listed.end(), k))
+            << "molecule " << i << " misses " << k << " at " << distance(i, k);
+      }
+    }
   }
 }
 

@@ -3,11 +3,15 @@
 // numbers; each block knows which of its molecules comes first, and an
 // eight-ary heap orders the blocks by that molecule's time.
 //
+// Each block also keeps the earliest key of each of its eight cache lines of
+// keys, in one line of its own: finding a block's first molecule anew reads
+// that line and the one line of keys it points to, not all eight.
+//
 // Most new times go to a molecule that neither becomes nor was the first of
-// its block: one store. Only the molecule just taken, or one that gets an
-// earlier time, touches the heap, and the heap of a million molecules has
-// fewer than sixteen thousand entries: it stays in the caches, where a heap
-// of all the molecules would go to main memory for its lower levels.
+// its block: a store, and the minimum of its line kept. Only the molecule just taken, or one that
+// gets an earlier time, touches the heap, and the heap of a million molecules has fewer than
+// sixteen thousand entries: it stays in the caches, where a heap of all the molecules would go to
+// main memory for its lower levels.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +31,14 @@
 namespace quendra::fast {
 
 inline constexpr int kCalendarBlock = 64;  // eight cache lines of keys
+inline constexpr int kKeysPerLine = 8;
+inline constexpr int kLinesPerBlock = kCalendarBlock / kKeysPerLine;
 
 struct EventCalendar {
   // Keys by molecule, then +inf up to the end of the last block.
   std::unique_ptr<double[], AlignedKeysDeleter> keys;
+  // The least key of each line of keys: one line of these per block.
+  std::unique_ptr<double[], AlignedKeysDeleter> lineLeast;
   std::vector<std::int32_t> first;  // per block: the molecule with the earliest key
   EventHeap blocks;                 // the blocks, keyed by their first molecule's time
   std::size_t keyCapacity = 0;
@@ -48,6 +56,11 @@ inline void allocateCalendar(EventCalendar& cal, std::int32_t n) {
   for (std::size_t k = 0; k < cal.keyCapacity; ++k) {
     cal.keys[k] = std::numeric_limits<double>::infinity();
   }
+  const std::size_t lines = cal.keyCapacity / kKeysPerLine;
+  cal.lineLeast.reset(new (std::align_val_t{64}) double[lines]);
+  for (std::size_t k = 0; k < lines; ++k) {
+    cal.lineLeast[k] = std::numeric_limits<double>::infinity();
+  }
   cal.first.assign(static_cast<std::size_t>(blocks), 0);
   allocateHeap(cal.blocks, blocks);
 }
@@ -59,46 +72,49 @@ inline double calendarKey(const EventCalendar& cal, std::int32_t id) {
   return cal.keys[static_cast<std::size_t>(id)];
 }
 
+// The least of eight keys on one line.
+inline double leastOfLine(const double* k) {
+#if defined(__SSE2__)
+  const __m128d m = _mm_min_pd(_mm_min_pd(_mm_load_pd(k + 6), _mm_load_pd(k + 4)),
+                               _mm_min_pd(_mm_load_pd(k + 2), _mm_load_pd(k)));
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_unpackhi_pd(m, m), m));
+#else
+  const double a = k[1] < k[0] ? k[1] : k[0];
+  const double b = k[3] < k[2] ? k[3] : k[2];
+  const double c = k[5] < k[4] ? k[5] : k[4];
+  const double d = k[7] < k[6] ? k[7] : k[6];
+  const double ab = b < a ? b : a;
+  const double cd = d < c ? d : c;
+  return cd < ab ? cd : ab;
+#endif
+}
+
+// The first of eight values on one line equal to value, or 8.
+inline int firstEqual(const double* k, double value) {
+#if defined(__SSE2__)
+  const __m128d v = _mm_set1_pd(value);
+  const int hits = _mm_movemask_pd(_mm_cmpeq_pd(_mm_load_pd(k), v)) |
+                   (_mm_movemask_pd(_mm_cmpeq_pd(_mm_load_pd(k + 2), v)) << 2) |
+                   (_mm_movemask_pd(_mm_cmpeq_pd(_mm_load_pd(k + 4), v)) << 4) |
+                   (_mm_movemask_pd(_mm_cmpeq_pd(_mm_load_pd(k + 6), v)) << 6);
+  return hits == 0 ? kKeysPerLine : __builtin_ctz(static_cast<unsigned>(hits));
+#else
+  int s = 0;
+  while (s < kKeysPerLine && !(k[s] == value)) ++s;
+  return s;
+#endif
+}
+
 // The molecule of a block with the earliest key; the lowest number on a tie.
 inline std::int32_t firstInBlock(const EventCalendar& cal, std::int32_t block) {
-  const double* k = &cal.keys[static_cast<std::size_t>(block) * kCalendarBlock];
-#if defined(__SSE2__)
-  // Two keys a step and four running minima: the same comparisons as the
-  // plain loop below, in a quarter of the steps.
-  __m128d m0 = _mm_load_pd(k), m1 = _mm_load_pd(k + 2);
-  __m128d m2 = _mm_load_pd(k + 4), m3 = _mm_load_pd(k + 6);
-  for (int s = 8; s < kCalendarBlock; s += 8) {
-    m0 = _mm_min_pd(_mm_load_pd(k + s), m0);
-    m1 = _mm_min_pd(_mm_load_pd(k + s + 2), m1);
-    m2 = _mm_min_pd(_mm_load_pd(k + s + 4), m2);
-    m3 = _mm_min_pd(_mm_load_pd(k + s + 6), m3);
-  }
-  m0 = _mm_min_pd(m1, m0);
-  m2 = _mm_min_pd(m3, m2);
-  m0 = _mm_min_pd(m2, m0);
-  const __m128d least = _mm_min_sd(_mm_unpackhi_pd(m0, m0), m0);
-  const __m128d both = _mm_unpacklo_pd(least, least);
-  for (int s = 0; s < kCalendarBlock; s += 2) {
-    const int hit = _mm_movemask_pd(_mm_cmpeq_pd(_mm_load_pd(k + s), both));
-    if (hit != 0) return block * kCalendarBlock + s + ((hit & 1) ^ 1);
-  }
-  return block * kCalendarBlock;  // only when a key is not a number
-#else
-  // Four running minima keep the comparisons independent of each other.
-  double m0 = k[0], m1 = k[1], m2 = k[2], m3 = k[3];
-  for (int s = 4; s < kCalendarBlock; s += 4) {
-    m0 = k[s] < m0 ? k[s] : m0;
-    m1 = k[s + 1] < m1 ? k[s + 1] : m1;
-    m2 = k[s + 2] < m2 ? k[s + 2] : m2;
-    m3 = k[s + 3] < m3 ? k[s + 3] : m3;
-  }
-  m0 = m1 < m0 ? m1 : m0;
-  m2 = m3 < m2 ? m3 : m2;
-  const double least = m2 < m0 ? m2 : m0;
-  int s = 0;
-  while (s < kCalendarBlock - 1 && !(k[s] == least)) ++s;
-  return block * kCalendarBlock + s;
-#endif
+  const double* least = &cal.lineLeast[static_cast<std::size_t>(block) * kLinesPerBlock];
+  const int line = firstEqual(least, leastOfLine(least));
+  if (line == kLinesPerBlock) return block * kCalendarBlock;  // only when a key is not a number
+  const double* k = &cal.keys[static_cast<std::size_t>(block) * kCalendarBlock +
+                              static_cast<std::size_t>(line) * kKeysPerLine];
+  const int s = firstEqual(k, least[line]);
+  if (s == kKeysPerLine) return block * kCalendarBlock;
+  return block * kCalendarBlock + line * kKeysPerLine + s;
 }
 
 inline double blockKey(const EventCalendar& cal, std::int32_t block) {
@@ -108,6 +124,9 @@ inline double blockKey(const EventCalendar& cal, std::int32_t block) {
 // Orders the calendar from scratch once every key has been written.
 inline void buildCalendar(EventCalendar& cal) {
   const std::int32_t blocks = cal.blocks.size;
+  for (std::size_t line = 0; line < cal.keyCapacity / kKeysPerLine; ++line) {
+    cal.lineLeast[line] = leastOfLine(&cal.keys[line * kKeysPerLine]);
+  }
   for (std::int32_t b = 0; b < blocks; ++b) {
     const std::int32_t first = firstInBlock(cal, b);
     cal.first[static_cast<std::size_t>(b)] = first;
@@ -121,7 +140,16 @@ inline void buildCalendar(EventCalendar& cal) {
 inline void updateKey(EventCalendar& cal, std::int32_t id, double key) {
   const std::int32_t block = blockOf(id);
   std::int32_t& first = cal.first[static_cast<std::size_t>(block)];
-  calendarKey(cal, id) = key;
+  double& slot = calendarKey(cal, id);
+  const double before = slot;
+  slot = key;
+  const auto line = static_cast<std::size_t>(id) / kKeysPerLine;
+  double& least = cal.lineLeast[line];
+  if (key < least) {
+    least = key;
+  } else if (before == least) {
+    least = leastOfLine(&cal.keys[line * kKeysPerLine]);
+  }
   if (key < blockKey(cal, block)) {
     first = id;
     updateKey(cal.blocks, block, key);

@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
   // Words the simulator refuses end before anything is drawn: no window for them.
   const bool runnable = readRunParameters(words).status == ReadStatus::Ok;
   RunHost host(runnable, "quendra-sim");
+  // A window was wanted (a display is named) and cannot be had: say why.
+  if (runnable && host.window() == nullptr && displayNamed()) {
+    std::fprintf(stderr, "quendra-sim: running headless: %s\n", host.headlessReason().c_str());
+  }
   auto state = std::make_unique<RunState>();
   const RunOutcome outcome = runSimulation(*state, words, host.services());
   std::fputs(outcome.standardOutput.c_str(), stdout);

@@ -1,7 +1,7 @@
 // The SDL2 window: presenting, pacing, keys.
 #include "platform/sdl_window.h"
 
-#include <SDL.h>
+#include "platform/sdl_library.h"
 
 #include <algorithm>
 #include <array>
@@ -34,15 +34,15 @@ constexpr int kStripInk = 7;
 constexpr int kKeyListInk = 15;
 constexpr int kBackground = 0;
 
-double secondsNow() {
-  return static_cast<double>(SDL_GetPerformanceCounter()) /
-         static_cast<double>(SDL_GetPerformanceFrequency());
+double secondsNow(const SdlLibrary& sdl) {
+  return static_cast<double>(sdl.GetPerformanceCounter()) /
+         static_cast<double>(sdl.GetPerformanceFrequency());
 }
 
 // The largest whole factor at which a new window with its strip fits the desktop.
-int wholeScaleForDesktop() {
+int wholeScaleForDesktop(const SdlLibrary& sdl) {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  if (sdl.GetDisplayUsableBounds(0, &usable) != 0) return 1;
   return windowScaleForDesktop(usable.w, usable.h);
 }
 
@@ -53,10 +53,11 @@ struct TextureSlot {
   int height = 0;
 };
 
-bool fitTexture(SDL_Renderer* renderer, TextureSlot& slot, int width, int height) {
+bool fitTexture(const SdlLibrary& sdl, SDL_Renderer* renderer, TextureSlot& slot, int width,
+                int height) {
   if (slot.texture != nullptr && slot.width == width && slot.height == height) return true;
-  if (slot.texture != nullptr) SDL_DestroyTexture(slot.texture);
-  slot.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+  if (slot.texture != nullptr) sdl.DestroyTexture(slot.texture);
+  slot.texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, width, height);
   slot.width = slot.texture != nullptr ? width : 0;
   slot.height = slot.texture != nullptr ? height : 0;
@@ -65,9 +66,11 @@ bool fitTexture(SDL_Renderer* renderer, TextureSlot& slot, int width, int height
 
 class SdlGasWindow final : public GasWindow {
  public:
-  SdlGasWindow(SDL_Window* window, SDL_Renderer* renderer, std::string caption,
-               double refreshRate, bool fullScreen, int windowedWidth, int windowedHeight)
-      : window_(window),
+  SdlGasWindow(const SdlLibrary& sdl, SDL_Window* window, SDL_Renderer* renderer,
+               std::string caption, double refreshRate, bool fullScreen, int windowedWidth,
+               int windowedHeight)
+      : sdl_(sdl),
+        window_(window),
         renderer_(renderer),
         caption_(std::move(caption)) {
     pacing_.refreshRate = refreshRate;
@@ -81,19 +84,19 @@ class SdlGasWindow final : public GasWindow {
       windowedHeight_ = windowedHeight;
       windowedX_ = SDL_WINDOWPOS_CENTERED;
       windowedY_ = SDL_WINDOWPOS_CENTERED;
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      sdl_.SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
   }
 
   ~SdlGasWindow() override {
     for (TextureSlot* slot : {&wholePicture_, &scaledPicture_, &wholeStrip_, &scaledStrip_}) {
-      if (slot->texture != nullptr) SDL_DestroyTexture(slot->texture);
+      if (slot->texture != nullptr) sdl_.DestroyTexture(slot->texture);
     }
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
+    sdl_.DestroyRenderer(renderer_);
+    sdl_.DestroyWindow(window_);
     // SDL_Quit, not only the video subsystem: it also lets go of the desktop
     // bus connection that opening the video made.
-    SDL_Quit();
+    sdl_.Quit();
   }
 
   int pollKey() override {
@@ -111,7 +114,7 @@ class SdlGasWindow final : public GasWindow {
     if (pacing_.baseCyclesPerSecond == 0) {
       pacing_.baseCyclesPerSecond = defaultCyclesPerSecond(state.model, state.display.layout);
     }
-    const double now = secondsNow();
+    const double now = secondsNow(sdl_);
     if (pacing_.fullSpeed) {
       // Events are cheap but not free: look at them a hundred times a second.
       if (now - lastPump_ >= kEventInterval) pumpEvents();
@@ -124,9 +127,9 @@ class SdlGasWindow final : public GasWindow {
     }
     const CycleDecision decision = decideAfterCycle(pacing_, now);
     while (!ending()) {
-      const double left = decision.waitUntil - secondsNow();
+      const double left = decision.waitUntil - secondsNow(sdl_);
       if (left <= 0) break;
-      SDL_Delay(static_cast<Uint32>(std::min(left, kEventInterval) * 1000));
+      sdl_.Delay(static_cast<Uint32>(std::min(left, kEventInterval) * 1000));
       pumpEvents();
       if (paused_) {
         holdWhilePaused(surface);
@@ -141,7 +144,7 @@ class SdlGasWindow final : public GasWindow {
     exposed_ = false;
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    sdl_.GetRendererOutputSize(renderer_, &w, &h);
     const WindowLayout layout = layoutWindow(w, h);
     const GraphicsSurface* picture = &surface;
     if (keyListShown_) {
@@ -149,15 +152,15 @@ class SdlGasWindow final : public GasWindow {
       drawKeyList(composed_);
       picture = &composed_;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    sdl_.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_.RenderClear(renderer_);
     drawImage(picture->pixels.data(), kScreenHeight, layout.picture, wholePicture_,
               scaledPicture_);
-    stripOnPicture_ = layout.stripOverPicture && secondsNow() < stripUntil_;
+    stripOnPicture_ = layout.stripOverPicture && secondsNow(sdl_) < stripUntil_;
     if (!layout.stripOverPicture || stripOnPicture_) {
       drawImage(strip_.pixels.data(), kStripRows, layout.strip, wholeStrip_, scaledStrip_);
     }
-    SDL_RenderPresent(renderer_);
+    sdl_.RenderPresent(renderer_);
   }
 
   void holdFinalScreen(const GraphicsSurface& surface) override {
@@ -194,7 +197,7 @@ class SdlGasWindow final : public GasWindow {
   bool ending() const { return escape_ || interruptReceived(); }
 
   // The strip over the picture was shown and its moment is over.
-  bool overlayExpired() const { return stripOnPicture_ && secondsNow() >= stripUntil_; }
+  bool overlayExpired() const { return stripOnPicture_ && secondsNow(sdl_) >= stripUntil_; }
 
   // Shows the image of `rows` surface rows (640 indices each) in `target`:
   // whole steps through the renderer, other sizes sampled here, pixel for
@@ -205,14 +208,14 @@ class SdlGasWindow final : public GasWindow {
     const bool wholeSteps = target.width % kScreenWidth == 0 &&
                             target.height == rows * (target.width / kScreenWidth);
     if (wholeSteps) {
-      if (!fitTexture(renderer_, whole, kScreenWidth, rows)) return;
+      if (!fitTexture(sdl_, renderer_, whole, kScreenWidth, rows)) return;
       argb_.resize(static_cast<size_t>(kScreenWidth) * rows);
       for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | kPalette[indices[i] & 15];
-      SDL_UpdateTexture(whole.texture, nullptr, argb_.data(), kScreenWidth * 4);
-      SDL_RenderCopy(renderer_, whole.texture, nullptr, &rect);
+      sdl_.UpdateTexture(whole.texture, nullptr, argb_.data(), kScreenWidth * 4);
+      sdl_.RenderCopy(renderer_, whole.texture, nullptr, &rect);
       return;
     }
-    if (!fitTexture(renderer_, scaled, target.width, target.height)) return;
+    if (!fitTexture(sdl_, renderer_, scaled, target.width, target.height)) return;
     if (static_cast<int>(columns_.size()) != target.width) {
       columns_.resize(static_cast<size_t>(target.width));
       for (int x = 0; x < target.width; ++x) {
@@ -228,8 +231,8 @@ class SdlGasWindow final : public GasWindow {
         *out++ = 0xFF000000u | kPalette[row[columns_[static_cast<size_t>(x)]] & 15];
       }
     }
-    SDL_UpdateTexture(scaled.texture, nullptr, argb_.data(), target.width * 4);
-    SDL_RenderCopy(renderer_, scaled.texture, nullptr, &rect);
+    sdl_.UpdateTexture(scaled.texture, nullptr, argb_.data(), target.width * 4);
+    sdl_.RenderCopy(renderer_, scaled.texture, nullptr, &rect);
   }
 
   // The key list in a box in the middle of the picture.
@@ -267,17 +270,17 @@ class SdlGasWindow final : public GasWindow {
   // server answers with an error that ends the program with status 1.
   void waitForEvent() {
     SDL_Event event;
-    if (SDL_PollEvent(&event) != 0) {
+    if (sdl_.PollEvent(&event) != 0) {
       handleEvent(event);
     } else {
-      SDL_Delay(10);
+      sdl_.Delay(10);
     }
   }
 
   void pumpEvents() {
-    lastPump_ = secondsNow();
+    lastPump_ = secondsNow(sdl_);
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) handleEvent(event);
+    while (sdl_.PollEvent(&event) != 0) handleEvent(event);
   }
 
   void handleEvent(const SDL_Event& event) {
@@ -363,24 +366,24 @@ class SdlGasWindow final : public GasWindow {
   // bare X server beside a projector): borderless over the display's bounds.
   void toggleFullScreen() {
     if (!fullScreen_) {
-      SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
-      SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+      sdl_.GetWindowPosition(window_, &windowedX_, &windowedY_);
+      sdl_.GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
       SDL_Rect bounds{};
-      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+      if (sdl_.GetDisplayBounds(std::max(0, sdl_.GetWindowDisplayIndex(window_)), &bounds) != 0) {
         std::fprintf(stderr, "quendra: cannot show the window on the full screen: %s\n",
-                     SDL_GetError());
+                     sdl_.GetError());
         return;
       }
-      SDL_SetWindowBordered(window_, SDL_FALSE);
-      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-      SDL_SetWindowSize(window_, bounds.w, bounds.h);
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      sdl_.SetWindowBordered(window_, SDL_FALSE);
+      sdl_.SetWindowPosition(window_, bounds.x, bounds.y);
+      sdl_.SetWindowSize(window_, bounds.w, bounds.h);
+      sdl_.SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
       fullScreen_ = true;
     } else {
-      SDL_SetWindowFullscreen(window_, 0);
-      SDL_SetWindowBordered(window_, SDL_TRUE);
-      SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
-      SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+      sdl_.SetWindowFullscreen(window_, 0);
+      sdl_.SetWindowBordered(window_, SDL_TRUE);
+      sdl_.SetWindowSize(window_, windowedWidth_, windowedHeight_);
+      sdl_.SetWindowPosition(window_, windowedX_, windowedY_);
       fullScreen_ = false;
     }
     exposed_ = true;
@@ -428,7 +431,7 @@ class SdlGasWindow final : public GasWindow {
     std::fill(strip_.pixels.begin(), strip_.pixels.begin() + kScreenWidth * kStripRows,
               static_cast<std::uint8_t>(kBackground));
     drawLetters(strip_, statusLine_, 6, (kStripRows - kLetterHeight) / 2, kStripInk);
-    stripUntil_ = secondsNow() + kStripOverlaySeconds;
+    stripUntil_ = secondsNow(sdl_) + kStripOverlaySeconds;
     exposed_ = true;
 
     std::string title = caption_ + " - ";
@@ -440,9 +443,10 @@ class SdlGasWindow final : public GasWindow {
       title += paceName(pacing_);
     }
     title += " - H for keys";
-    SDL_SetWindowTitle(window_, title.c_str());
+    sdl_.SetWindowTitle(window_, title.c_str());
   }
 
+  SdlLibrary sdl_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   TextureSlot wholePicture_;
@@ -486,32 +490,35 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, const Windo
     reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
+  // Loaded only now that a window is wanted (see sdllibrary.h).
+  SdlLibrary sdl;
+  if (!loadSdlLibrary(kSdlLibraryName, sdl, reason)) return nullptr;
   // Interrupts are the terminal keyboard's to turn into Escape, not SDL's.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Try only the kind of display the environment names, unless the user chose.
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    if (wayland == nullptr || *wayland == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (x11 == nullptr || *x11 == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    if (wayland == nullptr || *wayland == '\0') sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (x11 == nullptr || *x11 == '\0') sdl.SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    reason = std::string("SDL cannot open the display: ") + SDL_GetError();
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    reason = std::string("SDL cannot open the display: ") + sdl.GetError();
     return nullptr;
   }
   // When the named display cannot be reached SDL may settle for a driver that
   // shows nothing (offscreen, a console frame buffer): a run there would be
   // paced for nobody and wait for keys that cannot come.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver = sdl.GetCurrentVideoDriver() ? sdl.GetCurrentVideoDriver() : "";
   if (driver != "x11" && driver != "wayland") {
     reason = "the display named in the environment cannot be opened (SDL offers only the \"" +
              driver + "\" video driver)";
-    SDL_Quit();
+    sdl.Quit();
     return nullptr;
   }
   // Whole steps sampled by the renderer stay sharp squares.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  const int scale = wholeScaleForDesktop();
+  sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  const int scale = wholeScaleForDesktop(sdl);
   const int windowedWidth = kScreenWidth * scale;
   const int windowedHeight = (kScreenHeight + kStripRows) * scale;
   // Full screen from the start: a borderless window over the display, made
@@ -519,31 +526,31 @@ std::unique_ptr<GasWindow> openGasWindow(const std::string& caption, const Windo
   // manager.
   SDL_Rect bounds{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth, windowedHeight};
   Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (request.fullScreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
+  if (request.fullScreen && sdl.GetDisplayBounds(0, &bounds) == 0) {
     flags |= SDL_WINDOW_BORDERLESS;
   }
-  SDL_Window* window = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+  SDL_Window* window = sdl.CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
                                         flags);
   if (window == nullptr) {
-    reason = std::string("SDL cannot open a window: ") + SDL_GetError();
-    SDL_Quit();
+    reason = std::string("SDL cannot open a window: ") + sdl.GetError();
+    sdl.Quit();
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* renderer = sdl.CreateRenderer(window, -1, 0);
+  if (renderer == nullptr) renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
-    reason = std::string("SDL cannot draw in the window: ") + SDL_GetError();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    reason = std::string("SDL cannot draw in the window: ") + sdl.GetError();
+    sdl.DestroyWindow(window);
+    sdl.Quit();
     return nullptr;
   }
   SDL_DisplayMode mode{};
   double refresh = 60;
-  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 &&
+  if (sdl.GetCurrentDisplayMode(sdl.GetWindowDisplayIndex(window), &mode) == 0 &&
       mode.refresh_rate > 0) {
     refresh = mode.refresh_rate;
   }
-  return std::make_unique<SdlGasWindow>(window, renderer, caption, refresh,
+  return std::make_unique<SdlGasWindow>(sdl, window, renderer, caption, refresh,
                                         (flags & SDL_WINDOW_BORDERLESS) != 0, windowedWidth,
                                         windowedHeight);
 }

@@ -19,6 +19,7 @@
 #include <chrono>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -225,6 +226,77 @@ TEST(FaultInjection, StopSignalsEndALabExperimentWithWhatItMeasured) {
     const std::string csv = readFile(dir.path / "lab.csv");
     ASSERT_FALSE(csv.empty());
     EXPECT_EQ(csv.back(), '\n');
+  }
+}
+
+// Sets an environment variable (or unsets it, for null) for the runs started
+// while it lives.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(const char* name, const char* value) : name_(name) {
+    const char* before = std::getenv(name);
+    had_ = before != nullptr;
+    if (had_) before_ = before;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvironmentSetting() {
+    if (had_) {
+      setenv(name_, before_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string before_;
+};
+
+// With a broken SDL first on the loader's path, a run that shows no window
+// still runs (it never loads SDL), and a run that wants one says that SDL
+// cannot be loaded, then runs headless and writes its result file.
+TEST(FaultInjection, OnlyARunThatWantsAWindowLoadsSdl) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    const char* display;
+    const char* expectedWords;  // on standard error; null: nothing about SDL
+  };
+  const std::vector<std::string> sim{QUENDRA_SIM_PROGRAM, "10", "300.", ".37", "280.", ".1", "1",
+                                     "3", "1", "2", "1", "2", "1", "1", "1"};
+  const std::vector<std::string> frontEnd{QUENDRA_PROGRAM, "--molecules", "10", "--updates", "2"};
+  const Case cases[] = {
+      {"simulator, no display", sim, nullptr, nullptr},
+      {"simulator, a display", sim, ":75", "quendra-sim: running headless: cannot load SDL2 ("},
+      {"front end, no display", frontEnd, nullptr, nullptr},
+      {"front end, a display", frontEnd, ":75", "quendra: running headless: cannot load SDL2 ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDirectory dir;
+    fs::create_directory(dir.path / "lib");
+    std::ofstream(dir.path / "lib" / "libSDL2-2.0.so.0") << "not a library\n";
+    const EnvironmentSetting libraries("LD_LIBRARY_PATH", (dir.path / "lib").c_str());
+    const EnvironmentSetting display("DISPLAY", c.display);
+    const EnvironmentSetting wayland("WAYLAND_DISPLAY", nullptr);
+    const int status = finish(start(c.words, dir.path));
+    const std::string err = readFile(dir.path / "err.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_EQ(readFile(dir.path / "QUENDRA.TMP").size(), 306u);
+    if (c.expectedWords == nullptr) {
+      EXPECT_EQ(err.find("SDL"), std::string::npos) << err;
+    } else {
+      EXPECT_NE(err.find(c.expectedWords), std::string::npos) << err;
+      EXPECT_NE(err.find("libSDL2-2.0.so.0"), std::string::npos) << err;
+    }
   }
 }
 

@@ -72,7 +72,11 @@ find_window() {  # title prefix; prints the window id
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
-  echo "FAIL: no window named '$1...'" >&2
+  echo "FAIL: no window named '$1...'; what the runs said:" >&2
+  for said in "$work"/*.err "$work"/*/*err; do
+    [ -f "$said" ] && { echo "--- $said" >&2; tail -n 20 "$said" >&2; }
+  done
+  ps -o pid,stat,etime,args --ppid $$ >&2 || true
   return 1
 }
 

@@ -10,6 +10,7 @@
 #include "fastengine/gas_state.h"
 #include "fastengine/start_configuration.h"
 #include "model/physical_model.h"
+#include "model/number_text.h"
 #include "model/random_generator.h"
 #include "model/statistics.h"
 #include "model/theory.h"
@@ -157,7 +158,8 @@ std::string validateFastGasConfig(const FastGasConfig& c) {
     return std::string(densityField) + ": gives no finite cube";
   }
   if (d.packingFraction > kRandomClosePacking) {
-    return std::string(densityField) + ": packing fraction " + number(d.packingFraction) +
+    return std::string(densityField) + ": packing fraction " +
+           numberApartFrom(d.packingFraction, kRandomClosePacking) +
            " is above random close packing (" + number(kRandomClosePacking) +
            "); no hard-sphere gas is that dense";
   }
@@ -189,7 +191,8 @@ std::string validateFastGasConfig(const FastGasConfig& c) {
     }
   } else if (d.packingFraction > kRandomPlacementLimit) {
     return "start: random placement goes up to packing fraction " + number(kRandomPlacementLimit) +
-           ", not " + number(d.packingFraction) + "; start from the lattice";
+           ", not " + numberApartFrom(d.packingFraction, kRandomPlacementLimit) +
+           "; start from the lattice";
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "model/constants.h"
 #include "frontend/option_values.h"
 #include "model/constants.h"
+#include "model/number_text.h"
 #include "model/theory.h"
 
 namespace quendra {
@@ -46,6 +48,19 @@ std::vector<std::string> splitWords(const std::string& text) {
 }
 
 constexpr const char* kRunGroup = "Running";
+
+// The lightest molar mass taken, a millionth of a gram per mole (an electron
+// is 0.00055): far lighter molecules, down to the smallest numbers, have
+// speeds too large to compute, and none at all once their mass in kilograms
+// is below the smallest number.
+constexpr double kLeastMolarMass = 1e-6;
+
+double molarMassOption(const std::string& text) {
+  const std::string accepts = "a molar mass in g/mol of at least 0.000001";
+  const double value = positiveReal("--molar-mass", text, accepts);
+  if (value < kLeastMolarMass) refuse("--molar-mass", accepts, text);
+  return value;
+}
 
 struct OptionTexts {
   std::string gas = "argon";
@@ -149,9 +164,8 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
   c.diameterNm = t.diameter.empty()
                      ? gas.diameterNm
                      : positiveReal("--diameter", t.diameter, "a diameter in nanometres above 0");
-  c.molarMassGPerMol = t.molarMass.empty() ? gas.molarMassGPerMol
-                                           : positiveReal("--molar-mass", t.molarMass,
-                                                          "a molar mass in g/mol above 0");
+  c.molarMassGPerMol =
+      t.molarMass.empty() ? gas.molarMassGPerMol : molarMassOption(t.molarMass);
   if (!t.diameter.empty() || !t.molarMass.empty()) request.gasName += " (changed)";
   const std::optional<double> setVolume =
       volumeFromPressureOrDensity(t, static_cast<double>(molecules), c.temperature);
@@ -160,6 +174,18 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
     c.volumeNm3 = *setVolume;
   } else if (!t.volume.empty()) {
     c.volumeNm3 = positiveReal("--volume", t.volume, "a volume in cubic nanometres above 0");
+    // No hard-sphere gas is denser than random close packing.
+    const double least = kPi / 6 * c.diameterNm * c.diameterNm * c.diameterNm *
+                         static_cast<double>(molecules) / fast::kRandomClosePacking;
+    if (c.volumeNm3 < least) {
+      char densest[32];
+      std::snprintf(densest, sizeof densest, "%g", fast::kRandomClosePacking);
+      refuse("--volume",
+             "at least " + numberApartFrom(least, c.volumeNm3, 4) +
+                 " nm^3 for these molecules on the fast engine (random close packing, "
+                 "packing fraction " + densest + ")",
+             t.volume);
+    }
   } else if (!t.packingFraction.empty()) {
     c.packingFraction = positiveReal("--packing-fraction", t.packingFraction,
                                      "a packing fraction above 0 (the fast engine's checks say "
@@ -237,7 +263,7 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
     s.diameterNm = positiveReal("--diameter", t.diameter, "a diameter in nanometres above 0");
   }
   if (!t.molarMass.empty()) {
-    s.molarMassGPerMol = positiveReal("--molar-mass", t.molarMass, "a molar mass in g/mol above 0");
+    s.molarMassGPerMol = molarMassOption(t.molarMass);
   }
   if (!t.diameter.empty() || !t.molarMass.empty()) request.gasName += " (changed)";
   checkWord("--temperature", s.temperature, 0, t.temperature);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace quendra {
@@ -356,6 +357,18 @@ std::string formatted(double value, FieldFormat format) {
   char field[kMaxFieldWidth];
   formatNumber(value, format, field);
   return std::string(field, static_cast<std::size_t>(format.width));
+}
+
+std::string numberApartFrom(double value, double other, int leastDigits) {
+  const int least = std::clamp(leastDigits, 1, 17);
+  char otherText[32];
+  std::snprintf(otherText, sizeof otherText, "%.*g", least, other);
+  char text[32];
+  for (int digits = least; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strcmp(text, otherText) != 0) break;
+  }
+  return text;
 }
 
 }  // namespace quendra

@@ -46,4 +46,10 @@ void formatInteger(std::int64_t value, int width, char* out);
 // Convenience for tests and file writing outside the running gas.
 std::string formatted(double value, FieldFormat format);
 
+// `value` in the shortest %g form, of at least `leastDigits` significant
+// digits, that differs from `other` written with `leastDigits` digits: a value
+// beside its bound in a message ("0.30000000000000004 is above 0.3", not "0.3
+// is above 0.3"); equal values, all seventeen digits.
+std::string numberApartFrom(double value, double other, int leastDigits = 6);
+
 }  // namespace quendra

@@ -105,6 +105,15 @@ std::string steppingRefusal(const PhysicalModel& model) {
   // A gas at rest, or one whose sizes overflow, has no finite display cycle and
   // would never get past its first cycle.
   const double cycle = model.stepDistance / model.maxComponentSpeed;
+  // A molar mass so small that a molecule's mass in kilograms is (nearly) zero.
+  if (!std::isfinite(model.maxComponentSpeed) || !std::isfinite(model.meanSquareSpeed)) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the molar mass is too small: a molecule's mass of %.3g kg gives it no finite "
+                  "speed",
+                  model.moleculeMass);
+    return text;
+  }
   if (!(model.maxComponentSpeed > 0) || !std::isfinite(cycle) || !(cycle > 0)) {
     return "the molecules' speeds give no usable display cycle (largest velocity component " +
            std::to_string(model.maxComponentSpeed) + " m/s, step " +

@@ -173,7 +173,30 @@ int printJobs(const SweepPlan& plan, const SweepTools& tools) {
   return 0;
 }
 
+// Why the collected CSV and plots cannot go into `directory` (made here when
+// it is missing), or empty.
+std::string outputDirectoryRefusal(const fs::path& directory) {
+  std::error_code error;
+  fs::create_directories(directory, error);
+  if (error) return "cannot make the directory: " + error.message();
+  if (!fs::is_directory(directory, error)) return "is not a directory";
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    return std::string("cannot write in the directory: ") + std::strerror(errno);
+  }
+  return {};
+}
+
 int collectSweep(const SweepPlan& plan, const SweepTools& tools) {
+  // Where the results go is checked first: nothing is read for a place that
+  // cannot take them.
+  const bool outGiven = !plan.outDirectory.empty();
+  const fs::path directory =
+      fs::path(outGiven ? plan.outDirectory : plan.collectDirectories.front());
+  if (const std::string refusal = outputDirectoryRefusal(directory); !refusal.empty()) {
+    std::fprintf(stderr, "quendra sweep: %s%s: %s\n", outGiven ? "--out " : "",
+                 printableText(directory.string()).c_str(), refusal.c_str());
+    return 1;
+  }
   const CollectedResults collected = collectResults(plan.collectDirectories);
   for (const std::string& problem : collected.problems) {
     std::fprintf(stderr, "quendra sweep: %s\n", problem.c_str());
@@ -182,10 +205,6 @@ int collectSweep(const SweepPlan& plan, const SweepTools& tools) {
     std::fprintf(stderr, "quendra sweep: no result to collect\n");
     return 1;
   }
-  const fs::path directory =
-      fs::path(plan.outDirectory.empty() ? plan.collectDirectories.front() : plan.outDirectory);
-  std::error_code error;
-  fs::create_directories(directory, error);
   const int status = writeSweepResults(directory, collected.rows, tools);
   return collected.problems.empty() ? status : 1;
 }

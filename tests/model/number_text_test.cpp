@@ -196,6 +196,28 @@ TEST(FormatNumber, WritesExactlyTheFieldWidth) {
   EXPECT_EQ(std::string(buffer, 7), "******#");
 }
 
+// A value beside its bound in a message: as short as the bound's digits
+// allow, and never the same text as the bound.
+TEST(NumberApartFrom, TakesTheDigitsThatTellAValueFromItsBound) {
+  struct Case {
+    double value;
+    double bound;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.35, 0.3, "0.35"},
+      {0.30000000000000004, 0.3, "0.30000000000000004"},
+      {0.6400001, 0.64, "0.6400001"},
+      {1e-300, 13.4, "1e-300"},
+      {13.40000001, 13.4, "13.40000001"},
+      {0.3, 0.3, "0.29999999999999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(numberApartFrom(c.value, c.bound), c.text);
+  }
+}
+
 // --- random sequence ---------------------------------------------------------
 
 TEST(RandomGenerator, FollowsTheLinearCongruentialSequence) {

@@ -589,6 +589,87 @@ std::string mutated(const std::string& seed, std::mt19937& random) {
   return text;
 }
 
+// A directory no one may write in: a read-only mount of its own as root (for
+// whom permissions are no bar), a directory without write permission otherwise.
+struct ReadOnlyDirectory {
+  fs::path where;
+  bool mounted = false;
+  explicit ReadOnlyDirectory(const fs::path& path) : where(path) {
+    fs::create_directory(where);
+    if (geteuid() == 0) {
+      mounted = mount("tmpfs", where.c_str(), "tmpfs", MS_RDONLY, "size=16k") == 0;
+    } else {
+      fs::permissions(where, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+  }
+  ~ReadOnlyDirectory() {
+    if (mounted) umount2(where.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    fs::permissions(where, fs::perms::owner_all, ignored);
+  }
+  ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+  ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+};
+
+// Refusals that once misled ("must be positive when no volume is given" for a
+// tiny volume, "up to 0.3, not 0.3", "inf m/s, step -nan m", "No such file or
+// directory" for a directory that cannot be made): each names the option, the
+// value, written so that it visibly differs from its bound, and what is allowed.
+TEST(FaultInjection, RefusalsNameTheOptionTheValueAndWhatIsAllowed) {
+  testing::ScratchDirectory dir;
+  fs::create_directory(dir.path / "results");
+  std::ofstream(dir.path / "plain-file") << "not a directory\n";
+  const ReadOnlyDirectory readOnly(dir.path / "read-only");
+  if (geteuid() == 0 && !readOnly.mounted) GTEST_SKIP() << "a read-only mount needs mount (tmpfs)";
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    std::vector<std::string> said;
+  };
+  const std::string q = QUENDRA_PROGRAM;
+  const Case cases[] = {
+      {{q, "--engine", "fast", "--volume", "1e-300"},
+       2,
+       {"--volume accepts at least 6.431 nm^3", "random close packing", "got '1e-300'"}},
+      {{q, "--engine", "fast", "--packing-fraction", "0.30000000000000004"},
+       2,
+       {"--start: random placement goes up to packing fraction 0.3, not 0.30000000000000004; "
+        "start from the lattice"}},
+      {{q, "--engine", "fast", "--packing-fraction", "0.6400001"},
+       2,
+       {"--packing-fraction: packing fraction 0.6400001 is above random close packing (0.64)"}},
+      {{q, "--molar-mass", "4.9e-324"},
+       2,
+       {"--molar-mass accepts a molar mass in g/mol of at least 0.000001; got '4.9e-324'"}},
+      {{q, "--engine", "fast", "--molar-mass", "4.9e-324"},
+       2,
+       {"--molar-mass accepts a molar mass in g/mol of at least 0.000001; got '4.9e-324'"}},
+      {{QUENDRA_SIM_PROGRAM, "200", "300.", ".34", "5.E-323", "82.3181051044622", "2", "1", "1",
+        "2", "1", "200", "3", "1", "1"},
+       1,
+       {"the molar mass is too small: a molecule's mass of 0 kg gives it no finite speed"}},
+      {{q, "sweep", "--collect", "results", "--out", "plain-file/x"},
+       1,
+       {"quendra sweep: --out plain-file/x: cannot make the directory: Not a directory"}},
+      {{q, "sweep", "--collect", "results", "--out", "read-only/x"},
+       1,
+       {"quendra sweep: --out read-only/x: cannot make the directory: ",
+        geteuid() == 0 ? "Read-only file system" : "Permission denied"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.back());
+    const int status = finish(start(c.words, dir.path));
+    const std::string said = readFile(dir.path / "err.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << said;
+    for (const std::string& words : c.said) EXPECT_NE(said.find(words), std::string::npos) << said;
+    for (const char* misleading : {" inf", "nan", "No such file", "when no volume"}) {
+      EXPECT_EQ(said.find(misleading), std::string::npos) << said;
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "QUENDRA.TMP"));
+  }
+}
+
 TEST(FaultInjection, AMinutesFuzzOfCollectedFilesNeverHangsNorPassesABadRow) {
   // Each input is collected in a child under a watchdog: a hang fails the test
   // and leaves the input that caused it.

@@ -18,6 +18,14 @@ struct ViewFixture : ::testing::Test {
     model = makePhysicalModel(parameters);
     display.layout = viewLayoutOf(parameters, model);
   }
+  // Discs of this diameter (nm) with their sprites made.
+  void makeDiscs(double diameterNm) {
+    make(MoleculesAsDiscs);
+    parameters.diameter = diameterNm;
+    model = makePhysicalModel(parameters);
+    display.layout = viewLayoutOf(parameters, model);
+    makeDiscSprites(display, parameters, model);
+  }
   void place(int i, double x, double y, double z) {
     molecules.x[i] = x;
     molecules.y[i] = y;
@@ -182,11 +190,7 @@ TEST_F(ViewFixture, DiscRadiusFollowsTheDiameterWithinOneToFifty) {
 }
 
 TEST_F(ViewFixture, SpritesAreADiscOnASquareInTheirColours) {
-  make(MoleculesAsDiscs);
-  parameters.diameter = 2.0;
-  model = makePhysicalModel(parameters);
-  display.layout = viewLayoutOf(parameters, model);
-  makeDiscSprites(display, parameters, model);
+  makeDiscs(2.0);
   const int r = display.view.discRadius;
   ASSERT_GT(r, 3);
   const int side = 2 * r + 1;
@@ -200,11 +204,7 @@ TEST_F(ViewFixture, SpritesAreADiscOnASquareInTheirColours) {
 }
 
 TEST_F(ViewFixture, DiscPassingOverTheScreenRestoresColoursTwelveToFifteen) {
-  make(MoleculesAsDiscs);
-  parameters.diameter = 2.0;
-  model = makePhysicalModel(parameters);
-  display.layout = viewLayoutOf(parameters, model);
-  makeDiscSprites(display, parameters, model);
+  makeDiscs(2.0);
   const int r = display.view.discRadius;
   // Every colour under the disc's first place.
   GraphicsSurface& s = display.surface;
@@ -240,11 +240,7 @@ TEST_F(ViewFixture, DiscPassingOverTheScreenRestoresColoursTwelveToFifteen) {
 // is touched, whether it stayed on its pixel or moved, and whatever discs and
 // colours lie under it.
 TEST_F(ViewFixture, DiscRedrawTakesEachMoleculeOffAndPutsItBackInTurn) {
-  make(MoleculesAsDiscs);
-  parameters.diameter = 1.0;
-  model = makePhysicalModel(parameters);
-  display.layout = viewLayoutOf(parameters, model);
-  makeDiscSprites(display, parameters, model);
+  makeDiscs(1.0);
   const int r = display.view.discRadius;
   ASSERT_GE(r, 4);
   GraphicsSurface& s = display.surface;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "display/container_outline.h"
 #include "display/letter_font.h"
 #include "display/readouts.h"
 #include "model/theory.h"
@@ -49,52 +50,6 @@ std::string number(const char* format, double value) {
 
 std::string plainNumber(double value) {
   return number("%.6g", value);
-}
-
-void dashedLine(GraphicsSurface& s, ScreenPoint a, ScreenPoint b) {
-  const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
-  for (int k = 0; k <= steps; ++k) {
-    // Four pixels on, three off.
-    if (k % 7 >= 4) continue;
-    const double t = steps == 0 ? 0 : static_cast<double>(k) / steps;
-    setPixel(s, static_cast<int>(std::lround(a.x + (b.x - a.x) * t)),
-             static_cast<int>(std::lround(a.y + (b.y - a.y) * t)));
-  }
-}
-
-void drawCubeOutline(GraphicsSurface& s, const PhysicalModel& model, const ViewLayout& layout,
-                     bool dashed) {
-  const double h = model.halfSize;
-  auto corner = [&](int k) {
-    return projectToView(layout, (k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h);
-  };
-  for (int k = 0; k < 8; ++k) {
-    for (int bit : {1, 2, 4}) {
-      if ((k & bit) != 0) continue;
-      const ScreenPoint a = corner(k);
-      const ScreenPoint b = corner(k | bit);
-      if (dashed) {
-        dashedLine(s, a, b);
-      } else {
-        moveTo(s, a.x, a.y);
-        lineTo(s, b.x, b.y);
-      }
-    }
-  }
-}
-
-void drawSphereOutline(GraphicsSurface& s, const PhysicalModel& model, const ViewLayout& layout,
-                       bool dashed) {
-  // The view is orthographic, so the sphere's silhouette is a circle of radius h.
-  const double r = model.halfSize * layout.displayScale;
-  constexpr int kSteps = 720;
-  const double pi = std::acos(-1.0);
-  for (int k = 0; k < kSteps; ++k) {
-    if (dashed && k % 14 >= 8) continue;
-    const double angle = 2 * pi * k / kSteps;
-    setPixel(s, layout.viewCentreX + static_cast<int>(std::lround(r * std::cos(angle))),
-             layout.viewCentreY - static_cast<int>(std::lround(r * std::sin(angle))));
-  }
 }
 
 // The six readouts: what each is called, its unit, and the kinetic-theory value beside it.
@@ -199,18 +154,6 @@ PhysicalModel theoryModelOf(const RunParameters& parameters) {
   const MoleculeSet resting{};
   deriveStepping(parameters, resting, model);
   return model;
-}
-
-void drawContainerOutline(GraphicsSurface& surface, const RunParameters& parameters,
-                          const PhysicalModel& model, const ViewLayout& layout) {
-  const int previous = setColor(surface, kOutlineColour);
-  const bool dashed = parameters.boundary == BoundaryPeriodic;
-  if (parameters.container == ContainerSphere) {
-    drawSphereOutline(surface, model, layout, dashed);
-  } else {
-    drawCubeOutline(surface, model, layout, dashed);
-  }
-  setColor(surface, previous);
 }
 
 void prepareScreen(Display& display, const RunParameters& parameters, const PhysicalModel& model,

@@ -7,23 +7,16 @@
 
 #include <string>
 
+#include "display/container_outline.h"
 #include "display/display.h"
 #include "model/physical_model.h"
 #include "model/run_parameters.h"
 
 namespace quendra {
 
-inline constexpr int kOutlineColour = 12;  // light red: the point styles never paint it
-
 // Constants, SI sizes and theory values of a run, by the simulator's own
 // rules, with the stepping quantities of a gas at rest.
 PhysicalModel theoryModelOf(const RunParameters& parameters);
-
-// Draws the container's outline in light red: the twelve edges of the cube
-// (dashed when the boundaries are periodic, since a molecule passes through
-// them) or the silhouette of the sphere.
-void drawContainerOutline(GraphicsSurface& surface, const RunParameters& parameters,
-                          const PhysicalModel& model, const ViewLayout& layout);
 
 // Prepares the whole screen. `gasName` names the gas in the description.
 // The display's layout is set, and its glyph font made when it is not yet.

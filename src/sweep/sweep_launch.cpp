@@ -60,29 +60,29 @@ std::string shellQuoted(std::string_view text) {
   return quoted + "'";
 }
 
-std::string slurmArrayScript(const std::vector<std::string>& commands,
-                             const std::string& sweepDirectory) {
-  const std::string count = std::to_string(commands.size());
-  std::string script =
-      "#!/bin/bash\n"
-      "# A Quendra sweep as a Slurm job array: array task k runs run k of " + count + ".\n"
-      "#   sbatch THIS-FILE\n"
-      "# and when every task has ended:\n"
-      "#   quendra sweep --collect " + shellQuoted(sweepDirectory) + "\n"
-      "#SBATCH --job-name=quendra-sweep\n"
-      "#SBATCH --array=1-" + count + "\n"
-      "#SBATCH --ntasks=1\n"
-      "#SBATCH --cpus-per-task=1\n"
-      "set -eu\n"
-      "case \"${SLURM_ARRAY_TASK_ID:-}\" in\n";
-  for (size_t k = 0; k < commands.size(); ++k) {
-    script += "  " + std::to_string(k + 1) + ") " + commands[k] + " ;;\n";
-  }
-  script +=
-      "  *) echo \"quendra sweep: array task '${SLURM_ARRAY_TASK_ID:-}' is not one of 1 to " +
-      count + "\" >&2; exit 2 ;;\n"
-      "esac\n";
-  return script;
+std::string slurmScriptHead(size_t commands, const std::string& sweepDirectory) {
+  const std::string count = std::to_string(commands);
+  return "#!/bin/bash\n"
+         "# A Quendra sweep as a Slurm job array: array task k runs run k of " + count + ".\n"
+         "#   sbatch THIS-FILE\n"
+         "# and when every task has ended:\n"
+         "#   quendra sweep --collect " + shellQuoted(sweepDirectory) + "\n"
+         "#SBATCH --job-name=quendra-sweep\n"
+         "#SBATCH --array=1-" + count + "\n"
+         "#SBATCH --ntasks=1\n"
+         "#SBATCH --cpus-per-task=1\n"
+         "set -eu\n"
+         "case \"${SLURM_ARRAY_TASK_ID:-}\" in\n";
+}
+
+std::string slurmScriptCase(size_t k, const std::string& command) {
+  return "  " + std::to_string(k) + ") " + command + " ;;\n";
+}
+
+std::string slurmScriptTail(size_t commands) {
+  return "  *) echo \"quendra sweep: array task '${SLURM_ARRAY_TASK_ID:-}' is not one of 1 to " +
+         std::to_string(commands) + "\" >&2; exit 2 ;;\n"
+         "esac\n";
 }
 
 std::string shellCommand(const SweepLaunch& launch) {

@@ -36,9 +36,11 @@ std::string shellCommand(const SweepLaunch& launch);
 std::string shellQuoted(std::string_view text);
 
 // A Slurm batch script that runs command k (1-based) as array task k, then
-// says how to collect: `sbatch FILE` submits the array.
-std::string slurmArrayScript(const std::vector<std::string>& commands,
-                             const std::string& sweepDirectory);
+// says how to collect: `sbatch FILE` submits the array. It is written in
+// pieces, as the commands are planned: the head, one case per command, the tail.
+std::string slurmScriptHead(size_t commands, const std::string& sweepDirectory);
+std::string slurmScriptCase(size_t k, const std::string& command);
+std::string slurmScriptTail(size_t commands);
 
 // Our environment without a display, so that no run opens a window.
 std::vector<std::string> headlessEnvironment(char** environment);

@@ -258,29 +258,22 @@ int moleculesOfSweep(const FrontEndRequest& request, bool fast) {
   return request.settings.molecules;
 }
 
-// Every packing fraction with every seed, fraction first, each with its
-// directory, options and words.
-void addRuns(SweepPlan& plan, const std::vector<std::string>& shared, bool fast) {
-  const size_t total = plan.packingFractions.size() * plan.seeds.size();
-  const size_t width = std::max<size_t>(3, std::to_string(total).size());
-  for (double eta : plan.packingFractions) {
-    for (int seed : plan.seeds) {
-      SweepRun run;
-      run.number = static_cast<int>(plan.runs.size()) + 1;
-      std::string number = std::to_string(run.number);
-      run.directoryName = "run-" + std::string(width - number.size(), '0') + number;
-      run.packingFraction = eta;
-      run.seed = static_cast<std::int16_t>(seed);
-      run.frontEndArguments = shared;
-      run.frontEndArguments.insert(
-          run.frontEndArguments.end(),
-          {"--packing-fraction", shortest(eta), "--seed", std::to_string(seed)});
-      const FrontEndRequest request = frontEndRequest(run.frontEndArguments);
-      if (run.number == 1) plan.moleculeCount = moleculesOfSweep(request, fast);
-      run.words = request.words;
-      plan.runs.push_back(std::move(run));
-    }
+// Every packing fraction with every seed, fraction first. The runs are made
+// here for a sweep that runs them; printed jobs are made one by one as they
+// are printed (planSweepRun), so that a plan of a million runs needs the
+// memory of one. Either way every packing fraction is tried here, before
+// anything is printed or run: a refusal depends on the fraction, not the seed.
+void addRuns(SweepPlan& plan, std::vector<std::string> shared, bool fast) {
+  plan.sharedArguments = std::move(shared);
+  plan.fastEngine = fast;
+  for (size_t f = 0; f < plan.packingFractions.size(); ++f) {
+    const FrontEndRequest request =
+        frontEndRequest(planSweepRun(plan, f * plan.seeds.size()).frontEndArguments);
+    if (f == 0) plan.moleculeCount = moleculesOfSweep(request, fast);
   }
+  if (plan.mode != SweepMode::Run) return;
+  const size_t total = sweepRunCount(plan);
+  for (size_t k = 0; k < total; ++k) plan.runs.push_back(planSweepRun(plan, k));
 }
 
 SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::string>& extras,
@@ -314,6 +307,26 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
 }
 
 }  // namespace
+
+size_t sweepRunCount(const SweepPlan& plan) {
+  return plan.packingFractions.size() * plan.seeds.size();
+}
+
+SweepRun planSweepRun(const SweepPlan& plan, size_t index) {
+  const size_t width = std::max<size_t>(3, std::to_string(sweepRunCount(plan)).size());
+  SweepRun run;
+  run.number = static_cast<int>(index) + 1;
+  const std::string number = std::to_string(run.number);
+  run.directoryName = "run-" + std::string(width - number.size(), '0') + number;
+  run.packingFraction = plan.packingFractions[index / plan.seeds.size()];
+  run.seed = static_cast<std::int16_t>(plan.seeds[index % plan.seeds.size()]);
+  run.frontEndArguments = plan.sharedArguments;
+  run.frontEndArguments.insert(run.frontEndArguments.end(),
+                               {"--packing-fraction", shortest(run.packingFraction), "--seed",
+                                std::to_string(run.seed)});
+  run.words = frontEndRequest(run.frontEndArguments).words;
+  return run;
+}
 
 int availableProcessors() {
   cpu_set_t set;

@@ -3,6 +3,7 @@
 // for the gas that every run shares.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,7 +38,11 @@ struct SweepPlan {
   SweepMode mode = SweepMode::Run;
   std::vector<double> packingFractions;
   std::vector<int> seeds;
-  std::vector<SweepRun> runs;  // every fraction with every seed, fraction first
+  // Every fraction with every seed, fraction first; made for SweepMode::Run
+  // alone (printed jobs are made one at a time, see planSweepRun).
+  std::vector<SweepRun> runs;
+  std::vector<std::string> sharedArguments;  // the quendra options of every run
+  bool fastEngine = false;
   int moleculeCount = 0;
   std::string outDirectory;  // as given; empty for a new timestamped one
   int jobs = 1;
@@ -54,6 +59,12 @@ struct SweepOptionsOutcome {
 
 // Reads the options after `quendra sweep`; `processors` is the default of --jobs.
 SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, int processors);
+
+// The number of runs of `plan`: every packing fraction with every seed.
+size_t sweepRunCount(const SweepPlan& plan);
+
+// Run `index` (from 0) of `plan`, made now: its directory, options and words.
+SweepRun planSweepRun(const SweepPlan& plan, size_t index);
 
 // The processors this process may run on.
 int availableProcessors();

@@ -149,27 +149,38 @@ int printJobs(const SweepPlan& plan, const SweepTools& tools) {
       return 2;
     }
   }
-  std::vector<std::string> commands;
-  for (const SweepRun& run : plan.runs) {
-    commands.push_back(shellCommand(sweepLaunch(run, directory.string(), tools.simulator)));
-    std::printf("%s\n", commands.back().c_str());
+  // Each job is printed as it is planned, and the script written as it goes:
+  // the first line comes at once, and a million jobs need the memory of one.
+  const size_t total = sweepRunCount(plan);
+  AtomicFile script;
+  if (!plan.slurmScript.empty()) {
+    if (const std::string failure = script.open(plan.slurmScript); !failure.empty()) {
+      std::fprintf(stderr, "quendra sweep: --slurm: %s\n", failure.c_str());
+      return 1;
+    }
+    script.write(slurmScriptHead(total, directory.string()));
+  }
+  for (size_t k = 0; k < total; ++k) {
+    const std::string command =
+        shellCommand(sweepLaunch(planSweepRun(plan, k), directory.string(), tools.simulator));
+    std::printf("%s\n", command.c_str());
+    if (script.isOpen()) script.write(slurmScriptCase(k + 1, command));
   }
   std::fflush(stdout);
-  if (!plan.slurmScript.empty()) {
-    const std::string failure =
-        writeFileAtomically(plan.slurmScript, slurmArrayScript(commands, directory.string()));
-    if (!failure.empty()) {
+  if (script.isOpen()) {
+    script.write(slurmScriptTail(total));
+    if (const std::string failure = script.commit(); !failure.empty()) {
       std::fprintf(stderr, "quendra sweep: --slurm: %s\n", failure.c_str());
       return 1;
     }
     std::fprintf(stderr,
                  "quendra sweep: sbatch %s runs the %zu commands as a Slurm job array\n",
-                 shellQuoted(plan.slurmScript).c_str(), commands.size());
+                 shellQuoted(plan.slurmScript).c_str(), total);
   }
   std::fprintf(stderr,
                "quendra sweep: %zu commands, one per run; when they have run, quendra sweep "
                "--collect %s writes the CSV and the plots\n",
-               plan.runs.size(), shellQuoted(directory.string()).c_str());
+               total, shellQuoted(directory.string()).c_str());
   return 0;
 }
 

@@ -61,8 +61,7 @@ inline constexpr FastEngineRefusal kFastEngineRefusals[] = {
     {"--csv", "", "it shows no readouts; --summary FILE writes its figures"},
 };
 // Options of the fast engine alone.
-inline constexpr std::string_view kFastEngineOnly[] = {"--run-length", "--equilibration",
-                                                       "--summary"};
+inline constexpr std::string_view kFastEngineOnly[] = {"--run-length", "--equilibration"};
 
 // A line of validateFastGasConfig with the field it names replaced by the
 // option that sets it ("packingFraction: ..." becomes "--packing-fraction: ...").

@@ -45,7 +45,9 @@ std::string_view takeLine(std::string_view& text) {
 }  // namespace
 
 std::string fastSummaryHeader() {
-  return fast::fastGasCsvHeader() + ",diameter_m,molecule_mass_kg,volume_m3,wall_hits,cut_short";
+  return fast::fastGasCsvHeader() +
+         ",diameter_m,molecule_mass_kg,volume_m3,wall_hits,cut_short,boundary_pressure,"
+         "boundary_pressure_error";
 }
 
 std::string fastSummaryRow(const fast::FastGasResult& r) {
@@ -53,7 +55,8 @@ std::string fastSummaryRow(const fast::FastGasResult& r) {
   const double wallHits = std::round(r.wallHitRate.value * r.simulatedTime);
   return fast::fastGasCsvRow(r) + ',' + number(r.config.diameter) + ',' +
          number(r.config.moleculeMass) + ',' + number(r.theory.volume) + ',' + number(wallHits) +
-         (r.cutShort ? ",1" : ",0");
+         (r.cutShort ? ",1" : ",0") + ',' + number(r.boundaryPressure.value) + ',' +
+         number(r.boundaryPressure.error);
 }
 
 std::string writeFastSummary(const fast::FastGasResult& result, const std::string& path) {

@@ -433,7 +433,9 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
                       "0.6 (e L/d)^2 if more, e the packing fraction, L the edge]",
                       "C0"},
                      {"--summary", &request.summaryPath,
-                      "write the run's figures here, one CSV row under a header", "FILE"},
+                      "write the run's figures here, one CSV row under a header (either "
+                      "engine: the same column names)",
+                      "FILE"},
                  });
   app.footer(
       "The fast engine takes the same gas, --temperature, --volume or --packing-fraction,\n"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "frontend/exact_run_summary.h"
 #include "frontend/experiment_animation.h"
 #include "frontend/fast_run.h"
 #include "frontend/frontend_options.h"
@@ -56,6 +57,7 @@ std::string outputRefusal(const FrontEndRequest& request) {
     if (!request.summaryPath.empty()) outputs.push_back({"--summary", request.summaryPath});
   } else {
     outputs.push_back({"the result file", kResultFileName});
+    if (!request.summaryPath.empty()) outputs.push_back({"--summary", request.summaryPath});
     if (!request.csvPath.empty()) outputs.push_back({"--csv", request.csvPath});
     if (!request.gifPath.empty()) outputs.push_back({"--gif", request.gifPath});
     if (!request.pngPath.empty()) {
@@ -201,7 +203,9 @@ int finishOutputs(const RunState& state, const FrontEndRequest& request, bool ha
 }
 
 // The table of this run, from memory: the file in the working directory may
-// already be another run's. Returns 1 when the run's own file does not read.
+// already be another run's; before it, the summary when --summary asks for
+// one. Returns 1 when the run's own file does not read or the summary cannot
+// be written.
 int printTable(const RunState& state, const RunBlocks& blocks, const FrontEndRequest& request,
                int askedSeed, int seed) {
   std::string reason;
@@ -210,7 +214,22 @@ int printTable(const RunState& state, const RunBlocks& blocks, const FrontEndReq
     std::fprintf(stderr, "quendra: %s\n", reason.c_str());
     return 1;
   }
+  int status = 0;
   const RunErrors errors = runErrors(blocks, state);
+  if (!request.summaryPath.empty()) {
+    ExactRunSummary summary{*result, errors, seed, false};
+    // A run with a limit that ended before it: Escape, --stop-after or a signal.
+    summary.cutShort = state.parameters.pairCollisions == PairCollisionsOn &&
+                       state.parameters.cycleLimit > 0 &&
+                       state.loop.histogramUpdates < state.parameters.cycleLimit;
+    const std::string failure = writeExactSummary(summary, request.summaryPath);
+    if (failure.empty()) {
+      std::fprintf(stderr, "quendra: the summary is in %s\n", request.summaryPath.c_str());
+    } else {
+      std::fprintf(stderr, "quendra: --summary: %s\n", failure.c_str());
+      status = 1;
+    }
+  }
   std::fputs(resultTable(*result, &errors).c_str(), stdout);
   if (request.everydayUnits) {
     EverydayFigures figures;
@@ -230,7 +249,7 @@ int printTable(const RunState& state, const RunBlocks& blocks, const FrontEndReq
     std::fputs(seedLine.c_str(), stdout);
     std::fprintf(stderr, "quendra: %s", seedLine.c_str());
   }
-  return 0;
+  return status;
 }
 
 // The exact run: the simulator in this process, with its screen, host,

@@ -203,7 +203,7 @@ TEST(FastRunOptions, RefusedOptionsGetOneLineNamingThemAndStatusTwo) {
       {{"--molecules", "1000", "--equilibration", "-1"}, "--equilibration", "0 or more"},
       {{"--molecules", "1000", "--temperature", "0"}, "--temperature", "kelvin"},
       {{"--run-length", "5"}, "--run-length", "fast engine"},
-      {{"--summary", "s.csv"}, "--summary", "fast engine"},
+      {{"--equilibration", "5"}, "--equilibration", "fast engine"},
       // Too dense for any start, for the random start, for a lattice of that count.
       {{"--molecules", "1000", "--packing-fraction", "0.7", "--start", "lattice"},
        "--packing-fraction",

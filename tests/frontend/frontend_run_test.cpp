@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "display/readouts.h"
+#include "frontend/exact_run_summary.h"
+#include "frontend/fast_run_summary.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/readout_log.h"
 #include "frontend/result_table.h"
@@ -243,6 +246,8 @@ TEST_F(FrontEndRun, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
       {{"--png", "taken.png"}, "--png: cannot write taken.png: "},
       {{"--csv", "missing/r.csv"}, "--csv: cannot write missing/r.csv: "},
       {{"--gif", "missing/a.gif"}, "--gif: cannot write missing/a.gif: "},
+      {{"--summary", "missing/s.csv"}, "--summary: cannot write missing/s.csv: "},
+      {{"--summary", "taken.png"}, "--summary: cannot write taken.png: "},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{"--headless", "--molecules", "20", "--updates", "1"};
@@ -253,6 +258,68 @@ TEST_F(FrontEndRun, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
     EXPECT_EQ(out_, "") << "nothing was run";
     EXPECT_FALSE(fs::exists(kResultFileName));
   }
+}
+
+// The summary of a simulator's run: the fast engine's column names for the
+// same figures, so that one reader takes both, with the predictions of the
+// table, the standard errors of its blocks and the chi-square test of the
+// speeds.
+TEST_F(FrontEndRun, TheSummaryOfAnExactRunSpeaksTheFastEnginesColumns) {
+  ASSERT_EQ(run({"--headless", "--summary", "s.csv"}), 0) << err_;
+  EXPECT_NE(err_.find("the summary is in s.csv"), std::string::npos) << err_;
+  const std::vector<std::string> text = lines(fileText("s.csv"));
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[0], exactSummaryHeader());
+  const std::vector<std::string> fastNames = fields(fastSummaryHeader());
+  std::vector<std::string> own;
+  for (const std::string& name : fields(text[0])) {
+    if (std::find(fastNames.begin(), fastNames.end(), name) == fastNames.end()) own.push_back(name);
+  }
+  EXPECT_EQ(own, (std::vector<std::string>{"sphere", "updates"}))
+      << "every other column is the fast engine's";
+
+  std::string reason;
+  const auto summary = parseFastSummary(fileText("s.csv"), reason);
+  ASSERT_TRUE(summary) << reason;
+  const auto& row = *summary;
+  const ResultFile file = *parseResultFile(fileText(kResultFileName), reason);
+  const std::vector<ResultRow> rows = resultRows(file);
+  // The predictions are the table's, the figures the result file's.
+  EXPECT_NEAR(row.at("predicted_Z"), *rows[2].hardSphere, 1e-9 * *rows[2].hardSphere);
+  EXPECT_NEAR(row.at("predicted_collision_rate"), *rows[3].hardSphere, 1e-9 * *rows[3].hardSphere);
+  EXPECT_NEAR(row.at("predicted_wall_hit_rate"), *rows[4].hardSphere, 1e-9 * *rows[4].hardSphere);
+  EXPECT_NEAR(row.at("predicted_pressure"), *rows[1].hardSphere, 1e-9 * *rows[1].hardSphere);
+  EXPECT_NEAR(row.at("Z"), file.measured[1] / file.theory[0], 1e-9);
+  EXPECT_EQ(row.at("collisions"), file.measured[3]);
+  EXPECT_EQ(row.at("wall_hits"), file.measured[2]);
+  EXPECT_EQ(row.at("boundary_pressure"), row.at("wall_pressure")) << "walls: the same pressure";
+  EXPECT_EQ(row.at("blocks"), 25);
+  for (const char* name : {"Z_error", "pressure_error", "wall_pressure_error",
+                           "collision_rate_error", "wall_hit_rate_error", "mean_speed_error"}) {
+    EXPECT_GT(row.at(name), 0) << name;
+    EXPECT_TRUE(std::isfinite(row.at(name))) << name;
+  }
+  // The speeds pooled after the start is forgotten pass as Maxwell-Boltzmann.
+  EXPECT_GT(row.at("chi_square_p"), 1e-3);
+  EXPECT_LE(row.at("chi_square_p"), 1);
+  EXPECT_GT(row.at("chi_square_dof"), 5);
+  EXPECT_EQ(row.at("cut_short"), 0);
+  EXPECT_EQ(row.at("seed"), 1);
+
+  // Periodic: the boundary pressure adds the virial to the face flux, and a
+  // run stopped before its updates says so.
+  ASSERT_EQ(run({"--headless", "--boundary", "periodic", "--stop-after", "400", "--summary",
+                 "p.csv"}),
+            0)
+      << err_;
+  const auto periodic = parseFastSummary(fileText("p.csv"), reason);
+  ASSERT_TRUE(periodic) << reason;
+  EXPECT_NEAR(periodic->at("boundary_pressure"),
+              periodic->at("wall_pressure") + periodic->at("pressure") -
+                  periodic->at("ideal_pressure"),
+              1e-6 * periodic->at("pressure"));
+  EXPECT_EQ(periodic->at("periodic"), 1);
+  EXPECT_EQ(periodic->at("cut_short"), 1);
 }
 
 // The rows of the readout log are the values the readouts show on the screen.
@@ -267,6 +334,7 @@ TEST_F(FrontEndRun, EveryOutputRefusesAPlantedLink) {
       {{"--headless", "--molecules", "20", "--updates", "2", "--csv", "out"}, "--csv"},
       {{"--headless", "--molecules", "20", "--updates", "2", "--gif", "out"}, "--gif"},
       {{"--molecules", "1000", "--run-length", "2", "--summary", "out"}, "--summary"},
+      {{"--headless", "--molecules", "20", "--updates", "2", "--summary", "out"}, "--summary"},
   };
   for (const auto& c : cases) {
     fs::remove_all("victim");

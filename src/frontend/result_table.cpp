@@ -133,6 +133,13 @@ ResultRow tableRow(std::string quantity, double theory, std::optional<double> ha
 
 }  // namespace
 
+BoxPrediction hardSpheresInThisBox(bool walls, const WalledBox& box, double eta) {
+  BoxPrediction prediction;
+  prediction.collisionFactor = walls ? walledCollisionFactor(box, eta) : 1.0;
+  prediction.z = walledZ(hardSphereZ(eta), prediction.collisionFactor);
+  return prediction;
+}
+
 std::vector<ResultRow> tableRows(const TableFigures& f) {
   // Molecules that pass through each other are an ideal gas: no hard-sphere
   // column, no collisions and a mean speed that never changes.
@@ -191,10 +198,10 @@ TableFigures exactTableFigures(const ResultFile& r, const RunErrors* errors) {
   const WalledBox box{
       r.switches[3] == ContainerSphere ? WalledShape::Sphere : WalledShape::Cube,
       (r.switches[3] == ContainerSphere ? 1.0 : 2.0) * model.halfSize / model.diameter};
-  const double collisionFactor = f.walls ? walledCollisionFactor(box, eta) : 1.0;
-  f.predictedZ = walledZ(hardSphereZ(eta), collisionFactor);
+  const BoxPrediction prediction = hardSpheresInThisBox(f.walls, box, eta);
+  f.predictedZ = prediction.z;
   f.predictedPressure = f.idealPressure * f.predictedZ;
-  f.predictedCollisionRate = r.theory[4] * contactValue(eta) * collisionFactor;
+  f.predictedCollisionRate = r.theory[4] * contactValue(eta) * prediction.collisionFactor;
   f.predictedWallHitRate = f.walls ? r.theory[5] * f.predictedZ : r.theory[5];
 
   const bool withErrors = errors != nullptr && errors->blocks >= kFewestRunBlocks;

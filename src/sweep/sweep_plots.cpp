@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "frontend/result_table.h"
+#include "model/run_parameters.h"
 #include "model/theory.h"
 #include "sweep/sweep_results.h"
 
@@ -68,12 +71,62 @@ std::string theoryTable() {
   return table;
 }
 
+// Hard spheres in the walled box of a sweep with this many molecules, from
+// dilute to random close packing: Z and the collision rate over the dilute
+// gas's against the packing fraction and the Enskog factor.
+std::string walledTable(const WalledSweep& walls) {
+  std::string table = "packing_fraction,z,enskog_factor,collision_ratio\n";
+  constexpr int kPoints = 128;
+  constexpr double kPi = 3.141592653589793;
+  const double n = static_cast<double>(walls.molecules);
+  char line[96];
+  for (int k = 1; k <= kPoints; ++k) {
+    const double eta = 0.64 * k / kPoints;
+    // The edge of the cube, or the radius of the sphere, in diameters.
+    const double reach = walls.shape == WalledShape::Cube ? std::cbrt(n * kPi / (6 * eta))
+                                                          : std::cbrt(n / (8 * eta));
+    if (reach < 1) continue;
+    const BoxPrediction box = hardSpheresInThisBox(true, {walls.shape, reach}, eta);
+    const double g = contactValue(eta);
+    std::snprintf(line, sizeof line, "%.6g,%.8g,%.8g,%.8g\n", eta, box.z, g,
+                  g * box.collisionFactor);
+    table += line;
+  }
+  return table;
+}
+
 }  // namespace
 
-std::string gnuplotScript(const std::string& subtitle) {
+std::optional<WalledSweep> walledSweepOf(const std::vector<SweepRow>& rows) {
+  if (rows.empty()) return std::nullopt;
+  const SweepRow& first = rows.front();
+  for (const SweepRow& row : rows) {
+    if (row.boundary != BoundaryReflecting || row.molecules != first.molecules ||
+        row.container != first.container) {
+      return std::nullopt;
+    }
+  }
+  return WalledSweep{first.molecules,
+                     first.container == ContainerSphere ? WalledShape::Sphere : WalledShape::Cube};
+}
+
+std::string gnuplotScript(const std::string& subtitle, const std::optional<WalledSweep>& walls) {
   const std::string means = gnuplotString(kSweepMeansName);
   const std::string runs = gnuplotString(kSweepCsvName);
   const std::string title = subtitle.empty() ? "" : "\\n" + subtitle;
+  // Between walls the runs are set against hard spheres in their own box.
+  std::string walledData;
+  std::string walledTitle;
+  if (walls) {
+    const std::string container = walls->shape == WalledShape::Cube ? "cube" : "sphere";
+    walledData = "# Hard spheres in this walled box (" + std::to_string(walls->molecules) +
+                 " molecules in a " + container +
+                 "; docs/walled-box.md), tabulated by quendra.\n"
+                 "$walled << EOD\n" +
+                 walledTable(*walls) + "EOD\n";
+    walledTitle = gnuplotString("hard spheres in this walled box (" +
+                                std::to_string(walls->molecules) + " in a " + container + ")");
+  }
   std::string script =
       "# Z = PV/(NkT) of hard spheres against their packing fraction, and their\n"
       "# collision rate against the Enskog factor: every run from " +
@@ -87,12 +140,10 @@ std::string gnuplotScript(const std::string& subtitle) {
       " in this directory.\n"
       "set datafile separator ','\n"
       "set datafile columnheaders\n"
-      "# Hard-sphere theory (Kolafa-Labik-Malijevsky), tabulated by quendra.\n"
+      "# Hard-sphere theory of the bulk fluid (Kolafa-Labik-Malijevsky), tabulated by\n"
+      "# quendra.\n"
       "$theory << EOD\n" +
-      theoryTable() +
-      "EOD\n"
-      "stats " +
-      means +
+      theoryTable() + "EOD\n" + walledData + "stats " + means +
       " using 'packing_fraction' nooutput\n"
       "etaMax = STATS_max\n"
       "stats " +
@@ -134,7 +185,12 @@ std::string gnuplotScript(const std::string& subtitle) {
       "lw 1.5 lc rgb '#c00000' title 'mean and standard error over the seeds', \\\n"
       "       1 with lines dt 2 lw 1.5 lc rgb '#000000' title 'ideal gas, Z = 1', \\\n"
       "       $theory using 'packing_fraction':'z' with lines lw 2 lc rgb '#0050c0' "
-      "title 'Kolafa-Labik-Malijevsky'\n"
+      "title 'hard spheres, bulk fluid (Kolafa-Labik-Malijevsky)'" +
+      (walls ? ", \\\n       $walled using 'packing_fraction':'z' with lines lw 2 dt 4 "
+               "lc rgb '#008000' title " +
+                   walledTitle
+             : std::string()) +
+      "\n"
       "  set output '" +
       kCollisionPlotName +
       ".'.kind\n"
@@ -154,7 +210,12 @@ std::string gnuplotScript(const std::string& subtitle) {
       " using 'enskog_factor':'collision_ratio_mean':'collision_ratio_standard_error' with "
       "yerrorbars pt 7 ps 1.2 lw 1.5 lc rgb '#c00000' "
       "title 'mean and standard error over the seeds', \\\n"
-      "       x with lines lw 2 lc rgb '#0050c0' title 'y = x (Enskog)'\n"
+      "       x with lines lw 2 lc rgb '#0050c0' title 'hard spheres, bulk fluid: y = x (Enskog)'" +
+      (walls ? ", \\\n       $walled using 'enskog_factor':'collision_ratio' with lines lw 2 "
+               "dt 4 lc rgb '#008000' title " +
+                   walledTitle
+             : std::string()) +
+      "\n"
       "  set output\n"
       "}\n";
   return script;

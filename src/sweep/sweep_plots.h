@@ -1,10 +1,16 @@
 // The plots of a sweep, drawn by gnuplot from the sweep's CSV files: Z =
 // PV/(NkT) against the packing fraction beside the ideal gas and the
-// Kolafa-Labik-Malijevsky equation, and the collision rate over the dilute-gas
-// rate against the Enskog factor (the contact value), each as PNG and SVG.
+// Kolafa-Labik-Malijevsky equation of the bulk fluid (and, between walls, the
+// walled-box prediction), and the collision rate over the dilute-gas rate
+// against the Enskog factor (the contact value), each as PNG and SVG.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "model/walled_box.h"
+#include "sweep/sweep_results.h"
 
 namespace quendra {
 
@@ -13,9 +19,20 @@ inline constexpr const char* kPressurePlotName = "sweep-z";            // .png a
 inline constexpr const char* kCollisionPlotName = "sweep-collisions";  // .png and .svg
 inline constexpr const char* kGnuplotLogName = "sweep-gnuplot.log";
 
+// A sweep whose runs all have reflecting walls, the same number of molecules
+// and the same container: its plots add the walled-box prediction, hard
+// spheres in that box against the packing fraction.
+struct WalledSweep {
+  long molecules = 0;
+  WalledShape shape = WalledShape::Cube;
+};
+std::optional<WalledSweep> walledSweepOf(const std::vector<SweepRow>& rows);
+
 // The gnuplot script, reading the CSV files of its own directory; `subtitle`
-// describes the gas (empty for none).
-std::string gnuplotScript(const std::string& subtitle);
+// describes the gas (empty for none). With `walls` each plot also draws the
+// prediction for hard spheres in that walled box beside the bulk fluid's.
+std::string gnuplotScript(const std::string& subtitle,
+                          const std::optional<WalledSweep>& walls = std::nullopt);
 
 enum class PlotOutcome { Made, NoGnuplot, Failed };
 

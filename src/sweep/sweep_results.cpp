@@ -37,6 +37,7 @@ SweepRow sweepRowOf(const ResultFile& r) {
   row.updates = r.switches[6];
   row.boundary = r.switches[9];
   row.temperature = r.setUp[1];
+  row.container = r.switches[3];
   row.diameter = r.setUp[2];
   row.moleculeMass = r.setUp[3];
   row.volume = r.setUp[4];

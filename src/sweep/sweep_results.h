@@ -19,6 +19,7 @@ struct SweepRow {
   long seed = 0;
   long molecules = 0;
   long boundary = 0;
+  long container = 1;  // cube; the fast engine's gases are always in a cube
   long updates = 0;
   double temperature = 0;   // K
   double diameter = 0;      // m

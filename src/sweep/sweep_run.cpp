@@ -90,7 +90,7 @@ std::string gasDescription(const std::vector<SweepRow>& rows) {
 int writeSweepResults(const fs::path& directory, const std::vector<SweepRow>& rows,
                       const SweepTools& tools) {
   const std::vector<SweepMean> means = sweepMeans(rows);
-  const std::string script = gnuplotScript(gasDescription(rows));
+  const std::string script = gnuplotScript(gasDescription(rows), walledSweepOf(rows));
   for (const auto& [name, text] :
        {std::pair{kSweepCsvName, sweepCsv(rows)}, std::pair{kSweepMeansName, sweepMeansCsv(means)},
         std::pair{kSweepScriptName, script}}) {

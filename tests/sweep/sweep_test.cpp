@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include "frontend/fast_run_summary.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/result_table.h"
+#include "model/theory.h"
+#include "model/walled_box.h"
 #include "sweep/sweep_launch.h"
 #include "sweep/sweep_options.h"
 #include "sweep/sweep_plots.h"
@@ -531,6 +534,61 @@ TEST_F(Sweep, AnInterruptStopsTheRunsAndKeepsNoPartialResult) {
   EXPECT_NE(err_.find("interrupted after 0 of 4 runs"), std::string::npos) << err_;
   EXPECT_FALSE(fs::exists(fs::path("stopped") / kSweepCsvName));
   EXPECT_TRUE(fs::is_empty("stopped")) << "the stopped runs leave nothing to be collected";
+}
+
+// Between walls each plot draws hard spheres in that walled box beside the
+// bulk fluid, with a legend entry saying so; a periodic sweep, or one whose
+// runs are in different boxes, draws the bulk fluid alone.
+TEST(SweepPlots, TheWalledBoxPredictionIsDrawnForSweepsBetweenWallsAlone) {
+  auto rowOf = [](long molecules, long boundary, long container) {
+    SweepRow row;
+    row.molecules = molecules;
+    row.boundary = boundary;
+    row.container = container;
+    return row;
+  };
+  struct Case {
+    std::vector<SweepRow> rows;
+    const char* legend;  // the walled box's legend entry, or nothing
+  };
+  const Case cases[] = {
+      {{rowOf(100, 1, 1), rowOf(100, 1, 1)}, "'hard spheres in this walled box (100 in a cube)'"},
+      {{rowOf(200, 1, 2)}, "'hard spheres in this walled box (200 in a sphere)'"},
+      {{rowOf(100, 2, 1), rowOf(100, 2, 1)}, nullptr},
+      {{rowOf(100, 1, 1), rowOf(100, 2, 1)}, nullptr},
+      {{rowOf(100, 1, 1), rowOf(200, 1, 1)}, nullptr},
+      {{rowOf(100, 1, 1), rowOf(100, 1, 2)}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string script = gnuplotScript("a gas", walledSweepOf(c.rows));
+    auto count = [&script](const std::string& text) {
+      size_t n = 0;
+      for (size_t at = script.find(text); at != std::string::npos; at = script.find(text, at + 1)) {
+        ++n;
+      }
+      return n;
+    };
+    EXPECT_EQ(count("title 'hard spheres, bulk fluid"), 2u) << script;
+    if (c.legend == nullptr) {
+      EXPECT_EQ(script.find("$walled"), std::string::npos) << script;
+      continue;
+    }
+    EXPECT_EQ(count("$walled using"), 2u) << "both plots: " << script;
+    EXPECT_EQ(count(std::string("title ") + c.legend), 2u) << script;
+  }
+
+  // The walled curve is the table's prediction for that box: at packing
+  // fraction 0.05 100 molecules fill a cube of edge (100 pi / 0.3)^(1/3) d.
+  const std::string script = gnuplotScript("", walledSweepOf({rowOf(100, 1, 1)}));
+  const size_t at = script.find("\n0.05,", script.find("$walled << EOD"));
+  ASSERT_NE(at, std::string::npos) << script;
+  const std::vector<std::string> point = fields(script.substr(at + 1, script.find('\n', at + 1) - at - 1));
+  ASSERT_EQ(point.size(), 4u);
+  const double pi = 3.141592653589793;
+  const WalledBox box{WalledShape::Cube, std::cbrt(100 * pi / 0.3)};
+  const double factor = walledCollisionFactor(box, 0.05);
+  EXPECT_NEAR(std::stod(point[1]), 1 + (hardSphereZ(0.05) - 1) * factor, 1e-7);
+  EXPECT_NEAR(std::stod(point[3]), contactValue(0.05) * factor, 1e-7);
 }
 
 TEST(SweepMeans, OneSeedGivesNoErrorBarRatherThanPlusMinusZero) {

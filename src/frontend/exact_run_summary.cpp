@@ -119,7 +119,6 @@ constexpr CsvColumn<SummaryRow> kColumns[] = {
     {"molecule_mass_kg", [](const SummaryRow& s) { return number(s.r().setUp[3]); }},
     {"volume_m3", [](const SummaryRow& s) { return number(s.r().setUp[4]); }},
     {"wall_hits", [](const SummaryRow& s) { return number(s.r().measured[2]); }},
-    {"cut_short", [](const SummaryRow& s) { return flag(s.summary.cutShort); }},
     // The full pressure at the boundary, as the table's first row: the walls',
     // or with periodic boundaries the momentum through the faces plus the
     // collision virial.
@@ -127,6 +126,7 @@ constexpr CsvColumn<SummaryRow> kColumns[] = {
      [](const SummaryRow& s) { return number(s.figures.boundaryPressure.value); }},
     {"boundary_pressure_error",
      [](const SummaryRow& s) { return error(s.figures.boundaryPressure.error); }},
+    {"cut_short", [](const SummaryRow& s) { return flag(s.summary.cutShort); }},
     {"sphere", [](const SummaryRow& s) { return flag(s.r().switches[3] == ContainerSphere); }},
     {"updates", [](const SummaryRow& s) { return number(static_cast<double>(s.r().switches[6])); }},
 };

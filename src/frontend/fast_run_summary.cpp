@@ -46,8 +46,8 @@ std::string_view takeLine(std::string_view& text) {
 
 std::string fastSummaryHeader() {
   return fast::fastGasCsvHeader() +
-         ",diameter_m,molecule_mass_kg,volume_m3,wall_hits,cut_short,boundary_pressure,"
-         "boundary_pressure_error";
+         ",diameter_m,molecule_mass_kg,volume_m3,wall_hits,boundary_pressure,"
+         "boundary_pressure_error,cut_short";
 }
 
 std::string fastSummaryRow(const fast::FastGasResult& r) {
@@ -55,8 +55,8 @@ std::string fastSummaryRow(const fast::FastGasResult& r) {
   const double wallHits = std::round(r.wallHitRate.value * r.simulatedTime);
   return fast::fastGasCsvRow(r) + ',' + number(r.config.diameter) + ',' +
          number(r.config.moleculeMass) + ',' + number(r.theory.volume) + ',' + number(wallHits) +
-         (r.cutShort ? ",1" : ",0") + ',' + number(r.boundaryPressure.value) + ',' +
-         number(r.boundaryPressure.error);
+         ',' + number(r.boundaryPressure.value) + ',' + number(r.boundaryPressure.error) +
+         (r.cutShort ? ",1" : ",0");
 }
 
 std::string writeFastSummary(const fast::FastGasResult& result, const std::string& path) {

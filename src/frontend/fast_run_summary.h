@@ -15,11 +15,12 @@ namespace quendra {
 inline constexpr const char* kFastSummaryName = "quendra-summary.csv";
 
 // The engine's columns, then the front end's: the sizes the engine's row
-// leaves out, the wall hits behind the wall-hit rate, whether a signal cut
-// the run short, and the full pressure at the boundary with its error
-// (boundary_pressure: the walls', or with periodic boundaries the momentum
-// through the faces plus the collision virial, as the table's first row;
-// wall_pressure keeps its meaning, the momentum through the boundary alone).
+// leaves out, the wall hits behind the wall-hit rate, the full pressure at
+// the boundary with its error (boundary_pressure: the walls', or with
+// periodic boundaries the momentum through the faces plus the collision
+// virial, as the table's first row; wall_pressure keeps its meaning, the
+// momentum through the boundary alone), and last whether a signal cut the
+// run short.
 std::string fastSummaryHeader();
 std::string fastSummaryRow(const fast::FastGasResult& result);
 

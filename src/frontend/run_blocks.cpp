@@ -33,6 +33,11 @@ void startRunBlocks(RunBlocks& blocks, const RunState& state) {
   blocks.snapshotSpacing = kSnapshotPairCollisionsPerMolecule * n;
   // The most probable speed sqrt(2 k T / m) is sqrt(2/3) of the rms speed.
   blocks.mostProbableSpeed = std::sqrt(2.0 / 3.0 * state.model.meanSquareSpeed);
+  // Both containers: the surface A the centres reach, times the distance R
+  // of the wall from the centre along its normal, is 3 V.
+  if (state.parameters.boundary == BoundaryReflecting && state.model.volume > 0) {
+    blocks.virialTheoremFactor = state.model.moleculeMass / (3 * state.model.volume);
+  }
 }
 
 }  // namespace
@@ -46,6 +51,12 @@ RunSums runSumsOf(const RunState& state, const RunSums& previous) {
   sums.virialPressureTime = m.collisionVirialSum * m.virialFactor * model.idealPressure;
   sums.collisions = m.pairCollisionCount;
   sums.wallHits = m.wallHitCount;
+  const MoleculeSet& molecules = state.molecules;
+  for (int i = 1; i <= state.parameters.moleculeCount; ++i) {
+    sums.positionsTimesVelocities += molecules.x[i] * molecules.vx[i] +
+                                     molecules.y[i] * molecules.vy[i] +
+                                     molecules.z[i] * molecules.vz[i];
+  }
   // The time-averaged mean speed weighs each readout's mean speed by the time
   // since the one before, as the simulator's average does.
   sums.speedTime = previous.speedTime;
@@ -122,6 +133,7 @@ RunErrors runErrors(const RunBlocks& blocks, const RunState& final) {
   std::array<double, kMostRunBlocks + 1> hits{};
   std::array<double, kMostRunBlocks + 1> speed{};
   std::array<double, kMostRunBlocks + 1> speedWeight{};
+  std::array<double, kMostRunBlocks + 1> wallCorrected{};
   int speedBlocks = 0;
   for (int k = 0; k < b; ++k) {
     const RunSums& from = ends[static_cast<std::size_t>(k)];
@@ -131,6 +143,8 @@ RunErrors runErrors(const RunBlocks& blocks, const RunState& final) {
     wall[i] = to.wallPressureTime - from.wallPressureTime;
     virial[i] = to.virialPressureTime - from.virialPressureTime;
     faces[i] = wall[i] + virial[i];
+    wallCorrected[i] = wall[i] + blocks.virialTheoremFactor *
+                                     (to.positionsTimesVelocities - from.positionsTimesVelocities);
     collisions[i] = to.collisions - from.collisions;
     hits[i] = to.wallHits - from.wallHits;
     if (to.speedWeight > from.speedWeight) {
@@ -141,7 +155,25 @@ RunErrors runErrors(const RunBlocks& blocks, const RunState& final) {
   }
   RunErrors errors;
   errors.blocks = b;
-  errors.wallPressure = ratioStandardError(wall.data(), time.data(), b);
+  if (blocks.virialTheoremFactor > 0) {
+    errors.wallPressure = ratioStandardError(wallCorrected.data() + 1, time.data() + 1, b - 1);
+    if (errors.wallPressure) {
+      double mean = 0;
+      for (int k = 1; k <= b; ++k)
+        mean += ends[static_cast<std::size_t>(k)].positionsTimesVelocities / b;
+      double square = 0;
+      for (int k = 1; k <= b; ++k) {
+        const double d = ends[static_cast<std::size_t>(k)].positionsTimesVelocities - mean;
+        square += d * d / (b - 1);
+      }
+      const double span = ends[static_cast<std::size_t>(b)].time;
+      const double boundary = blocks.virialTheoremFactor * std::sqrt(2 * square) / span;
+      errors.wallPressure =
+          std::sqrt(*errors.wallPressure * *errors.wallPressure + boundary * boundary);
+    }
+  } else {
+    errors.wallPressure = ratioStandardError(wall.data(), time.data(), b);
+  }
   errors.virialPressure = ratioStandardError(virial.data(), time.data(), b);
   errors.facesPlusVirialPressure = ratioStandardError(faces.data(), time.data(), b);
   errors.collisionRate = ratioStandardError(collisions.data(), time.data(), b);

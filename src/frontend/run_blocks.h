@@ -27,6 +27,9 @@ struct RunSums {
   double wallHits = 0;     // or face crossings
   double speedTime = 0;    // m: the mean speed at each readout times the time it stands for
   double speedWeight = 0;  // s: the time the mean speed stands for
+  // m^2/s: the sum of r . v over the molecules, r from the container's centre
+  // (the virial theorem's G over the mass).
+  double positionsTimesVelocities = 0;
 };
 
 // At most this many blocks; a run that fills them joins them in pairs, so
@@ -49,6 +52,8 @@ struct RunBlocks {
   double nextSnapshotAt = 0;  // pair collisions
   double snapshotSpacing = 0;
   double mostProbableSpeed = 0;  // m/s, of the theory; 0 before the first readout
+  // Pa s per m^2/s: m / (3 V), between walls; 0 with periodic boundaries.
+  double virialTheoremFactor = 0;
 };
 
 // The sums of this state now.
@@ -62,7 +67,14 @@ void recordReadout(RunBlocks& blocks, const RunState& state);
 // run gave fewer than kFewestRunBlocks blocks.
 struct RunErrors {
   int blocks = 0;
-  std::optional<double> wallPressure;    // Pa
+  // Pa. Between walls the impulse one block's wall hits lack the next one's
+  // bring: by the virial theorem a block's wall pressure is its kinetic and
+  // virial pressure less m dG / (3 V dt), G = sum of r . v, which the next
+  // block gives back. The blocks are taken with that term added, and its
+  // sum over the run, (G_end - G_start) m / (3 V T), is added to the error
+  // at the size of the spread of G (the first block, before the first
+  // readout, is left out: G at the start is not known).
+  std::optional<double> wallPressure;
   std::optional<double> virialPressure;  // Pa
   // Pa: with periodic boundaries the face flux plus the virial, block by block.
   std::optional<double> facesPlusVirialPressure;

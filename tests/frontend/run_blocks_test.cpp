@@ -140,12 +140,9 @@ TEST(RunBlocks, TheErrorsOfOneRunMatchTheSpreadOverSeeds) {
       meanAndStandardError(pressures).standardError * std::sqrt(double(seeds));
   EXPECT_NEAR(collisionError / collisionSpread, 1, 0.5);
   // The impulse on the walls in one block and the next are not independent:
-  // what one block's wall hits lack, the next one's bring (the virial
-  // theorem ties their sum to the kinetic energy and the collisions), so the
-  // blocks overstate the pressure's error, by about five here. An error bar
-  // that is too wide says less, never something wrong.
-  EXPECT_GT(pressureError / pressureSpread, 0.5);
-  EXPECT_LT(pressureError / pressureSpread, 10);
+  // what one block's wall hits lack, the next one's bring. Taken block by
+  // block alone they overstate the error about five times here.
+  EXPECT_NEAR(pressureError / pressureSpread, 1, 0.5);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "frontend/frontend_options.h"
 #include "frontend/gas_presets.h"
 #include "frontend/result_table.h"
+#include "frontend/run_blocks.h"
 #include "frontend/screen_preparation.h"
 #include "platform/browser_run.h"
 
@@ -25,6 +26,7 @@ struct Page {
   BrowserRun run;
   std::string words;  // the fourteen words of the run, space-separated
   std::string text;   // the last text handed to the page
+  RunBlocks blocks;   // of the current run, for the table's error bars
 };
 
 Page& page() {
@@ -80,6 +82,8 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_web_start(const char* optionLines) {
   p.run.state = std::make_unique<RunState>();
   prepareScreen(p.run.state->display, read.parameters, theoryModelOf(read.parameters),
                 request.gasName);
+  p.blocks = RunBlocks{};
+  p.run.afterReadout = [](const RunState& state) { recordReadout(page().blocks, state); };
   const std::string refusal = startBrowserRun(p.run, read.parameters);
   if (!refusal.empty()) return handOver("the simulator cannot run this gas: " + refusal);
   return handOver("");
@@ -132,7 +136,9 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_web_result() { return handOver(page().r
 EMSCRIPTEN_KEEPALIVE const char* quendra_web_table() {
   std::string reason;
   const auto result = parseResultFile(page().run.resultText, reason);
-  return handOver(result ? resultTable(*result) : reason);
+  if (!result) return handOver(reason);
+  const RunErrors errors = runErrors(page().blocks, *page().run.state);
+  return handOver(resultTable(*result, &errors));
 }
 
 }  // extern "C"

@@ -26,6 +26,8 @@ bool oneCycle(BrowserRun& run) {
   HostServices host;
   host.readClock = readLocalClock;
   host.pollKey = [&run] { return takeKey(run); };
+  if (run.afterReadout)
+    host.afterReadout = [&run](const RunState& state) { run.afterReadout(state); };
   const CycleOutcome outcome = runCycle(*run.state, host);
   if (outcome == CycleOutcome::Continue) return false;
   run.running = false;
@@ -51,7 +53,8 @@ std::string startBrowserRun(BrowserRun& run, const RunParameters& parameters) {
   const std::string refusal = prepareRun(*run.state, parameters, host);
   if (!refusal.empty()) return refusal;
   run.pacing = PacingState{};
-  run.pacing.baseCyclesPerSecond = defaultCyclesPerSecond(run.state->model, run.state->display.layout);
+  run.pacing.baseCyclesPerSecond =
+      defaultCyclesPerSecond(run.state->model, run.state->display.layout);
   run.running = true;
   return {};
 }

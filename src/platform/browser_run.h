@@ -37,6 +37,9 @@ struct BrowserRun {
   bool escapePressed = false;
   CycleOutcome ending = CycleOutcome::Continue;
   std::string resultText;
+  // Optional: called after every readout of the run, with the readouts
+  // current (the page keeps the blocks of its table's error bars).
+  std::function<void(const RunState&)> afterReadout;
   // Keys for the simulator's poll, oldest first.
   std::array<int, 16> keys{};
   int keyStart = 0;

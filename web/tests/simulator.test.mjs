@@ -73,6 +73,8 @@ describe("the simulator page", () => {
       assert.ok(result.equals(native.simResult), "the downloaded QUENDRA.TMP is quendra-sim's, byte for byte");
       assert.equal(pixelsDifferingFrom(await canvasPixels(page), native.png), 0, "pixels differing from the native PNG");
       assert.match(await page.textContent("#table"), /pressure from the virial/);
+      assert.equal(await page.textContent("#table"), native.table,
+        "the page's table is quendra's, error bars and all");
       if (setup === cases[0]) await page.screenshot({ path: screenshotPath("web-simulator.png") });
       assert.deepEqual(page.outside(), []);
       assert.deepEqual(page.errors, []);

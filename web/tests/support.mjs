@@ -82,13 +82,15 @@ export function nativeRun(options, extra = []) {
     const out = execFileSync(quendra, ["--headless", "--png", "final.png", ...args, ...extra],
       { cwd: where.path, encoding: "latin1", stdio: ["ignore", "pipe", "pipe"], ...limit });
     const words = /^quendra-sim (.*)$/m.exec(out)[1];
+    // The table follows the line of words.
+    const table = out.slice(out.indexOf("\n") + 1);
     const result = readFileSync(join(where.path, "QUENDRA.TMP"));
     const png = readFileSync(join(where.path, "final.png"));
     if (extra.length > 0) return { words, result, png };
     mkdirSync(join(where.path, "sim"));
     execFileSync(quendraSim, words.split(" "), { cwd: join(where.path, "sim"), stdio: "ignore", ...limit });
     const simResult = readFileSync(join(where.path, "sim", "QUENDRA.TMP"));
-    return { words, result, simResult, png };
+    return { words, result, simResult, png, table };
   } finally {
     where.remove();
   }

@@ -111,7 +111,7 @@ double settlingCollisionsPerMolecule(const FastGasConfig& config) {
   if (config.boundary == Boundary::Periodic) return kPeriodic;
   const Derived d = derive(config, pi());
   const double across = d.packingFraction * d.edge;
-  const double settling = std::ceil(0.6 * across * across);
+  const double settling = std::ceil(2.0 * across * across);
   return std::isfinite(settling) ? std::max(kPeriodic, settling) : kPeriodic;
 }
 

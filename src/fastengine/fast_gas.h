@@ -49,9 +49,12 @@ FastGasConfig defaultFastGasConfig();
 // the box, and the work done in the flow heats the layer and cools the middle
 // by several per cent. The temperatures even out by heat conduction across
 // the box, in a number of collisions that grows as the square of the edge in
-// mean free paths: about 0.6 (e L / d)^2 collisions per molecule, e the
-// packing fraction and L the edge. Until then the pooled speeds are a mixture
-// of warmer and cooler Maxwell-Boltzmann distributions.
+// mean free paths: 2 (e L / d)^2 collisions per molecule, e the packing
+// fraction and L the edge. Until then the pooled speeds are a mixture of
+// warmer and cooler Maxwell-Boltzmann distributions, and the warmer layer
+// hits the walls less often than its pressure says: after 0.6 (e L / d)^2 the
+// speeds passed the chi-square test while the wall hits of 20,000 molecules
+// at 0.45 still lay 0.6 % under the wall pressure.
 double settlingCollisionsPerMolecule(const FastGasConfig& config);
 
 // Empty when the configuration can be run; otherwise one line that starts with
@@ -100,9 +103,9 @@ struct FastGasTheory {
   // dense gas hits more often, by the factor wall pressure / ideal pressure.
   double idealWallHitRate = 0;
   // Hard spheres in this box: the bulk fluid in the periodic cube; between
-  // walls the walled-box prediction of model/walled_box.h, first order in the
-  // density (docs/walled-box.md: within the error bars up to packing fraction
-  // about 0.1; from 0.2 the wall layers move the figures by 1 to 7 %).
+  // walls the walled-box prediction of model/walled_box.h: the bulk fluid in
+  // the middle and the walls' free energy (docs/walled-box.md: within the
+  // error bars up to packing fraction about 0.1, 0.1 to 0.4 % high in dense cubes).
   double predictedZ = 0;
   double predictedPressure = 0;       // Pa, on the walls or the full pressure of the periodic cube
   double predictedCollisionRate = 0;  // pair collisions per second in the whole gas

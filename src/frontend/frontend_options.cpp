@@ -430,7 +430,7 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
                       "collisions per molecule counted in the averages [100]", "C"},
                      {"--equilibration", &t.equilibration,
                       "collisions per molecule before the counting starts [20; with walls "
-                      "0.6 (e L/d)^2 if more, e the packing fraction, L the edge]",
+                      "2 (e L/d)^2 if more, e the packing fraction, L the edge]",
                       "C0"},
                      {"--summary", &request.summaryPath,
                       "write the run's figures here, one CSV row under a header (either "

@@ -293,9 +293,8 @@ std::string resultLegend(bool walls, bool collisions, int blocks) {
     legend += "none, the molecules pass through each other";
   } else if (walls) {
     legend +=
-        "this walled box, the walls cutting the collision shell (first order in the "
-        "density; from packing fraction 0.2 the wall layers move the figures by 1 to 7 %, "
-        "see docs/walled-box.md)";
+        "this walled box, the bulk fluid in its middle and the walls' free energy "
+        "(within 0.1 % up to packing fraction 0.1, 0.4 % up to 0.45; see docs/walled-box.md)";
   } else {
     legend += "the bulk fluid (Kolafa-Labik-Malijevsky)";
   }

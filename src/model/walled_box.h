@@ -9,7 +9,7 @@
 //   wall hits per second = (ideal-gas wall hits per second) Z
 //   P = k T n(contact) at every point of the wall,
 // with P the momentum delivered to the walls per unit of the surface A, so
-// that one number, the collision rate, predicts the other two.
+// that one number, Z or the collision rate, predicts the other two.
 #pragma once
 
 namespace quendra {
@@ -32,11 +32,45 @@ double wallSurfaceRatio(const WalledBox& box);
 // 1 - (3/4) x + x^3 / 16, x = d / R (R >= d / 2).
 double collisionShellInside(const WalledBox& box);
 
-// The collision rate of the walled gas over the bulk fluid's at the mean
+// The collision rate of a thin walled gas over the bulk fluid's at the mean
 // packing fraction e, to first order in e: the shell inside, less the
 // thinning of the middle, where the walls' neighbourhood holds more than its
 // share, and the walls' effect on the pair contact value:
 // shell - (99/80) e A d / V.
+double thinGasCollisionFactor(const WalledBox& box, double packingFraction);
+
+// The hard-sphere fluid's free energy at a hard wall per unit of the surface
+// the centres reach, in the morphometric form gamma A + kappa C (C the
+// integrated mean curvature), from White Bear II fundamental-measure theory
+// at bulk packing fraction e: tension = gamma d^2 / kT, bending = kappa d / kT.
+// Both vanish with e, as -9 e^2 / (2 pi) and 19 e^3 / (3 pi).
+struct WallFreeEnergy {
+  double tension = 0;
+  double bending = 0;
+};
+WallFreeEnergy hardWallFreeEnergy(double packingFraction);
+
+// The molecules the wall holds beyond the bulk fluid's share, per unit of
+// surface (times d^2) and of integrated mean curvature (times d), by the
+// Gibbs adsorption equation: -n d(gamma)/dP and -n d(kappa)/dP at fixed
+// temperature.
+WallFreeEnergy hardWallAdsorption(double packingFraction);
+
+// The walled gas as the bulk fluid in its middle and the walls' free energy:
+// N = n_b V + Gamma A + Gamma_C C fixes the middle's packing fraction, and
+// the walls carry P = P_bulk(n_b) - gamma dA/dV - kappa dC/dV for the
+// container scaled as a whole, C the integrated mean curvature of the region
+// as the fluid sees it: -4 pi R in the sphere, -3 pi L in the cube (its edges).
+struct WalledBulk {
+  double bulkPackingFraction = 0;  // in the middle of the box
+  double z = 1;                    // P V / (N k T) on the walls
+};
+WalledBulk walledBulk(const WalledBox& box, double packingFraction);
+
+// The collision rate of the walled gas over the bulk fluid's at the mean
+// packing fraction e: (Z_box - 1) / (Z_bulk(e) - 1) with Z_box of
+// walledBulk. In boxes whose walls reach most of the gas (A d / V above 1)
+// and at e = 0 it is the thin gas's.
 double walledCollisionFactor(const WalledBox& box, double packingFraction);
 
 // Z of the walled gas from the bulk fluid's Z at the same mean density and
@@ -45,7 +79,7 @@ double walledZ(double bulkZ, double collisionFactor);
 
 // Z of a walled gas whose middle holds the bulk fluid at packing fraction
 // middle: the walls carry the bulk pressure, so Z = Z_bulk(middle) middle / e.
-// For a dense gas, whose wall layers the thin-gas factor does not describe.
+// Leaves out the walls' tension, which lowers the walls' pressure below it.
 double walledZFromMiddle(double bulkZAtMiddle, double middlePackingFraction,
                          double packingFraction);
 

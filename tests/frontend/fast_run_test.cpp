@@ -96,9 +96,9 @@ TEST(FastRunOptions, UnitsAndChoicesBecomeTheEnginesConfiguration) {
   custom.packingFraction = 0.45;  // beyond the exact simulator's 0.3
   custom.start = fast::StartArrangement::Lattice;
   custom.runCollisionsPerMolecule = 2.5;
-  // A dense gas against walls settles longer unless told: 0.6 (e L / d)^2,
-  // here 0.6 (0.45 x 28.66)^2.
-  custom.equilibrationCollisionsPerMolecule = 100;
+  // A dense gas against walls settles longer unless told: 2 (e L / d)^2,
+  // here 2 (0.45 x 28.58)^2.
+  custom.equilibrationCollisionsPerMolecule = 331;
 
   fast::FastGasConfig toldToSettle = custom;
   toldToSettle.equilibrationCollisionsPerMolecule = 5;

@@ -5,8 +5,12 @@
 #include <cmath>
 #include <random>
 
+#include "model/theory.h"
+
 namespace quendra {
 namespace {
+
+constexpr double kPi = 3.141592653589793;
 
 // The share of the collision shell inside the region, counted directly: a
 // centre drawn uniformly in the region, a direction drawn uniformly on the
@@ -55,6 +59,64 @@ TEST(WalledBox, CollisionShellInsideMatchesDirectCount) {
     const double error = std::sqrt(counted * (1 - counted) / kSamples);
     EXPECT_NEAR(collisionShellInside(box), counted, 4 * error);
   }
+}
+
+// The walls' free energy at low density, where the virial expansion of a
+// gas at a plane wall gives it exactly: gamma d^2 / kT = -9 e^2 / (2 pi),
+// Gamma d^2 = 9 e^2 / pi, and the bending term starts at e^3.
+TEST(WalledBox, WallFreeEnergyHasTheLowDensityLimits) {
+  for (const double e : {1e-3, 1e-4}) {
+    SCOPED_TRACE("packing fraction " + std::to_string(e));
+    const WallFreeEnergy free = hardWallFreeEnergy(e);
+    const WallFreeEnergy held = hardWallAdsorption(e);
+    EXPECT_NEAR(free.tension / (-9 * e * e / (2 * kPi)), 1, 10 * e);
+    EXPECT_NEAR(free.bending / (19 * e * e * e / (3 * kPi)), 1, 10 * e);
+    EXPECT_NEAR(held.tension / (9 * e * e / kPi), 1, 10 * e);
+  }
+}
+
+// Two derivations of the same terms: the walls' free energy with the Gibbs
+// adsorption, and the thin gas's collision shell with the pair density
+// expanded to first order. In a large box they share Z to second order in the
+// density and first order in A d / V: Z = 1 + 4 e + 10 e^2 - e s - 7.45 e^2 s.
+TEST(WalledBox, WallFreeEnergyAgreesWithTheThinGasExpansion) {
+  for (const WalledBox box :
+       {WalledBox{WalledShape::Cube, 1e5}, WalledBox{WalledShape::Sphere, 5e4}}) {
+    for (const double e : {5e-4, 1e-3}) {
+      SCOPED_TRACE("packing fraction " + std::to_string(e));
+      const double s = wallSurfaceRatio(box);
+      const double bulkZ = hardSphereZ(e);
+      const double thinZ = walledZ(bulkZ, thinGasCollisionFactor(box, e));
+      const double boxZ = walledBulk(box, e).z;
+      // The walls' whole effect, and the part of it at second order.
+      EXPECT_NEAR(boxZ - bulkZ, thinZ - bulkZ, 0.03 * 7.45 * e * e * s);
+      EXPECT_GT(bulkZ - boxZ, 0.9 * e * s);
+    }
+  }
+}
+
+// Dense gases: the wall layers hold molecules out of the middle, and in a
+// large box the middle is the bulk fluid at the mean density again.
+TEST(WalledBox, MiddleHoldsTheBulkFluidOfTheMeanDensityOnlyInLargeBoxes) {
+  for (const WalledShape shape : {WalledShape::Cube, WalledShape::Sphere}) {
+    // A d / V = 0.4: a cube 15 diameters across, a sphere of radius 7.5.
+    const WalledBulk small = walledBulk({shape, shape == WalledShape::Cube ? 15.0 : 7.5}, 0.45);
+    EXPECT_LT(small.bulkPackingFraction, 0.42);
+    EXPECT_LT(small.z, 0.8 * hardSphereZ(0.45));
+    const WalledBulk large = walledBulk({shape, 1e5}, 0.45);
+    EXPECT_NEAR(large.bulkPackingFraction, 0.45, 1e-4);
+    EXPECT_NEAR(large.z / hardSphereZ(0.45), 1, 1e-3);
+    EXPECT_NEAR(walledCollisionFactor({shape, 1e5}, 0.45), 1, 1e-3);
+  }
+}
+
+// Where the walls' layers fill the box the thin gas's factor stands.
+TEST(WalledBox, TinyBoxesKeepTheThinGasFactor) {
+  for (const WalledBox box : {WalledBox{WalledShape::Cube, 4}, WalledBox{WalledShape::Sphere, 2}}) {
+    EXPECT_EQ(walledCollisionFactor(box, 0.2), thinGasCollisionFactor(box, 0.2));
+  }
+  EXPECT_EQ(walledCollisionFactor({WalledShape::Cube, 12}, 0),
+            collisionShellInside({WalledShape::Cube, 12}));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ struct WalledPrediction {
 
 WalledPrediction predictionFor(const WalledBox& box, double e) {
   WalledPrediction p;
-  const double factor = walledCollisionFactor(box, e);
+  const double factor = thinGasCollisionFactor(box, e);
   p.bulkRateRatio = (bulkZ(e) - 1) / (4 * e);
   p.rateRatio = p.bulkRateRatio * factor;
   p.z = walledZ(bulkZ(e), factor);
@@ -163,6 +163,132 @@ TEST(WalledBoxThinGas, SphereFollowsTheCollisionShellInside) {
   EXPECT_NEAR(measuredZ.mean, p.z, band * measuredZ.standardError + p.neglected * (p.z - 1));
   EXPECT_NEAR(measuredHits.mean, p.z, band * measuredHits.standardError + p.neglected * (p.z - 1));
   EXPECT_GT(std::fabs(measuredRate.mean - p.bulkRateRatio), band * measuredRate.standardError);
+}
+
+// A dense gas: the bulk fluid in the middle at the packing fraction the
+// walls' adsorption leaves it, and on the walls its pressure less the walls'
+// tension (and bending, at the cube's edges and the sphere's wall), as the
+// tables predict. The tension's own error at these densities, measured at
+// 1 to 2 % of what the walls take from Z in boxes of 20,000 to 100,000
+// molecules, is allowed beside the error bars.
+struct DensePrediction {
+  double rateRatio = 0;  // collisions over the ideal-gas rate at the mean density
+  double z = 0;
+  double thinZ = 0;  // the thin gas's first order, which the wall layers leave behind
+  double allowance = 0;
+};
+
+DensePrediction densePredictionFor(const WalledBox& box, double e) {
+  DensePrediction p;
+  const double factor = walledCollisionFactor(box, e);
+  p.z = walledZ(bulkZ(e), factor);
+  p.rateRatio = (p.z - 1) / (4 * e);
+  p.thinZ = walledZ(bulkZ(e), thinGasCollisionFactor(box, e));
+  p.allowance = 0.025 * (bulkZ(e) - p.z);
+  return p;
+}
+
+// The fast engine's cubes of 20,000 molecules at packing fractions 0.3 and
+// 0.45, 33 and 29 diameters across (under the sanitizers 4,000, 19 and 17
+// across): the walls take 10 and 20 % off Z.
+TEST(WalledBoxDenseGas, CubeWallsCarryTheMiddlesPressureLessTheirTension) {
+  struct Case {
+    double packingFraction;
+    fast::StartArrangement start;
+  };
+  for (const Case c : {Case{0.3, fast::StartArrangement::Random},
+                       Case{0.45, fast::StartArrangement::Lattice}}) {
+    FastGasConfig config = fast::defaultFastGasConfig();
+    config.molecules = scaled(20000, 4000);
+    config.packingFraction = c.packingFraction;
+    config.boundary = Boundary::Reflecting;
+    config.start = c.start;
+    config.seed = 7;
+    config.runCollisionsPerMolecule = double(scaled(100, 20));
+    config.equilibrationCollisionsPerMolecule = fast::settlingCollisionsPerMolecule(config);
+    const FastGasResult r = fast::runFastGas(config);
+    ASSERT_TRUE(r.ok) << r.message;
+    const fast::FastGasTheory& t = r.theory;
+    const DensePrediction p = densePredictionFor(
+        {WalledShape::Cube, std::cbrt(t.volume) / config.diameter}, t.packingFraction);
+    const double band = studentQuantile999(r.blocks - 1);
+    const double rate = r.collisionRate.value / t.idealCollisionRate;
+    const double rateError = r.collisionRate.error / t.idealCollisionRate;
+    const double hits = r.wallHitRate.value / t.idealWallHitRate;
+    const double hitsError = r.wallHitRate.error / t.idealWallHitRate;
+    const double wallZ = r.wallPressure.value / t.idealPressure;
+    const double wallZError = r.wallPressure.error / t.idealPressure;
+    std::printf("cube of %d at %.2f: rate / ideal %.5f +- %.5f, predicted %.5f\n"
+                "  Z %.5f +- %.5f (walls %.5f +- %.5f), predicted %.5f, thin gas %.5f, bulk %.5f;"
+                " wall hits / ideal %.5f +- %.5f\n",
+                static_cast<int>(config.molecules), c.packingFraction, rate, rateError, p.rateRatio,
+                r.compressibility.value,
+                r.compressibility.error, wallZ, wallZError, p.z, p.thinZ, bulkZ(c.packingFraction),
+                hits, hitsError);
+    SCOPED_TRACE("packing fraction " + std::to_string(c.packingFraction));
+    EXPECT_NEAR(rate, p.rateRatio, band * rateError + p.allowance / (4 * c.packingFraction));
+    EXPECT_NEAR(r.compressibility.value, p.z, band * r.compressibility.error + p.allowance);
+    EXPECT_NEAR(wallZ, p.z, band * wallZError + p.allowance);
+    EXPECT_NEAR(hits, p.z, band * hitsError + p.allowance);
+    // The run resolves the walls' tension: the thin gas's Z lies far outside.
+    EXPECT_GT(std::fabs(r.compressibility.value - p.thinZ),
+              band * r.compressibility.error + p.allowance);
+  }
+}
+
+// The exact simulator's sphere of 666 molecules at packing fraction 0.2,
+// 7.5 diameters to the wall: the concave wall's tension and bending, which
+// the thin gas's first order leaves out, move Z by 0.2 %.
+TEST(WalledBoxDenseGas, SphereWallCarriesTheMiddlesPressureLessItsTension) {
+  const int seeds = int(scaled(3, 2));
+  const int blocksPerSeed = int(scaled(6, 3));
+  const long blockEvents = scaled(100000, 20000);
+  std::vector<double> rate, z, hits;
+  DensePrediction p;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    Gas gas;
+    gas.molecules = 666;
+    gas.packingFraction = 0.2;
+    gas.container = ContainerSphere;
+    gas.boundary = BoundaryReflecting;
+    gas.placement = PlacementRandom;
+    gas.velocities = VelocitiesGaussian;
+    gas.cycleLimit = 0;
+    gas.seed = 500 + 13 * seed;
+    auto state = startGas(gas);
+    ASSERT_TRUE(state);
+    const PhysicalModel& model = state->model;
+    p = densePredictionFor({WalledShape::Sphere, model.halfSize / model.diameter}, 0.2);
+    while (state->measurements.pairCollisionCount < 40.0 * gas.molecules) {
+      runCycle(*state, HostServices{});
+    }
+    for (int b = 0; b < blocksPerSeed; ++b) {
+      const Measurements before = state->measurements;
+      const long target = state->loop.events + blockEvents;
+      while (state->loop.events < target) runCycle(*state, HostServices{});
+      const Measurements& now = state->measurements;
+      const double t = now.simulatedTime - before.simulatedTime;
+      rate.push_back((now.pairCollisionCount - before.pairCollisionCount) / t /
+                     model.pairCollisionRate);
+      z.push_back(1 + (now.collisionVirialSum - before.collisionVirialSum) * now.virialFactor / t);
+      hits.push_back((now.wallHitCount - before.wallHitCount) / t / model.wallCollisionRate);
+    }
+  }
+  const Estimate measuredRate = estimateOf(rate);
+  const Estimate measuredZ = estimateOf(z);
+  const Estimate measuredHits = estimateOf(hits);
+  const double band = studentQuantile999(measuredRate.samples - 1);
+  std::printf("sphere of 666 at 0.2: rate / ideal %.5f +- %.5f, predicted %.5f\n"
+              "  Z %.5f +- %.5f, predicted %.5f, thin gas %.5f; wall hits / ideal %.5f +- %.5f\n",
+              measuredRate.mean, measuredRate.standardError, p.rateRatio, measuredZ.mean,
+              measuredZ.standardError, p.z, p.thinZ, measuredHits.mean,
+              measuredHits.standardError);
+  // At 0.2 the tension is good to the error bars: no allowance.
+  EXPECT_NEAR(measuredRate.mean, p.rateRatio, band * measuredRate.standardError);
+  EXPECT_NEAR(measuredZ.mean, p.z, band * measuredZ.standardError);
+  EXPECT_NEAR(measuredHits.mean, p.z, band * measuredHits.standardError);
+  // The bulk fluid's Z lies far outside.
+  EXPECT_GT(std::fabs(measuredZ.mean - bulkZ(0.2)), 10 * band * measuredZ.standardError);
 }
 
 }  // namespace

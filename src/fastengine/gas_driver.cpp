@@ -18,6 +18,9 @@ double scanCellWidth(double packingFraction) {
 EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   constexpr double kListsFrom = 0.4;
   constexpr std::int64_t kListsUpTo = 20000;
+  constexpr double kDenseListsFrom = 0.44;
+  constexpr std::int64_t kDenseListsUpTo = 65536;
+  constexpr std::int64_t kListLookAheadFrom = 8192;
   EngineTuning tuning;
   const double numberDensity = packingFraction * 6 / kPi;
   tuning.minimumCellWidth = scanCellWidth(packingFraction);
@@ -37,10 +40,20 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   // alternating with the cell scan). The skin keeps about 2.4 molecules in a
   // cube of 1 + skin, which fills a list of one cache line (16 neighbours)
   // two thirds.
-  if (packingFraction >= kListsFrom && molecules <= kListsUpTo) {
+  //
+  // With the lists made from the cells in reach only and the calendar's
+  // line summaries, the lists at 0.45 also pay beyond 20,000 molecules: 1.2
+  // times at 32,000 and 1.07 at 64,000, but not at 128,000 and 256,000 (0.97),
+  // nor at 0.4 and 32,000 (0.95-1.00). There, and from 8,192 molecules on,
+  // asking ahead for the partners of a list and the next events pays (1.09
+  // at 16,000, 1.04 at 32,000; 0.97 at 4,000).
+  const bool lists = (packingFraction >= kListsFrom && molecules <= kListsUpTo) ||
+                     (packingFraction >= kDenseListsFrom && molecules <= kDenseListsUpTo);
+  if (lists) {
     tuning.skin = std::clamp(std::cbrt(2.36 / numberDensity) - 1, 0.2, 0.7);
     tuning.listLines = 1;
     tuning.minimumCellWidth = 1 + tuning.skin;
+    tuning.lookAhead = tuning.lookAhead || molecules >= kListLookAheadFrom;
   }
   return tuning;
 }

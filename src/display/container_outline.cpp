@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/constants.h"
+
 namespace quendra {
 
 namespace {
@@ -45,10 +47,9 @@ void drawSphereOutline(GraphicsSurface& s, const PhysicalModel& model, const Vie
   // The view is orthographic, so the sphere's silhouette is a circle of radius h.
   const double r = model.halfSize * layout.displayScale;
   constexpr int kSteps = 720;
-  const double pi = std::acos(-1.0);
   for (int k = 0; k < kSteps; ++k) {
     if (dashed && k % 14 >= 8) continue;
-    const double angle = 2 * pi * k / kSteps;
+    const double angle = 2 * kPi * k / kSteps;
     setPixel(s, layout.viewCentreX + static_cast<int>(std::lround(r * std::cos(angle))),
              layout.viewCentreY - static_cast<int>(std::lround(r * std::sin(angle))));
   }

@@ -14,7 +14,7 @@
 #include "model/random_generator.h"
 #include "model/statistics.h"
 #include "model/theory.h"
-#include "model/walled_box.h"
+#include "model/box_prediction.h"
 
 namespace quendra::fast {
 namespace {
@@ -225,11 +225,11 @@ FastGasTheory theoryOf(const FastGasConfig& config, const Derived& derived,
   theory.idealWallHitRate = theory.idealPressure * wallArea / std::sqrt(model.pi * m * kB * T * 2);
   // The walls cut the collision shell and move molecules out of the middle;
   // Z and the wall hits follow the collision rate (docs/walled-box.md).
-  const double walledFactor =
-      periodic ? 1.0 : walledCollisionFactor({WalledShape::Cube, derived.edge}, e);
-  theory.predictedZ = walledZ(theory.kolafaZ, walledFactor);
+  const BoxPrediction prediction =
+      hardSpheresInThisBox(!periodic, {WalledShape::Cube, derived.edge}, e);
+  theory.predictedZ = prediction.z;
   theory.predictedPressure = theory.predictedZ * theory.idealPressure;
-  theory.predictedCollisionRate = theory.enskogCollisionRate * walledFactor;
+  theory.predictedCollisionRate = theory.enskogCollisionRate * prediction.collisionFactor;
   theory.predictedWallHitRate =
       periodic ? theory.idealWallHitRate : theory.idealWallHitRate * theory.predictedZ;
   theory.meanSpeed = std::sqrt(kT * 8 / (model.pi * m));

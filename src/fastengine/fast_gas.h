@@ -102,10 +102,11 @@ struct FastGasTheory {
   // for the face crossings of the periodic cube. On reflecting walls the
   // dense gas hits more often, by the factor wall pressure / ideal pressure.
   double idealWallHitRate = 0;
-  // Hard spheres in this box: the bulk fluid in the periodic cube; between
-  // walls the walled-box prediction of model/walled_box.h: the bulk fluid in
-  // the middle and the walls' free energy (docs/walled-box.md: within the
-  // error bars up to packing fraction about 0.1, 0.1 to 0.4 % high in dense cubes).
+  // Hard spheres in this box, the one prediction of model/box_prediction.h:
+  // the bulk fluid in the periodic cube; between walls the walled-box
+  // prediction, the bulk fluid in the middle and the walls' free energy
+  // (docs/walled-box.md: within the error bars up to packing fraction about
+  // 0.1, 0.1 to 0.4 % high in dense cubes).
   double predictedZ = 0;
   double predictedPressure = 0;       // Pa, on the walls or the full pressure of the periodic cube
   double predictedCollisionRate = 0;  // pair collisions per second in the whole gas

@@ -133,13 +133,6 @@ ResultRow tableRow(std::string quantity, double theory, std::optional<double> ha
 
 }  // namespace
 
-BoxPrediction hardSpheresInThisBox(bool walls, const WalledBox& box, double eta) {
-  BoxPrediction prediction;
-  prediction.collisionFactor = walls ? walledCollisionFactor(box, eta) : 1.0;
-  prediction.z = walledZ(hardSphereZ(eta), prediction.collisionFactor);
-  return prediction;
-}
-
 std::vector<ResultRow> tableRows(const TableFigures& f) {
   // Molecules that pass through each other are an ideal gas: no hard-sphere
   // column, no collisions and a mean speed that never changes.

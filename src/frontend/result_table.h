@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/box_prediction.h"
 #include "model/walled_box.h"
 
 namespace quendra {
@@ -95,16 +96,6 @@ struct TableFigures {
   MeasuredFigure wallHitRate;    // or face crossings
   MeasuredFigure meanSpeed;      // time-averaged; not shown without collisions
 };
-
-// Hard spheres in this box against the bulk fluid at the same mean packing
-// fraction: between walls the walled-box prediction (model/walled_box.h),
-// with periodic boundaries the bulk fluid itself. The one prediction the
-// simulator's table, its summary and the sweep's plots set the runs against.
-struct BoxPrediction {
-  double collisionFactor = 1;  // the collision rate over the bulk fluid's
-  double z = 1;                // Z = PV/(NkT)
-};
-BoxPrediction hardSpheresInThisBox(bool walls, const WalledBox& box, double packingFraction);
 
 // The rows of the table, in print order.
 std::vector<ResultRow> tableRows(const TableFigures& figures);

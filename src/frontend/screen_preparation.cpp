@@ -9,6 +9,7 @@
 #include "display/letter_font.h"
 #include "display/readouts.h"
 #include "model/theory.h"
+#include "model/box_prediction.h"
 #include "model/walled_box.h"
 
 namespace quendra {
@@ -94,12 +95,12 @@ void drawHardSphereLine(GraphicsSurface& s, const RunParameters& p, const Physic
   const bool sphere = p.container == ContainerSphere;
   const WalledBox box{sphere ? WalledShape::Sphere : WalledShape::Cube,
                       (sphere ? 1.0 : 2.0) * model.halfSize / model.diameter};
-  const double factor =
-      p.boundary == BoundaryReflecting ? walledCollisionFactor(box, eta) : 1.0;
-  const double z = walledZ(hardSphereZ(eta), factor);
+  const BoxPrediction prediction =
+      hardSpheresInThisBox(p.boundary == BoundaryReflecting, box, eta);
   const std::string line =
-      "hard spheres: " + number("%.2E", model.idealPressure * z) + " Pa, " +
-      number("%.2E", model.pairCollisionRate * contactValue(eta) * factor) + " 1/s";
+      "hard spheres: " + number("%.2E", model.idealPressure * prediction.z) + " Pa, " +
+      number("%.2E", model.pairCollisionRate * contactValue(eta) * prediction.collisionFactor) +
+      " 1/s";
   text(s, line, 345, 117);
 }
 

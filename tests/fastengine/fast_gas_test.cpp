@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "model/box_prediction.h"
+
 namespace quendra::fast {
 namespace {
 
@@ -209,6 +211,33 @@ TEST(RunFastGas, AStopAskedForEndsTheRunWithWhatWasMeasured) {
   EXPECT_TRUE(settling.cutShort);
   EXPECT_NE(settling.message.find("before anything was measured"), std::string::npos)
       << settling.message;
+}
+
+// The fast engine sets its gas against the one prediction of hard spheres in
+// this box that the simulator's table and screen use, so that a better
+// prediction reaches both engines at once.
+TEST(RunFastGas, PredictsHardSpheresInTheBoxItRuns) {
+  for (const Boundary boundary : {Boundary::Periodic, Boundary::Reflecting}) {
+    FastGasConfig config = smallRun();
+    config.packingFraction = 0.2;
+    config.boundary = boundary;
+    const FastGasResult r = runFastGas(config);
+    ASSERT_TRUE(r.ok) << r.message;
+    const FastGasTheory& t = r.theory;
+    const bool walls = boundary == Boundary::Reflecting;
+    const BoxPrediction box = hardSpheresInThisBox(
+        walls, {WalledShape::Cube, t.edge / config.diameter}, t.packingFraction);
+    EXPECT_EQ(t.predictedZ, box.z);
+    EXPECT_EQ(t.predictedPressure, box.z * t.idealPressure);
+    EXPECT_EQ(t.predictedCollisionRate, t.enskogCollisionRate * box.collisionFactor);
+    EXPECT_EQ(t.predictedWallHitRate, walls ? t.idealWallHitRate * box.z : t.idealWallHitRate);
+    // The walls take collisions from the gas: the box's Z lies under the bulk fluid's.
+    if (walls) {
+      EXPECT_LT(t.predictedZ, t.kolafaZ);
+    } else {
+      EXPECT_EQ(t.predictedZ, t.kolafaZ);
+    }
+  }
 }
 
 TEST(RunFastGas, SameSeedSameFigures) {

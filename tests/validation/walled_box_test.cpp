@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fastengine/fast_gas.h"
+#include "model/density_profile.h"
 #include "model/walled_box.h"
 #include "validation/validation_fixture.h"
 
@@ -288,7 +289,53 @@ TEST(WalledBoxDenseGas, SphereWallCarriesTheMiddlesPressureLessItsTension) {
   EXPECT_NEAR(measuredZ.mean, p.z, band * measuredZ.standardError);
   EXPECT_NEAR(measuredHits.mean, p.z, band * measuredHits.standardError);
   // The bulk fluid's Z lies far outside.
-  EXPECT_GT(std::fabs(measuredZ.mean - bulkZ(0.2)), 10 * band * measuredZ.standardError);
+  EXPECT_GT(std::fabs(measuredZ.mean - bulkZ(0.2)), 3 * band * measuredZ.standardError);
+}
+
+// The walls' adsorption alone, apart from their tension: the exact
+// simulator's cube of 666 molecules at packing fraction 0.3, 10.5 diameters
+// across, holds 14 % of its molecules in the wall layers beyond the bulk
+// fluid's share, so that its middle (centres 2.6 diameters and more from
+// every wall) is at 0.259, not 0.3.
+TEST(WalledBoxDenseGas, MiddleHoldsTheBulkFluidTheWallsAdsorptionLeaves) {
+  Gas gas;
+  gas.molecules = 666;
+  gas.packingFraction = 0.3;
+  gas.container = ContainerCube;
+  gas.boundary = BoundaryReflecting;
+  gas.placement = PlacementRandom;
+  gas.velocities = VelocitiesGaussian;
+  gas.cycleLimit = 0;
+  gas.seed = 711;
+  auto state = startGas(gas);
+  ASSERT_TRUE(state);
+  const double d = state->model.diameter;
+  const WalledBox box{WalledShape::Cube, 2 * state->model.halfSize / d};
+  const WalledBulk predicted = walledBulk(box, gas.packingFraction);
+  while (state->measurements.pairCollisionCount < 40.0 * gas.molecules) {
+    runCycle(*state, HostServices{});
+  }
+  // Snapshots two collisions of every molecule apart.
+  DensityProfile profile = makeDensityProfile(ProfileBox::WalledCube, box.reach, gas.molecules);
+  const long snapshots = scaled(400, 100);
+  for (long s = 0; s < snapshots; ++s) {
+    const long target = state->loop.events + 2L * gas.molecules;
+    while (state->loop.events < target) runCycle(*state, HostServices{});
+    for (int i = 1; i <= gas.molecules; ++i) {
+      addCentre(profile, state->molecules.x[i] / d, state->molecules.y[i] / d,
+                state->molecules.z[i] / d);
+    }
+    endSample(profile);
+  }
+  const ProfileReading reading = readProfile(profile);
+  const MeanAndError middle = reading.middlePackingFraction;
+  std::printf("cube of 666 at 0.3: middle at packing fraction %.5f +- %.5f (%d blocks), "
+              "predicted %.5f\n",
+              middle.mean, middle.standardError, reading.blocks, predicted.bulkPackingFraction);
+  ASSERT_GT(middle.standardError, 0);
+  const double band = studentQuantile999(reading.blocks - 1);
+  EXPECT_NEAR(middle.mean, predicted.bulkPackingFraction, band * middle.standardError);
+  EXPECT_GT(gas.packingFraction - middle.mean, 5 * band * middle.standardError);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ double volumeWithin(const DensityProfile& p, double u) {
 }
 
 int fields(const DensityProfile& p) {
-  return p.bins + 1;
+  return p.bins + 1 + kContactBins;
 }
 
 void count(DensityProfile& p, double u, double weight) {
@@ -38,10 +38,15 @@ void count(DensityProfile& p, double u, double weight) {
     row[p.bins] += weight;
     p.total[static_cast<std::size_t>(p.bins)] += weight;
   }
+  if (u < kContactBins * p.contactBinWidth) {
+    const int k = p.bins + 1 + std::min(kContactBins - 1, static_cast<int>(u / p.contactBinWidth));
+    row[k] += weight;
+    p.total[static_cast<std::size_t>(k)] += weight;
+  }
 }
 
-// Solves the m x m system a x = b (m <= 3) by elimination with pivoting.
-void solve(double a[3][3], double b[3], int m) {
+// Solves the m x m system a x = b (m <= 4) by elimination with pivoting.
+void solve(double a[4][4], double b[4], int m) {
   for (int c = 0; c < m; ++c) {
     int pivot = c;
     for (int r = c + 1; r < m; ++r) {
@@ -65,6 +70,7 @@ void solve(double a[3][3], double b[3], int m) {
 struct RowDensities {
   std::vector<double> bins;
   double middle = 0;
+  double contact = 0;
 };
 
 RowDensities densitiesOf(const DensityProfile& p, const double* row, double samples) {
@@ -75,6 +81,11 @@ RowDensities densitiesOf(const DensityProfile& p, const double* row, double samp
         row[b] / (samples * p.binVolume[static_cast<std::size_t>(b)]);
   }
   d.middle = p.middleVolume > 0 ? row[p.bins] / (samples * p.middleVolume) : 0;
+  double wall[kContactBins];
+  for (int k = 0; k < kContactBins; ++k) {
+    wall[k] = row[p.bins + 1 + k] / (samples * p.contactBinVolume[static_cast<std::size_t>(k)]);
+  }
+  d.contact = contactValue(wall, kContactBins, p.contactBinWidth);
   return d;
 }
 
@@ -100,6 +111,12 @@ DensityProfile makeDensityProfile(ProfileBox box, double reach, double molecules
     p.binVolume[static_cast<std::size_t>(b)] = volumeWithin(p, to) - volumeWithin(p, b * p.binWidth);
   }
   p.middleVolume = p.volume - volumeWithin(p, p.middleFrom);
+  p.contactBinWidth = std::min(kContactBinWidth, p.largest / kContactBins);
+  p.contactBinVolume.resize(kContactBins);
+  for (int k = 0; k < kContactBins; ++k) {
+    p.contactBinVolume[static_cast<std::size_t>(k)] =
+        volumeWithin(p, (k + 1) * p.contactBinWidth) - volumeWithin(p, k * p.contactBinWidth);
+  }
   p.total.assign(static_cast<std::size_t>(fields(p)), 0.0);
   p.block.assign(static_cast<std::size_t>(kProfileBlocks) * static_cast<std::size_t>(fields(p)),
                  0.0);
@@ -153,15 +170,20 @@ void endSample(DensityProfile& p) {
 
 double contactValue(const double* density, int count, double binWidth) {
   if (count <= 0) return 0;
-  const int fitted = std::min(
-      count, std::max(3, static_cast<int>(std::lround(kProfileContactFit / binWidth))));
-  const int m = std::min(3, fitted);
-  // Basis: 1, u and u^2, averaged over each bin.
-  double a[3][3] = {};
-  double b[3] = {};
-  for (int i = 0; i < fitted; ++i) {
-    const double c = (i + 0.5) * binWidth;
-    const double f[3] = {1.0, c, c * c + binWidth * binWidth / 12};
+  const int m = std::min(4, (count + 1) / 2);
+  // Basis: 1, u, u^2 and u^3, each averaged over the bin.
+  double a[4][4] = {};
+  double b[4] = {};
+  for (int i = 0; i < count; ++i) {
+    const double lo = i * binWidth;
+    const double hi = lo + binWidth;
+    double f[4];
+    double powerLo = lo, powerHi = hi;
+    for (int k = 0; k < 4; ++k) {
+      f[k] = (powerHi - powerLo) / ((k + 1) * binWidth);
+      powerLo *= lo;
+      powerHi *= hi;
+    }
     for (int r = 0; r < m; ++r) {
       for (int k = 0; k < m; ++k) a[r][k] += f[r] * f[k];
       b[r] += f[r] * density[i];
@@ -189,7 +211,7 @@ ProfileReading readProfile(const DensityProfile& p) {
       binBlocks[static_cast<std::size_t>(b)].push_back(d.bins[static_cast<std::size_t>(b)]);
     }
     middle.push_back(d.middle);
-    contact.push_back(contactValue(d.bins.data(), p.bins, p.binWidth));
+    contact.push_back(d.contact);
   }
   r.bins.resize(static_cast<std::size_t>(p.bins));
   for (int b = 0; b < p.bins; ++b) {
@@ -206,7 +228,7 @@ ProfileReading readProfile(const DensityProfile& p) {
   r.middlePackingFraction = {r.middleDensity.mean * std::numbers::pi / 6,
                              r.middleDensity.standardError * std::numbers::pi / 6};
   if (p.box != ProfileBox::PeriodicCube) {
-    r.contactDensity = withError(contactValue(all.bins.data(), p.bins, p.binWidth), contact);
+    r.contactDensity = withError(all.contact, contact);
     if (r.meanDensity > 0) {
       r.contactZ = {r.contactDensity.mean / r.meanDensity,
                     r.contactDensity.standardError / r.meanDensity};

@@ -16,8 +16,8 @@
 // u_max / 2) from every wall: there a dense gas has lost its wall layers
 // (3 d and 5 d give the same density within its error bars at packing
 // fraction 0.45). The contact density is the profile extrapolated to u = 0:
-// a quadratic fitted by least squares to the bin averages of the bins within
-// 0.3 d of the wall. The contact theorem turns it into the wall pressure,
+// a cubic fitted by least squares to the averages of kContactBins narrow
+// bins next to the wall (0.2 d), tallied beside the profile's own bins. The contact theorem turns it into the wall pressure,
 // P = k T n(contact), at every point of a hard wall: the molecules at contact
 // cross it at the speeds of the equilibrium gas, whatever the wall's shape.
 //
@@ -46,7 +46,10 @@ enum class ProfileBox { WalledCube, WalledSphere, PeriodicCube };
 inline constexpr int kProfileBlocks = 64;
 inline constexpr double kProfileBinWidth = 0.05;   // diameters, aimed at
 inline constexpr double kProfileMiddleFrom = 4.0;  // diameters, at most
-inline constexpr double kProfileContactFit = 0.3;  // diameters fitted at the wall
+// The wall layer the contact density is fitted to: this many bins, each
+// kContactBinWidth wide (narrower in a box too small for them).
+inline constexpr int kContactBins = 20;
+inline constexpr double kContactBinWidth = 0.01;  // diameters
 
 struct DensityProfile {
   ProfileBox box = ProfileBox::WalledCube;
@@ -59,10 +62,13 @@ struct DensityProfile {
   double volume = 0;  // the region the centres reach
   std::vector<double> binVolume;
   double middleVolume = 0;
+  double contactBinWidth = 0;
+  std::vector<double> contactBinVolume;  // kContactBins
 
-  // The tallies: centres counted per bin, and in the middle in the last field.
-  std::vector<double> total;  // bins + 1, over every sample
-  std::vector<double> block;  // kProfileBlocks rows of bins + 1
+  // The tallies, one row of fields: the centres counted per bin, then in the
+  // middle, then per narrow bin at the wall.
+  std::vector<double> total;  // over every sample
+  std::vector<double> block;  // kProfileBlocks rows
   std::int64_t samples = 0;
   int blocksDone = 0;  // full blocks; the next row fills
   std::int64_t samplesPerBlock = 1;
@@ -108,8 +114,8 @@ ProfileReading readProfile(const DensityProfile& profile);
 
 // The contact value of a profile given as bin averages density[0..count-1]
 // of bins of equal width, the first starting at the wall: a least-squares
-// quadratic in the distance, fitted to the bins within kProfileContactFit
-// (at least three bins when there are), evaluated at 0.
+// cubic in the distance (of lower degree for fewer than five bins), fitted
+// to the bins' averages, evaluated at 0.
 double contactValue(const double* density, int count, double binWidth);
 
 }  // namespace quendra

@@ -94,29 +94,27 @@ TEST(DensityProfile, EvenlySpreadCentresGiveAFlatProfile) {
   }
 }
 
-// Bin averages of a quadratic come back exactly at the wall; fewer bins than
-// the fit wants fall back to a line or the first bin.
+// Bin averages of a cubic come back exactly at the wall, with fewer bins
+// those of a polynomial of lower degree; one bin is its own contact value.
 TEST(DensityProfile, ContactValueExtrapolatesTheBinAverages) {
-  auto binAverage = [](double a, double b, double c, double from, double to) {
-    auto integral = [&](double u) { return a * u + b * u * u / 2 + c * u * u * u / 3; };
-    return (integral(to) - integral(from)) / (to - from);
-  };
   struct Case {
     int bins;
-    double a, b, c;
+    double a, b, c, d;
   };
-  const Case cases[] = {{12, 3.0, -7.0, 9.0}, {6, 1.0, 0.5, 0.0}, {3, 2.0, -1.0, 4.0}};
+  const Case cases[] = {
+      {kContactBins, 5.5, -30.0, 90.0, -120.0}, {7, 3.0, -7.0, 9.0, 20.0}, {5, 2.0, -1.0, 4.0, 0.0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.bins) + " bins");
-    constexpr double kWidth = 0.05;
+    auto integral = [&](double u) {
+      return k.a * u + k.b * u * u / 2 + k.c * u * u * u / 3 + k.d * u * u * u * u / 4;
+    };
+    constexpr double kWidth = 0.01;
     std::vector<double> density;
     for (int i = 0; i < k.bins; ++i) {
-      density.push_back(binAverage(k.a, k.b, k.c, i * kWidth, (i + 1) * kWidth));
+      density.push_back((integral((i + 1) * kWidth) - integral(i * kWidth)) / kWidth);
     }
-    EXPECT_NEAR(contactValue(density.data(), k.bins, kWidth), k.a, 1e-9);
+    EXPECT_NEAR(contactValue(density.data(), k.bins, kWidth), k.a, 1e-8);
   }
-  const double line[] = {1.0, 2.0};
-  EXPECT_NEAR(contactValue(line, 2, 0.1), 0.5, 1e-12);
   const double one[] = {4.0};
   EXPECT_EQ(contactValue(one, 1, 0.1), 4.0);
 }

@@ -337,6 +337,17 @@ void takeSnapshot(const GasState& gas, SpeedHistogram& histogram, BlockSums& sum
   sums.rmsSpeed += std::sqrt(squareSum / n);
 }
 
+// Every centre, at the current time, into the density profile.
+void sampleProfile(const GasState& gas, DensityProfile& profile) {
+  const double half = gas.edge / 2;
+  for (const Molecule& mol : liveMolecules(gas)) {
+    const double dt = gas.now - mol.t;
+    addCentre(profile, mol.vx * dt + mol.x - half, mol.vy * dt + mol.y - half,
+              mol.vz * dt + mol.z - half);
+  }
+  endSample(profile);
+}
+
 // The averaged run: its blocks, from the tally and clock at its start to its end.
 struct AveragedRun {
   std::vector<BlockSums> blocks;
@@ -348,7 +359,7 @@ struct AveragedRun {
 
 // Runs the blocks after the equilibration. Empty, or why the gas stopped.
 std::string runBlocks(GasDriver& driver, const RunPlan& plan, AveragedRun& run,
-                      SpeedHistogram& histogram) {
+                      SpeedHistogram& histogram, DensityProfile* profile) {
   GasState& gas = *driver.gas;
   const auto blockCount = static_cast<int>(run.blocks.size());
   run.start = gas.tally;
@@ -376,6 +387,7 @@ std::string runBlocks(GasDriver& driver, const RunPlan& plan, AveragedRun& run,
       if (reason == StopReason::CollisionLimit && gas.tally.collisions >= nextSnapshot) {
         nextSnapshot = gas.tally.collisions + plan.snapshotInterval;
         takeSnapshot(gas, histogram, sums);
+        if (profile != nullptr) sampleProfile(gas, *profile);
       }
       if (reason == StopReason::TimeLimit || gas.tally.collisions >= blockEnd) break;
     }
@@ -512,7 +524,13 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
   if (!result.message.empty()) return result;
   AveragedRun run;
   run.blocks.resize(static_cast<std::size_t>(config.blocks));
-  result.message = runBlocks(driver, plan, run, result.histogram);
+  if (config.densityProfile) {
+    result.profile = makeDensityProfile(
+        config.boundary == Boundary::Periodic ? ProfileBox::PeriodicCube : ProfileBox::WalledCube,
+        derived.edge, static_cast<double>(config.molecules));
+  }
+  result.message = runBlocks(driver, plan, run, result.histogram,
+                             config.densityProfile ? &result.profile : nullptr);
   if (!result.message.empty()) return result;
   if (run.cutShort) {
     result.cutShort = true;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "model/density_profile.h"
+
 namespace quendra::fast {
 
 enum class Boundary { Periodic, Reflecting };
@@ -39,6 +41,8 @@ struct FastGasConfig {
   double runTime = 0.0;                            // s
   double equilibrationCollisionsPerMolecule = 20;  // excluded from every average
   int blocks = 20;  // the run is cut into this many blocks for the error bars
+  // Record the density profile across the box at every speed snapshot.
+  bool densityProfile = false;
 };
 
 FastGasConfig defaultFastGasConfig();
@@ -137,6 +141,9 @@ struct FastGasResult {
   Estimate meanSpeed;           // m/s
   Estimate rmsSpeed;
   SpeedHistogram histogram;
+  // With densityProfile: the centres' density against the distance from the
+  // nearest wall (periodic: across the box), in diameters, at the snapshots.
+  DensityProfile profile;
 
   std::uint64_t collisions = 0;       // in the averages
   std::uint64_t totalCollisions = 0;  // equilibration included

@@ -7,6 +7,7 @@
 #include "frontend/fast_run_summary.h"
 #include "frontend/fast_run_table.h"
 #include "frontend/physical_units.h"
+#include "frontend/profile_output.h"
 #include "frontend/progress_line.h"
 #include "model/constants.h"
 #include "model/theory.h"
@@ -33,6 +34,7 @@ std::string fastRunHeading(const FrontEndRequest& request, const fast::FastGasCo
 int runFastFrontEnd(const FrontEndRequest& request) {
   fast::FastGasConfig config = request.fastGas;
   if (request.fastSeedFromClock) config.seed = fastSeedFromClock(readLocalClock());
+  config.densityProfile = wantsProfile(request);
   if (request.fastByMoleculeCount) {
     std::fprintf(stderr,
                  "quendra: %lld molecules are more than the simulator's %ld, so the fast engine "
@@ -68,6 +70,18 @@ int runFastFrontEnd(const FrontEndRequest& request) {
       std::fprintf(stderr, "quendra: the summary is in %s\n", request.summaryPath.c_str());
     } else {
       std::fprintf(stderr, "quendra: --summary: %s\n", failure.c_str());
+      status = 1;
+    }
+  }
+  if (config.densityProfile) {
+    const fast::FastGasConfig& c = result.config;
+    char subtitle[160];
+    std::snprintf(subtitle, sizeof subtitle, "%lld molecules of %s, packing fraction %.4g, %s",
+                  static_cast<long long>(c.molecules), request.gasName.c_str(),
+                  result.theory.packingFraction,
+                  c.boundary == fast::Boundary::Periodic ? "periodic cube" : "cube with walls");
+    if (writeProfileFiles(request, readProfile(result.profile), c.diameter * 1e9, subtitle,
+                          c.boundary != fast::Boundary::Periodic) != 0) {
       status = 1;
     }
   }

@@ -412,6 +412,12 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
           {"--gif", &request.gifPath, "save an animated GIF of the screen here, for slides",
            "FILE"},
           {"--gif-every", &t.gifEvery, "a GIF frame every N counted display cycles [8]", "N"},
+          {"--profile", &request.profilePath,
+           "write the density profile here as CSV: the density of the centres against their "
+           "distance from the nearest wall (periodic: across the box), with error bars",
+           "FILE"},
+          {"--profile-png", &request.profilePngPath,
+           "plot the density profile here as PNG (drawn by gnuplot)", "FILE"},
           {"--units", &t.units,
            "si: the table in SI units; everyday: also in bar, degrees C, ps and nm [si]",
            "si|everyday"},

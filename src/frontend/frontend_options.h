@@ -42,6 +42,9 @@ struct FrontEndRequest {
   bool fastByMoleculeCount = false;  // the fast engine because of the count, not --engine
   bool fastSeedFromClock = false;  // seed 0: fastGas.seed is taken when the run starts
   std::string summaryPath;         // the fast run's figures as a CSV row, when given
+  std::string profilePath;         // the density profile as CSV, when given
+  std::string profilePngPath;      // its plot, when given
+  std::string gnuplot = "gnuplot";  // draws the plot: looked up on the path
 };
 
 struct OptionsOutcome {

@@ -16,6 +16,7 @@
 #include "frontend/frontend_options.h"
 #include "frontend/physical_units.h"
 #include "model/theory.h"
+#include "frontend/profile_output.h"
 #include "frontend/progress_line.h"
 #include "frontend/readout_log.h"
 #include "frontend/result_table.h"
@@ -53,6 +54,8 @@ std::string joined(const std::vector<std::string>& words) {
 // option; empty when each can. The file itself is written only at its end.
 std::string outputRefusal(const FrontEndRequest& request) {
   std::vector<std::pair<std::string, std::string>> outputs;
+  if (!request.profilePath.empty()) outputs.push_back({"--profile", request.profilePath});
+  if (!request.profilePngPath.empty()) outputs.push_back({"--profile-png", request.profilePngPath});
   if (request.engine == Engine::Fast) {
     if (!request.summaryPath.empty()) outputs.push_back({"--summary", request.summaryPath});
   } else {
@@ -202,6 +205,22 @@ int finishOutputs(const RunState& state, const FrontEndRequest& request, bool ha
   return status;
 }
 
+// The density profile's files after an exact run; 0, or 1 when one failed.
+int writeExactProfile(const RunState& state, const FrontEndRequest& request,
+                      const DensityProfile& profile) {
+  const RunParameters& p = state.parameters;
+  const PhysicalModel& model = state.model;
+  char subtitle[160];
+  std::snprintf(subtitle, sizeof subtitle, "%d molecules of %s, packing fraction %.4g, %s",
+                p.moleculeCount, request.gasName.c_str(),
+                packingFraction(model.moleculeCountReal, model.diameter, model.volume),
+                p.boundary == BoundaryPeriodic   ? "periodic cube"
+                : p.container == ContainerSphere ? "sphere with walls"
+                                                 : "cube with walls");
+  return writeProfileFiles(request, readProfile(profile), model.diameter * 1e9, subtitle,
+                           p.boundary != BoundaryPeriodic);
+}
+
 // The table of this run, from memory: the file in the working directory may
 // already be another run's; before it, the summary when --summary asks for
 // one. Returns 1 when the run's own file does not read or the summary cannot
@@ -289,6 +308,16 @@ int runExactFrontEnd(const FrontEndRequest& request) {
   auto blocks = std::make_unique<RunBlocks>();
   HostServices services = servicesOf(host, request, startClock, log, *blocks, progress);
 
+  // The density profile: every display cycle is a snapshot of the positions.
+  DensityProfile profile;
+  if (runnable && wantsProfile(request)) {
+    profile = exactRunProfile(read.parameters);
+    services.afterCycle = [&profile, then = std::move(services.afterCycle)](const RunState& s) {
+      sampleMolecules(profile, s.molecules, s.parameters.moleculeCount, s.model.diameter);
+      if (then) then(s);
+    };
+  }
+
   AnimationRecording animation;
   if (runnable && !request.gifPath.empty()) {
     const std::string failure = startAnimation(animation, request.gifPath, request.gifEvery);
@@ -312,6 +341,7 @@ int runExactFrontEnd(const FrontEndRequest& request) {
   if (!runnable || outcome.exitStatus != 0) return outcome.exitStatus;
 
   status |= finishOutputs(*state, request, window != nullptr, log, animation);
+  if (wantsProfile(request)) status |= writeExactProfile(*state, request, profile);
   status |= printTable(*state, *blocks, request, read.parameters.seed, seed);
   std::fflush(stdout);
   if (window != nullptr) window->holdFinalScreen(state->display.surface);

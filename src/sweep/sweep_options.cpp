@@ -80,6 +80,8 @@ constexpr ForbiddenOption kForbidden[] = {
     {"--gif-every", "sweep runs make no animation; make one with a single quendra run"},
     {"--stop-after", "a sweep run ends after its histogram updates (--updates)"},
     {"--summary", "the sweep keeps the summary of each fast run in the run's directory"},
+    {"--profile", "sweep runs record no density profile; record one with a single quendra run"},
+    {"--profile-png", "sweep runs record no density profile; record one with a single quendra run"},
 };
 
 // The defaults that make a sweep the lesson it is for, unless the user chose.

@@ -1,0 +1,189 @@
+#include "frontend/profile_output.h"
+
+#include <cstdio>
+#include <span>
+
+#include "frontend/frontend_options.h"
+#include "frontend/screen_preparation.h"
+#include "io/atomic_file.h"
+#include "io/csv_table.h"
+#include "platform/gnuplot_pipe.h"
+
+namespace quendra {
+
+namespace {
+
+struct ProfileRow {
+  const ProfileBin* bin;
+  double diameterNm;
+  double meanDensity;  // per d^3
+};
+
+double perNm3(const ProfileRow& r, double perD3) {
+  return perD3 / (r.diameterNm * r.diameterNm * r.diameterNm);
+}
+
+constexpr CsvColumn<ProfileRow> kProfileColumns[] = {
+    {"distance_nm", [](const ProfileRow& r) { return csvNumber(r.bin->centre * r.diameterNm); }},
+    {"distance_d", [](const ProfileRow& r) { return csvNumber(r.bin->centre); }},
+    {"density_per_nm3", [](const ProfileRow& r) { return csvNumber(perNm3(r, r.bin->density)); }},
+    {"density_over_mean",
+     [](const ProfileRow& r) {
+       return csvNumber(r.meanDensity > 0 ? r.bin->density / r.meanDensity : 0);
+     }},
+    {"density_error_per_nm3",
+     [](const ProfileRow& r) { return csvNumber(perNm3(r, r.bin->error)); }},
+};
+
+// A quoted gnuplot string: single quotes, a doubled quote inside.
+std::string gnuplotString(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.8g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string profileCsv(const ProfileReading& reading, double diameterNm) {
+  const std::span<const CsvColumn<ProfileRow>> columns(kProfileColumns);
+  std::string text = csvHeader(columns) + '\n';
+  for (const ProfileBin& bin : reading.bins) {
+    appendCsvRow(text, columns, ProfileRow{&bin, diameterNm, reading.meanDensity});
+    text += '\n';
+  }
+  return text;
+}
+
+std::string profilePlotScript(const ProfileReading& reading, const std::string& subtitle,
+                              bool walls) {
+  const double mean = reading.meanDensity > 0 ? reading.meanDensity : 1;
+  std::string data = "distance_d,density_over_mean,error_over_mean\n";
+  for (const ProfileBin& bin : reading.bins) {
+    data += number(bin.centre) + ',' + number(bin.density / mean) + ',' +
+            number(bin.error / mean) + '\n';
+  }
+  const std::string title = std::string("Density against the distance ") +
+                            (walls ? "from the nearest wall" : "across the periodic box") +
+                            (subtitle.empty() ? "" : "\\n" + subtitle);
+  std::string script =
+      "# The density profile of a quendra run, drawn on standard output.\n"
+      "set datafile separator ','\n"
+      "set datafile columnheaders\n"
+      "$profile << EOD\n" +
+      data +
+      "EOD\n"
+      "$contact << EOD\n"
+      "distance_d,density_over_mean\n"
+      "0," +
+      number(reading.contactDensity.mean / mean) +
+      "\n"
+      "EOD\n"
+      "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+      "  set terminal pngcairo size 900,640 font 'sans,12'\n"
+      "} else {\n"
+      "  set terminal png size 900,640\n"
+      "}\n"
+      "set output\n"
+      "set grid lc rgb '#dddddd'\n"
+      "set key top right box opaque\n"
+      "set title " +
+      gnuplotString(title) +
+      " noenhanced\n"
+      "set xlabel 'distance of the centres from the " +
+      (walls ? std::string("wall") : std::string("face of the box")) +
+      " (molecular diameters)'\n"
+      "set ylabel 'number density / mean density'\n"
+      "set xrange [0:*]\n"
+      "set yrange [0:*]\n"
+      "plot $profile using 'distance_d':'density_over_mean':'error_over_mean' with yerrorbars "
+      "pt 7 ps 0.4 lc rgb '#b0b0b0' title 'standard error', \\\n"
+      "     $profile using 'distance_d':'density_over_mean' with lines lw 2 lc rgb '#c00000' "
+      "title 'measured', \\\n"
+      "     1 with lines dt 2 lw 1.5 lc rgb '#000000' title 'mean density'";
+  if (reading.middleDensity.mean > 0) {
+    script += ", \\\n     " + number(reading.middleDensity.mean / mean) +
+              " with lines dt 3 lw 1.5 lc rgb '#0050c0' title 'middle of the box'";
+  }
+  if (walls && reading.contactDensity.mean > 0) {
+    script += ", \\\n     $contact using 'distance_d':'density_over_mean' with points pt 9 ps 2 "
+              "lc rgb '#008000' title 'at contact (extrapolated)'";
+  }
+  script += "\nset output\n";
+  return script;
+}
+
+std::string writeProfileCsv(const std::string& path, const ProfileReading& reading,
+                            double diameterNm) {
+  return writeFileAtomically(path, profileCsv(reading, diameterNm));
+}
+
+std::string writeProfilePng(const std::string& path, const ProfileReading& reading,
+                            const std::string& subtitle, bool walls, const std::string& gnuplot) {
+  // Refused before gnuplot runs: a link or a directory at the name.
+  if (std::string refusal = refusalToReplace(path); !refusal.empty()) return refusal;
+  const GnuplotRun run = runGnuplot(gnuplot, profilePlotScript(reading, subtitle, walls));
+  if (run.outcome == GnuplotOutcome::NoGnuplot) {
+    return "no plot, as gnuplot is not installed (" + run.reason +
+           "); install it (apt-get install gnuplot-nox) and run again";
+  }
+  if (run.outcome != GnuplotOutcome::Done) return run.reason;
+  if (!run.output.starts_with("\x89PNG")) return "gnuplot drew no PNG";
+  return writeFileAtomically(path, run.output);
+}
+
+bool wantsProfile(const FrontEndRequest& request) {
+  return !request.profilePath.empty() || !request.profilePngPath.empty();
+}
+
+DensityProfile exactRunProfile(const RunParameters& p) {
+  const PhysicalModel model = theoryModelOf(p);
+  const double half = model.halfSize / model.diameter;
+  const double n = p.moleculeCount;
+  if (p.boundary == BoundaryPeriodic) return makeDensityProfile(ProfileBox::PeriodicCube, 2 * half, n);
+  if (p.container == ContainerSphere) return makeDensityProfile(ProfileBox::WalledSphere, half, n);
+  return makeDensityProfile(ProfileBox::WalledCube, 2 * half, n);
+}
+
+void sampleMolecules(DensityProfile& profile, const MoleculeSet& m, int n, double diameter) {
+  for (int i = 1; i <= n; ++i) {
+    addCentre(profile, m.x[i] / diameter, m.y[i] / diameter, m.z[i] / diameter);
+  }
+  endSample(profile);
+}
+
+int writeProfileFiles(const FrontEndRequest& request, const ProfileReading& reading,
+                      double diameterNm, const std::string& subtitle, bool walls) {
+  int status = 0;
+  if (!request.profilePath.empty()) {
+    const std::string failure = writeProfileCsv(request.profilePath, reading, diameterNm);
+    if (failure.empty()) {
+      std::fprintf(stderr, "quendra: the density profile is in %s\n", request.profilePath.c_str());
+    } else {
+      std::fprintf(stderr, "quendra: --profile: %s\n", failure.c_str());
+      status = 1;
+    }
+  }
+  if (!request.profilePngPath.empty()) {
+    const std::string failure =
+        writeProfilePng(request.profilePngPath, reading, subtitle, walls, request.gnuplot);
+    if (failure.empty()) {
+      std::fprintf(stderr, "quendra: the density profile's plot is in %s\n",
+                   request.profilePngPath.c_str());
+    } else {
+      std::fprintf(stderr, "quendra: --profile-png: %s\n", failure.c_str());
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace quendra

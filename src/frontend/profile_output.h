@@ -1,0 +1,50 @@
+// The density profile of a run as its files: the CSV of `--profile FILE` and
+// the plot of `--profile-png FILE`, for both engines.
+#pragma once
+
+#include <string>
+
+#include "frontend/frontend_options.h"
+#include "model/density_profile.h"
+#include "model/molecule_set.h"
+#include "model/run_parameters.h"
+
+namespace quendra {
+
+// The CSV: one row per bin, at the bin's middle, under the header
+// distance_nm,distance_d,density_per_nm3,density_over_mean,density_error_per_nm3
+// (distance from the nearest wall, or across the periodic box).
+std::string profileCsv(const ProfileReading& reading, double diameterNm);
+
+// The gnuplot script that draws the profile as a PNG on its standard output;
+// `subtitle` describes the gas, `walls` says whether the distance is from a wall.
+std::string profilePlotScript(const ProfileReading& reading, const std::string& subtitle,
+                              bool walls);
+
+// Writes the CSV at `path` through the atomic writer: empty, or why not.
+std::string writeProfileCsv(const std::string& path, const ProfileReading& reading,
+                            double diameterNm);
+
+// Draws the plot with `gnuplot` and writes it at `path` through the atomic
+// writer: empty, or why not (gnuplot missing says how to install it).
+std::string writeProfilePng(const std::string& path, const ProfileReading& reading,
+                            const std::string& subtitle, bool walls,
+                            const std::string& gnuplot = "gnuplot");
+
+
+// Whether the request asks for the profile, as CSV or as plot.
+bool wantsProfile(const FrontEndRequest& request);
+
+// An empty profile of the exact simulator's container for these parameters.
+DensityProfile exactRunProfile(const RunParameters& parameters);
+
+// The exact simulator's molecules 1..n (metres, from the container's centre)
+// as one snapshot of the profile.
+void sampleMolecules(DensityProfile& profile, const MoleculeSet& molecules, int n, double diameter);
+
+// Writes the files the request asks for and says on standard error where
+// they are; returns 0, or 1 when one could not be written (said there too).
+int writeProfileFiles(const FrontEndRequest& request, const ProfileReading& reading,
+                      double diameterNm, const std::string& subtitle, bool walls);
+
+}  // namespace quendra

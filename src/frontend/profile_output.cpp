@@ -1,5 +1,6 @@
 #include "frontend/profile_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 
@@ -35,14 +36,15 @@ constexpr CsvColumn<ProfileRow> kProfileColumns[] = {
      [](const ProfileRow& r) { return csvNumber(perNm3(r, r.bin->error)); }},
 };
 
-// A quoted gnuplot string: single quotes, a doubled quote inside.
-std::string gnuplotString(const std::string& text) {
-  std::string quoted = "'";
+// Text for a gnuplot string in double quotes, which reads \n as a line
+// break: its own backslashes and quotes escaped.
+std::string escaped(const std::string& text) {
+  std::string out;
   for (char c : text) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
   }
-  return quoted + "'";
+  return out;
 }
 
 std::string number(double value) {
@@ -71,9 +73,15 @@ std::string profilePlotScript(const ProfileReading& reading, const std::string& 
     data += number(bin.centre) + ',' + number(bin.density / mean) + ',' +
             number(bin.error / mean) + '\n';
   }
+  // The scale holds the wall layers and the contact value; the bins deep in
+  // the middle of a box are small, and their noise is left off the top.
+  double top = 1.2;
+  if (walls) top = std::max(top, reading.contactDensity.mean / mean);
+  for (const ProfileBin& bin : reading.bins) {
+    if (bin.to <= reading.bins.back().to / 2) top = std::max(top, bin.density / mean);
+  }
   const std::string title = std::string("Density against the distance ") +
-                            (walls ? "from the nearest wall" : "across the periodic box") +
-                            (subtitle.empty() ? "" : "\\n" + subtitle);
+                            (walls ? "from the nearest wall" : "across the periodic box");
   std::string script =
       "# The density profile of a quendra run, drawn on standard output.\n"
       "set datafile separator ','\n"
@@ -95,15 +103,17 @@ std::string profilePlotScript(const ProfileReading& reading, const std::string& 
       "set output\n"
       "set grid lc rgb '#dddddd'\n"
       "set key top right box opaque\n"
-      "set title " +
-      gnuplotString(title) +
-      " noenhanced\n"
+      "set title \"" +
+      escaped(title) + (subtitle.empty() ? "" : "\\n" + escaped(subtitle)) +
+      "\" noenhanced\n"
       "set xlabel 'distance of the centres from the " +
       (walls ? std::string("wall") : std::string("face of the box")) +
       " (molecular diameters)'\n"
       "set ylabel 'number density / mean density'\n"
-      "set xrange [0:*]\n"
-      "set yrange [0:*]\n"
+      "set xrange [-0.2:*]\n"
+      "set yrange [0:" +
+      number(1.1 * top) +
+      "]\n"
       "plot $profile using 'distance_d':'density_over_mean':'error_over_mean' with yerrorbars "
       "pt 7 ps 0.4 lc rgb '#b0b0b0' title 'standard error', \\\n"
       "     $profile using 'distance_d':'density_over_mean' with lines lw 2 lc rgb '#c00000' "

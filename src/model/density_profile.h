@@ -43,7 +43,7 @@ namespace quendra {
 
 enum class ProfileBox { WalledCube, WalledSphere, PeriodicCube };
 
-inline constexpr int kProfileBlocks = 64;
+inline constexpr int kProfileBlocks = 32;
 inline constexpr double kProfileBinWidth = 0.05;   // diameters, aimed at
 inline constexpr double kProfileMiddleFrom = 4.0;  // diameters, at most
 // The wall layer the contact density is fitted to: this many bins, each

@@ -248,6 +248,8 @@ TEST_F(FrontEndRun, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
       {{"--gif", "missing/a.gif"}, "--gif: cannot write missing/a.gif: "},
       {{"--summary", "missing/s.csv"}, "--summary: cannot write missing/s.csv: "},
       {{"--summary", "taken.png"}, "--summary: cannot write taken.png: "},
+      {{"--profile", "missing/p.csv"}, "--profile: cannot write missing/p.csv: "},
+      {{"--profile-png", "taken.png"}, "--profile-png: cannot write taken.png: "},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments{"--headless", "--molecules", "20", "--updates", "1"};
@@ -335,6 +337,8 @@ TEST_F(FrontEndRun, EveryOutputRefusesAPlantedLink) {
       {{"--headless", "--molecules", "20", "--updates", "2", "--gif", "out"}, "--gif"},
       {{"--molecules", "1000", "--run-length", "2", "--summary", "out"}, "--summary"},
       {{"--headless", "--molecules", "20", "--updates", "2", "--summary", "out"}, "--summary"},
+      {{"--headless", "--molecules", "20", "--updates", "2", "--profile", "out"}, "--profile"},
+      {{"--molecules", "1000", "--run-length", "2", "--profile-png", "out"}, "--profile-png"},
   };
   for (const auto& c : cases) {
     fs::remove_all("victim");

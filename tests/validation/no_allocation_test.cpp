@@ -4,6 +4,7 @@
 // every style.
 #include <gtest/gtest.h>
 
+#include "model/density_profile.h"
 #include "validation/counting_allocator.h"
 #include "validation/validation_fixture.h"
 
@@ -63,6 +64,22 @@ INSTANTIATE_TEST_SUITE_P(
                       // Nearly touching: hundreds of events wait in the list.
                       GasCase{"near_densest_lattice", 666, 0.95, 1, 3, 1, 2, 1, 1, 1}),
     [](const ::testing::TestParamInfo<GasCase>& info) { return info.param.name; });
+
+// The density profile is sampled while the gas runs: its snapshots, and the
+// merging of its blocks when they are full, use the buffers made with it.
+TEST(DensityProfileSampling, AllocatesNothing) {
+  for (const ProfileBox box :
+       {ProfileBox::WalledCube, ProfileBox::WalledSphere, ProfileBox::PeriodicCube}) {
+    DensityProfile profile = makeDensityProfile(box, 12.0, 200);
+    const long before = allocationCount();
+    for (int s = 0; s < 5 * kProfileBlocks; ++s) {
+      for (int i = 0; i < 200; ++i) addCentre(profile, 0.03 * i - 3, 0.01 * s - 1, 5.9);
+      endSample(profile);
+    }
+    EXPECT_EQ(allocationCount() - before, 0);
+    EXPECT_GT(profile.samplesPerBlock, 1) << "the blocks have merged";
+  }
+}
 
 }  // namespace
 }  // namespace quendra::validation

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "frontend/profile_output.h"
 #include "model/theory.h"
 
 namespace quendra {
@@ -32,6 +33,10 @@ TableFigures fastTableFigures(const fast::FastGasResult& r) {
   f.collisionRate = figure(r.collisionRate);
   f.wallHitRate = figure(r.wallHitRate);
   f.meanSpeed = figure(r.meanSpeed);
+  if (r.config.densityProfile) {
+    f.contact = wallContactOf(readProfile(r.profile), f.walls, r.config.diameter,
+                              theory.idealPressure);
+  }
   return f;
 }
 

@@ -226,7 +226,7 @@ int writeExactProfile(const RunState& state, const FrontEndRequest& request,
 // one. Returns 1 when the run's own file does not read or the summary cannot
 // be written.
 int printTable(const RunState& state, const RunBlocks& blocks, const FrontEndRequest& request,
-               int askedSeed, int seed) {
+               int askedSeed, int seed, const DensityProfile* profile) {
   std::string reason;
   const std::optional<ResultFile> result = parseResultFile(resultFileText(state), reason);
   if (!result) {
@@ -249,7 +249,12 @@ int printTable(const RunState& state, const RunBlocks& blocks, const FrontEndReq
       status = 1;
     }
   }
-  std::fputs(resultTable(*result, &errors).c_str(), stdout);
+  std::optional<WallContact> contact;
+  if (profile != nullptr) {
+    contact = wallContactOf(readProfile(*profile), state.parameters.boundary == BoundaryReflecting,
+                            state.model.diameter, result->theory[0]);
+  }
+  std::fputs(resultTable(*result, &errors, contact ? &*contact : nullptr).c_str(), stdout);
   if (request.everydayUnits) {
     EverydayFigures figures;
     figures.molecules = result->setUp[0];
@@ -342,7 +347,8 @@ int runExactFrontEnd(const FrontEndRequest& request) {
 
   status |= finishOutputs(*state, request, window != nullptr, log, animation);
   if (wantsProfile(request)) status |= writeExactProfile(*state, request, profile);
-  status |= printTable(*state, *blocks, request, read.parameters.seed, seed);
+  status |= printTable(*state, *blocks, request, read.parameters.seed, seed,
+                       wantsProfile(request) ? &profile : nullptr);
   std::fflush(stdout);
   if (window != nullptr) window->holdFinalScreen(state->display.surface);
   return status;

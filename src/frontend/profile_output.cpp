@@ -150,6 +150,22 @@ std::string writeProfilePng(const std::string& path, const ProfileReading& readi
   return writeFileAtomically(path, run.output);
 }
 
+std::optional<WallContact> wallContactOf(const ProfileReading& reading, bool walls, double d,
+                                         double idealPressure) {
+  if (!walls || reading.samples == 0) return std::nullopt;
+  const double volume = d * d * d;
+  auto error = [&](double e) {
+    return reading.blocks >= 2 ? std::optional<double>(e) : std::nullopt;
+  };
+  WallContact w;
+  w.meanDensity = reading.meanDensity / volume;
+  w.density = {reading.contactDensity.mean / volume,
+               error(reading.contactDensity.standardError / volume)};
+  w.pressure = {reading.contactZ.mean * idealPressure,
+                error(reading.contactZ.standardError * idealPressure)};
+  return w;
+}
+
 bool wantsProfile(const FrontEndRequest& request) {
   return !request.profilePath.empty() || !request.profilePngPath.empty();
 }

@@ -2,9 +2,11 @@
 // the plot of `--profile-png FILE`, for both engines.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "frontend/frontend_options.h"
+#include "frontend/result_table.h"
 #include "model/density_profile.h"
 #include "model/molecule_set.h"
 #include "model/run_parameters.h"
@@ -31,6 +33,12 @@ std::string writeProfilePng(const std::string& path, const ProfileReading& readi
                             const std::string& subtitle, bool walls,
                             const std::string& gnuplot = "gnuplot");
 
+
+// The table's contact rows from a walled box's profile, in SI units (d the
+// diameter in metres, idealPressure N k T / V); nothing in a periodic box
+// or before a snapshot.
+std::optional<WallContact> wallContactOf(const ProfileReading& reading, bool walls, double d,
+                                         double idealPressure);
 
 // Whether the request asks for the profile, as CSV or as plot.
 bool wantsProfile(const FrontEndRequest& request);

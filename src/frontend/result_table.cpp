@@ -158,6 +158,15 @@ std::vector<ResultRow> tableRows(const TableFigures& f) {
       tableRow("mean speed, time-averaged (m/s)", f.theoryMeanSpeed, predicted(f.theoryMeanSpeed),
                measured(f.meanSpeed)),
   };
+  if (c && f.walls && f.contact) {
+    // Beside the pressure the walls receive, the one their contact density gives.
+    const WallContact& w = *f.contact;
+    rows.insert(rows.begin() + 1,
+                {tableRow("pressure, contact theorem (Pa)", f.idealPressure,
+                          predicted(f.predictedPressure), w.pressure),
+                 tableRow("density at contact (1/m^3)", w.meanDensity,
+                          predicted(f.predictedZ * w.meanDensity), w.density)});
+  }
   if (c) {
     if (auto crystal = crystalBranchRow(f.packingFraction, f.z.value, f.z.error)) {
       rows.push_back(*crystal);
@@ -170,12 +179,19 @@ std::string tableText(const TableFigures& f) {
   const std::vector<ResultRow> rows = tableRows(f);
   std::string text = resultRowsText(rows);
   text += resultLegend(f.walls, f.collisions, f.blocks);
+  if (f.collisions && f.walls && f.contact) {
+    text +=
+        "contact theorem: P = kT n(contact), n(contact) the density profile extrapolated to "
+        "the wall (docs/walled-box.md)\n";
+  }
   if (f.collisions && std::isfinite(f.z.value)) text += phaseLines(f.packingFraction, f.z.value);
   return text;
 }
 
-TableFigures exactTableFigures(const ResultFile& r, const RunErrors* errors) {
+TableFigures exactTableFigures(const ResultFile& r, const RunErrors* errors,
+                               const WallContact* contact) {
   TableFigures f;
+  if (contact != nullptr) f.contact = *contact;
   f.collisions = r.switches[4] == PairCollisionsOn;
   f.walls = r.switches[9] == BoundaryReflecting;
   const double time = r.measured[4];
@@ -304,8 +320,8 @@ std::string resultLegend(bool walls, bool collisions, int blocks) {
   return legend;
 }
 
-std::string resultTable(const ResultFile& r, const RunErrors* errors) {
-  std::string table = tableText(exactTableFigures(r, errors));
+std::string resultTable(const ResultFile& r, const RunErrors* errors, const WallContact* contact) {
+  std::string table = tableText(exactTableFigures(r, errors, contact));
   auto count = [](double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", value);

@@ -69,6 +69,15 @@ struct MeasuredFigure {
   std::optional<double> error;
 };
 
+// The wall's contact density from the density profile (--profile): the
+// profile extrapolated to the wall, and the pressure the contact theorem
+// gives from it, P = k T n(contact) (docs/walled-box.md).
+struct WallContact {
+  double meanDensity = 0;   // N / V, per m^3: the ideal gas's density at the wall
+  MeasuredFigure density;   // per m^3
+  MeasuredFigure pressure;  // Pa
+};
+
 // What the table of either engine is made of: both print the same rows in the
 // same words from it.
 struct TableFigures {
@@ -95,6 +104,8 @@ struct TableFigures {
   MeasuredFigure collisionRate;  // not shown when the molecules pass through each other
   MeasuredFigure wallHitRate;    // or face crossings
   MeasuredFigure meanSpeed;      // time-averaged; not shown without collisions
+  // Between walls, with a density profile: two rows after the wall pressure.
+  std::optional<WallContact> contact;
 };
 
 // The rows of the table, in print order.
@@ -106,13 +117,15 @@ std::string tableText(const TableFigures& figures);
 // The simulator's run as table figures; the standard errors come from its
 // blocks when the run recorded them (frontend/run_blocks.h).
 struct RunErrors;
-TableFigures exactTableFigures(const ResultFile& result, const RunErrors* errors = nullptr);
+TableFigures exactTableFigures(const ResultFile& result, const RunErrors* errors = nullptr,
+                               const WallContact* contact = nullptr);
 
 // The rows of the simulator's table, in print order.
 std::vector<ResultRow> resultRows(const ResultFile& result, const RunErrors* errors = nullptr);
 
 // The printed table, with a heading and the counts behind the rates.
-std::string resultTable(const ResultFile& result, const RunErrors* errors = nullptr);
+std::string resultTable(const ResultFile& result, const RunErrors* errors = nullptr,
+                        const WallContact* contact = nullptr);
 
 // The heading and the rows of such a table.
 std::string resultRowsText(std::span<const ResultRow> rows);

@@ -10,6 +10,7 @@
 
 #include "frontend/frontend_run.h"
 #include "frontend/frontend_test_support.h"
+#include "frontend/result_table.h"
 
 namespace quendra {
 namespace {
@@ -47,10 +48,14 @@ TEST_F(ProfileOutput, BothEnginesWriteTheProfileCsv) {
   struct Case {
     const char* engine;
     std::vector<std::string> arguments;
+    bool walls;
   };
   const Case cases[] = {
-      {"exact", {"--headless", "--molecules", "100", "--updates", "20", "--seed", "4"}},
-      {"fast", {"--molecules", "2000", "--run-length", "20", "--packing-fraction", "0.2"}},
+      {"exact", {"--headless", "--molecules", "100", "--updates", "20", "--seed", "4"}, true},
+      {"fast", {"--molecules", "2000", "--run-length", "20", "--packing-fraction", "0.2"}, true},
+      {"fast, periodic",
+       {"--molecules", "2000", "--run-length", "20", "--boundary", "periodic"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
@@ -58,6 +63,10 @@ TEST_F(ProfileOutput, BothEnginesWriteTheProfileCsv) {
     arguments.insert(arguments.end(), {"--profile", "profile.csv"});
     ASSERT_EQ(run(arguments), 0) << err_;
     EXPECT_NE(err_.find("the density profile is in profile.csv"), std::string::npos) << err_;
+    // Walls have a contact density; the table shows it and its pressure.
+    for (const char* row : {"pressure, contact theorem (Pa)", "density at contact (1/m^3)"}) {
+      EXPECT_EQ(out_.find(row) != std::string::npos, c.walls) << row << "\n" << out_;
+    }
     const std::vector<std::string> text = lines(fileText("profile.csv"));
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text[0],
@@ -74,14 +83,47 @@ TEST_F(ProfileOutput, BothEnginesWriteTheProfileCsv) {
       // 0.34 nm argon: the two distances differ by the diameter.
       EXPECT_NEAR(std::stod(row.at("distance_nm")), 0.34 * d, 1e-6 * d);
       EXPECT_GE(std::stod(row.at("density_error_per_nm3")), 0);
-      // The cube's shells, from the wall inwards, hold (L - 2u)^2 of the volume.
+      // The cube's shells, from the wall inwards, hold (L - 2u)^2 of the
+      // volume; the periodic box's slabs are all alike.
       const double l = 2 * std::stod(rows.back().at("distance_d"));
-      const double weight = (l - 2 * d) * (l - 2 * d);
+      const double weight = c.walls ? (l - 2 * d) * (l - 2 * d) : 1.0;
       weightedOverMean += weight * std::stod(row.at("density_over_mean"));
       weights += weight;
     }
     EXPECT_NEAR(weightedOverMean / weights, 1.0, 0.02) << "the molecules are all counted";
   }
+}
+
+// The contact rows stand beside the wall pressure, set against the same hard
+// spheres in this box: the contact theorem turns the box's predicted pressure
+// into its contact density. A periodic box has no wall and no such rows.
+TEST(ContactRows, StandBesideTheWallPressure) {
+  const char* const result =
+      "    200     2     1     1     2     1   200     3     1     1\r\n"
+      "   .200000E+03  .300000E+03  .340000E-09  .663363E-25  .823181E-25  .217427E-08\r\n"
+      "   .100630E+08  .187318E+06  .398748E+03  .432802E+03  .497570E+14  .274990E+14\r\n"
+      "   .120270E+08  .120100E+08  .318200E+04  .473800E+04  .963850E-10  .401810E+03\r\n";
+  std::string reason;
+  ResultFile file = *parseResultFile(result, reason);
+  const WallContact contact{2.43e27, {2.9e27, 1e26}, {1.2e7, 4e5}};
+  const TableFigures figures = exactTableFigures(file, nullptr, &contact);
+  const std::vector<ResultRow> rows = tableRows(figures);
+  ASSERT_EQ(rows.size(), tableRows(exactTableFigures(file)).size() + 2);
+  EXPECT_EQ(rows[0].quantity, "pressure from wall hits (Pa)");
+  EXPECT_EQ(rows[1].quantity, "pressure, contact theorem (Pa)");
+  EXPECT_EQ(*rows[1].hardSphere, figures.predictedPressure);
+  EXPECT_EQ(*rows[1].measured, 1.2e7);
+  EXPECT_NEAR(*rows[1].differenceErrors, (1.2e7 - figures.predictedPressure) / 4e5, 1e-9);
+  EXPECT_EQ(rows[2].quantity, "density at contact (1/m^3)");
+  EXPECT_EQ(rows[2].theory, 2.43e27) << "an ideal gas is as dense at the wall as anywhere";
+  EXPECT_NEAR(*rows[2].hardSphere, figures.predictedZ * 2.43e27, 1e15);
+  EXPECT_EQ(*rows[2].measuredError, 1e26);
+  EXPECT_NE(tableText(figures).find("contact theorem: P = kT n(contact)"), std::string::npos);
+
+  file.switches[9] = 2;  // periodic
+  const TableFigures periodic = exactTableFigures(file, nullptr, &contact);
+  EXPECT_EQ(tableRows(periodic).size(), tableRows(exactTableFigures(file)).size());
+  EXPECT_EQ(tableText(periodic).find("contact"), std::string::npos);
 }
 
 TEST_F(ProfileOutput, PlotIsAPngDrawnByGnuplot) {

@@ -77,8 +77,9 @@ std::string profilePlotScript(const ProfileReading& reading, const std::string& 
   // the middle of a box are small, and their noise is left off the top.
   double top = 1.2;
   if (walls) top = std::max(top, reading.contactDensity.mean / mean);
+  const double middle = reading.bins.empty() ? 0 : reading.bins.back().to / 2;
   for (const ProfileBin& bin : reading.bins) {
-    if (bin.to <= reading.bins.back().to / 2) top = std::max(top, bin.density / mean);
+    if (bin.to <= middle) top = std::max(top, bin.density / mean);
   }
   const std::string title = std::string("Density against the distance ") +
                             (walls ? "from the nearest wall" : "across the periodic box");
@@ -188,6 +189,13 @@ void sampleMolecules(DensityProfile& profile, const MoleculeSet& m, int n, doubl
 
 int writeProfileFiles(const FrontEndRequest& request, const ProfileReading& reading,
                       double diameterNm, const std::string& subtitle, bool walls) {
+  if (reading.samples == 0) {
+    // A run stopped before its first snapshot has no profile to give.
+    std::fputs("quendra: --profile: the run ended before a snapshot of the positions was taken; "
+               "no profile written\n",
+               stderr);
+    return 1;
+  }
   int status = 0;
   if (!request.profilePath.empty()) {
     const std::string failure = writeProfileCsv(request.profilePath, reading, diameterNm);

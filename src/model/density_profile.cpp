@@ -25,6 +25,12 @@ double volumeWithin(const DensityProfile& p, double u) {
   return 0;
 }
 
+// A distance kept within 0..largest; a position that is not a number counts
+// at the wall rather than as a bin past the end.
+double withinBox(double u, double largest) {
+  return u > 0 ? std::min(u, largest) : 0.0;
+}
+
 int fields(const DensityProfile& p) {
   return p.bins + 1 + kContactBins;
 }
@@ -136,7 +142,7 @@ double wallDistance(const DensityProfile& p, double x, double y, double z) {
       u = p.largest - std::fabs(x);
       break;
   }
-  return std::clamp(u, 0.0, p.largest);
+  return withinBox(u, p.largest);
 }
 
 void addCentre(DensityProfile& p, double x, double y, double z) {
@@ -145,8 +151,7 @@ void addCentre(DensityProfile& p, double x, double y, double z) {
     return;
   }
   const double third = 1.0 / 3.0;
-  for (const double a : {x, y, z}) count(p, std::clamp(p.largest - std::fabs(a), 0.0, p.largest),
-                                         third);
+  for (const double a : {x, y, z}) count(p, withinBox(p.largest - std::fabs(a), p.largest), third);
 }
 
 void endSample(DensityProfile& p) {

@@ -149,5 +149,19 @@ TEST_F(ProfileOutput, APlotGnuplotCannotDrawIsReported) {
   EXPECT_FALSE(fs::exists("p.png"));
 }
 
+// A run cut short before its first snapshot has no profile: it says so and
+// leaves no file rather than a header without rows.
+TEST_F(ProfileOutput, ARunWithoutSnapshotsWritesNoProfile) {
+  FrontEndRequest request;
+  request.profilePath = "profile.csv";
+  request.profilePngPath = "profile.png";
+  const ProfileReading none;
+  EXPECT_EQ(captured([&] { return writeProfileFiles(request, none, 0.34, "a gas", true); }), 1);
+  EXPECT_NE(err_.find("before a snapshot of the positions was taken"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists("profile.csv"));
+  EXPECT_FALSE(fs::exists("profile.png"));
+  EXPECT_FALSE(wallContactOf(none, true, 3.4e-10, 1e7));
+}
+
 }  // namespace
 }  // namespace quendra

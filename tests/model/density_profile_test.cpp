@@ -32,6 +32,8 @@ TEST(DensityProfile, DistanceFromTheNearestWall) {
       {ProfileBox::WalledCube, 10, 0, 0, -5, 0},     {ProfileBox::WalledCube, 10, 5.2, 0, 0, 0},
       {ProfileBox::WalledSphere, 6, 0, 0, 0, 6},     {ProfileBox::WalledSphere, 6, 3, 4, 0, 1},
       {ProfileBox::WalledSphere, 6, 0, 0, -6.1, 0},  {ProfileBox::PeriodicCube, 10, -3, 4.9, 0, 2},
+      // A position that is not a number counts at the wall, in no bin past the end.
+      {ProfileBox::WalledCube, 10, std::nan(""), 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(nameOf(c.box)) + " at " + std::to_string(c.x) + ", " +

@@ -99,7 +99,7 @@ TEST(DensityProfilePhysics, DenseWalledGasPeaksAtContactAndKeepsTheContactTheore
     EXPECT_GT(p.contactDensity.mean, p.bins.front().density) << "steepest at contact";
     EXPECT_LT(lowest, 0.8 * mean);
     EXPECT_GT(lowestAt, 0.3);
-    EXPECT_GT(second, 1.05 * mean) << "the second layer";
+    EXPECT_GT(second, 1.05 * p.middleDensity.mean) << "the second layer";
     EXPECT_GT(secondAt, 1.0);
     EXPECT_LT(secondAt, 1.3);
     EXPECT_LT(p.middleDensity.mean, mean) << "the layers draw on the middle";

@@ -63,6 +63,7 @@ struct BlockSums {
   double snapshots = 0;
   double meanSpeed = 0;  // sum over snapshots
   double rmsSpeed = 0;
+  double virialG = 0;  // the sum of r . v at the block's end (positionsTimesVelocities)
 };
 
 Estimate blockEstimate(const std::vector<double>& values, double central) {
@@ -348,6 +349,22 @@ void sampleProfile(const GasState& gas, DensityProfile& profile) {
   endSample(profile);
 }
 
+// Between walls, the sum over the molecules of r . v now, r from the centre
+// of the cube: the virial theorem's G over the mass. It grows by 3 N k T / m
+// a unit of time, jumps by -L |v_n| at each wall hit and by the virial term
+// at each collision. The molecules are not moved: each is taken where it
+// would be now.
+double positionsTimesVelocities(const GasState& gas) {
+  const double half = gas.edge / 2;
+  double g = 0;
+  for (const Molecule& m : liveMolecules(gas)) {
+    const double dt = gas.now - m.t;
+    g += (m.vx * dt + m.x - half) * m.vx + (m.vy * dt + m.y - half) * m.vy +
+         (m.vz * dt + m.z - half) * m.vz;
+  }
+  return g;
+}
+
 // The averaged run: its blocks, from the tally and clock at its start to its end.
 struct AveragedRun {
   std::vector<BlockSums> blocks;
@@ -355,6 +372,7 @@ struct AveragedRun {
   GasTally start;
   double startTime = 0;
   double endTime = 0;
+  double startG = 0;  // positionsTimesVelocities at the start
 };
 
 // Runs the blocks after the equilibration. Empty, or why the gas stopped.
@@ -364,6 +382,7 @@ std::string runBlocks(GasDriver& driver, const RunPlan& plan, AveragedRun& run,
   const auto blockCount = static_cast<int>(run.blocks.size());
   run.start = gas.tally;
   run.startTime = elapsedTime(gas);
+  run.startG = positionsTimesVelocities(gas);
   GasTally blockStart = gas.tally;
   double blockStartTime = run.startTime;
   std::uint64_t nextSnapshot = gas.tally.collisions + plan.snapshotInterval;
@@ -397,6 +416,7 @@ std::string runBlocks(GasDriver& driver, const RunPlan& plan, AveragedRun& run,
     sums.time = endTime - blockStartTime;
     sums.wallHits = static_cast<double>(gas.tally.wallHits - blockStart.wallHits);
     sums.wallImpulse = gas.tally.wallImpulse - blockStart.wallImpulse;
+    sums.virialG = positionsTimesVelocities(gas);
     blockStart = gas.tally;
     blockStartTime = endTime;
     if (run.cutShort) {
@@ -425,12 +445,27 @@ void measure(const AveragedRun& run, const GasState& gas, double edge, double ti
   auto boundaryZOf = [&](double impulse, double virial, double t) {
     return periodic ? wallZOf(impulse, t) + (zOf(virial, t) - 1.0) : wallZOf(impulse, t);
   };
+  // Between walls the impulse one block's wall hits lack, the next one's
+  // bring: by the virial theorem a block's momentum on the walls is 3 N k T t
+  // plus its collision virial less the change of G = sum of r . v
+  // (positionsTimesVelocities), which the next block gives back. The blocks
+  // are taken with dG / (3 N t) added, and what that adds over the whole run,
+  // (G_end - G_start) / (3 N T), is counted in the error at the size of the
+  // spread of G. In the periodic cube G taken in the cube jumps at every
+  // collision across a face as well, and adding its change inflates the
+  // blocks of a dense gas: there the blocks are taken as measured.
+  std::vector<double> gs{run.startG};
+  double g = run.startG;
   double virial = 0, impulse = 0, snapshots = 0, meanSum = 0, rmsSum = 0;
   for (const BlockSums& s : run.blocks) {
+    const double dG = s.virialG - g;
+    g = s.virialG;
+    gs.push_back(g);
     if (s.time > 0) {
+      const double theorem = periodic ? 0.0 : dG / (3.0 * n * s.time);
       z.push_back(zOf(s.virial, s.time));
-      wallZ.push_back(wallZOf(s.wallImpulse, s.time));
-      boundaryZ.push_back(boundaryZOf(s.wallImpulse, s.virial, s.time));
+      wallZ.push_back(wallZOf(s.wallImpulse, s.time) + theorem);
+      boundaryZ.push_back(boundaryZOf(s.wallImpulse, s.virial, s.time) + theorem);
       collisionRate.push_back(s.collisions / s.time);
       wallRate.push_back(s.wallHits / s.time);
     }
@@ -451,9 +486,21 @@ void measure(const AveragedRun& run, const GasState& gas, double edge, double ti
   };
   result.compressibility = blockEstimate(z, zOf(virial, time));
   result.pressure = scaled(result.compressibility, theory.idealPressure);
-  result.wallPressure = scaled(blockEstimate(wallZ, wallZOf(impulse, time)), theory.idealPressure);
+  double runEnds = 0;
+  if (!periodic) {
+    const double spreadOfG = meanAndStandardError(gs).standardError *
+                             std::sqrt(static_cast<double>(gs.size()));
+    runEnds = std::sqrt(2.0) * spreadOfG / (3.0 * n * time);
+  }
+  auto withRunEnds = [runEnds](Estimate est) {
+    est.error = std::hypot(est.error, runEnds);
+    return est;
+  };
+  result.wallPressure = scaled(withRunEnds(blockEstimate(wallZ, wallZOf(impulse, time))),
+                               theory.idealPressure);
   result.boundaryPressure =
-      scaled(blockEstimate(boundaryZ, boundaryZOf(impulse, virial, time)), theory.idealPressure);
+      scaled(withRunEnds(blockEstimate(boundaryZ, boundaryZOf(impulse, virial, time))),
+             theory.idealPressure);
   const double collisionsTotal = static_cast<double>(result.collisions);
   result.collisionRate =
       scaled(blockEstimate(collisionRate, collisionsTotal / time), 1.0 / timeUnit);

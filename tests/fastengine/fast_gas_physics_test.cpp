@@ -5,8 +5,10 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "fastengine/fast_gas.h"
+#include "model/statistics.h"
 
 namespace quendra::fast {
 namespace {
@@ -101,6 +103,38 @@ TEST(PhysicsReflectingGas, WallPressureMatchesVirialAndContactTheorem) {
   // than the bulk fluid at the same mean density.
   EXPECT_LT(r.compressibility.value, r.theory.kolafaZ);
   EXPECT_LT(std::fabs(r.energyDrift), 1e-12);
+}
+
+// The error bars of a run against the spread of the same run over seeds.
+// Between walls the impulse one block's wall hits lack, the next one's
+// bring: taken block by block alone the wall pressure's error bar came out
+// three times its spread over seeds in this thin gas.
+TEST(PhysicsReflectingGas, ErrorBarsMatchTheSpreadOverSeeds) {
+  constexpr int kSeeds = 20;
+  std::vector<double> wall, virial;
+  double wallErrors = 0, virialErrors = 0;
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    FastGasConfig config = physicsRun(0.05, 100);
+    config.molecules = 2000;
+    config.equilibrationCollisionsPerMolecule = 20;
+    config.boundary = Boundary::Reflecting;
+    config.seed = static_cast<std::uint16_t>(seed);
+    const FastGasResult r = runFastGas(config);
+    ASSERT_TRUE(r.ok) << r.message;
+    wall.push_back(r.wallPressure.value);
+    virial.push_back(r.pressure.value);
+    wallErrors += r.wallPressure.error * r.wallPressure.error / kSeeds;
+    virialErrors += r.pressure.error * r.pressure.error / kSeeds;
+  }
+  const struct {
+    const char* name;
+    const std::vector<double>& values;
+    double meanSquareError;
+  } cases[] = {{"wall pressure", wall, wallErrors}, {"virial pressure", virial, virialErrors}};
+  for (const auto& c : cases) {
+    const double spread = meanAndStandardError(c.values).standardError * std::sqrt(double(kSeeds));
+    EXPECT_NEAR(std::sqrt(c.meanSquareError) / spread, 1, 0.5) << c.name;
+  }
 }
 
 }  // namespace

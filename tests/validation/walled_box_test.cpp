@@ -112,35 +112,51 @@ TEST(WalledBoxThinGas, CubeFollowsTheCollisionShellInside) {
   EXPECT_GT(std::fabs(rate - p.bulkRateRatio), 10 * band * rateError);
 }
 
-// The exact simulator's sphere of 200 molecules at packing fraction 0.05, the
-// default gas in the other container: 7.9 diameters to the wall, where the
-// walls cut 9.4 % of the collision shell.
-TEST(WalledBoxThinGas, SphereFollowsTheCollisionShellInside) {
-  const int seeds = int(scaled(3, 2));
-  const int blocksPerSeed = int(scaled(5, 3));
-  const long blockEvents = scaled(40000, 10000);
+// An exact simulator's walled sphere, run block by block over several seeds
+// after it has settled: each block gives the collision rate over the
+// ideal-gas rate, Z from the virial and the wall hits over the ideal-gas
+// rate, one sample each.
+struct SphereRun {
+  int molecules;
+  double packingFraction;
+  int seeds;
+  int firstSeed;  // seed k is firstSeed + seedStep * k, k from 1
+  int seedStep;
+  double settlingCollisionsPerMolecule;
+  int blocksPerSeed;
+  long blockEvents;
+};
+
+struct SphereBlocks {
+  Estimate rate, z, hits;
+  double radius = 0;  // the radius the centres reach, in diameters
+};
+
+SphereBlocks measureSphere(const SphereRun& run) {
   std::vector<double> rate, z, hits;
-  WalledPrediction p;
-  for (int seed = 1; seed <= seeds; ++seed) {
+  SphereBlocks out;
+  for (int seed = 1; seed <= run.seeds; ++seed) {
     Gas gas;
-    gas.molecules = 200;
-    gas.packingFraction = 0.05;
+    gas.molecules = run.molecules;
+    gas.packingFraction = run.packingFraction;
     gas.container = ContainerSphere;
     gas.boundary = BoundaryReflecting;
     gas.placement = PlacementRandom;
     gas.velocities = VelocitiesGaussian;
     gas.cycleLimit = 0;
-    gas.seed = 300 + 17 * seed;
+    gas.seed = run.firstSeed + run.seedStep * seed;
     auto state = startGas(gas);
-    ASSERT_TRUE(state);
+    EXPECT_TRUE(state);
+    if (!state) return out;
     const PhysicalModel& model = state->model;
-    p = predictionFor({WalledShape::Sphere, model.halfSize / model.diameter}, 0.05);
-    while (state->measurements.pairCollisionCount < 20.0 * gas.molecules) {
+    out.radius = model.halfSize / model.diameter;
+    while (state->measurements.pairCollisionCount <
+           run.settlingCollisionsPerMolecule * gas.molecules) {
       runCycle(*state, HostServices{});
     }
-    for (int b = 0; b < blocksPerSeed; ++b) {
+    for (int b = 0; b < run.blocksPerSeed; ++b) {
       const Measurements before = state->measurements;
-      const long target = state->loop.events + blockEvents;
+      const long target = state->loop.events + run.blockEvents;
       while (state->loop.events < target) runCycle(*state, HostServices{});
       const Measurements& now = state->measurements;
       const double t = now.simulatedTime - before.simulatedTime;
@@ -150,9 +166,22 @@ TEST(WalledBoxThinGas, SphereFollowsTheCollisionShellInside) {
       hits.push_back((now.wallHitCount - before.wallHitCount) / t / model.wallCollisionRate);
     }
   }
-  const Estimate measuredRate = estimateOf(rate);
-  const Estimate measuredZ = estimateOf(z);
-  const Estimate measuredHits = estimateOf(hits);
+  out.rate = estimateOf(rate);
+  out.z = estimateOf(z);
+  out.hits = estimateOf(hits);
+  return out;
+}
+
+// The exact simulator's sphere of 200 molecules at packing fraction 0.05, the
+// default gas in the other container: 7.9 diameters to the wall, where the
+// walls cut 9.4 % of the collision shell.
+TEST(WalledBoxThinGas, SphereFollowsTheCollisionShellInside) {
+  const SphereBlocks m = measureSphere({200, 0.05, int(scaled(3, 2)), 300, 17, 20.0,
+                                        int(scaled(5, 3)), scaled(40000, 10000)});
+  const WalledPrediction p = predictionFor({WalledShape::Sphere, m.radius}, 0.05);
+  const Estimate& measuredRate = m.rate;
+  const Estimate& measuredZ = m.z;
+  const Estimate& measuredHits = m.hits;
   const double band = studentQuantile999(measuredRate.samples - 1);
   std::printf("sphere of 200 at 0.05: rate / ideal %.5f +- %.5f, walled box %.5f, bulk %.5f\n"
               "  Z %.5f +- %.5f, walled box %.5f; wall hits / ideal %.5f +- %.5f\n",
@@ -241,43 +270,12 @@ TEST(WalledBoxDenseGas, CubeWallsCarryTheMiddlesPressureLessTheirTension) {
 // 7.5 diameters to the wall: the concave wall's tension and bending, which
 // the thin gas's first order leaves out, move Z by 0.2 %.
 TEST(WalledBoxDenseGas, SphereWallCarriesTheMiddlesPressureLessItsTension) {
-  const int seeds = int(scaled(3, 2));
-  const int blocksPerSeed = int(scaled(6, 3));
-  const long blockEvents = scaled(100000, 20000);
-  std::vector<double> rate, z, hits;
-  DensePrediction p;
-  for (int seed = 1; seed <= seeds; ++seed) {
-    Gas gas;
-    gas.molecules = 666;
-    gas.packingFraction = 0.2;
-    gas.container = ContainerSphere;
-    gas.boundary = BoundaryReflecting;
-    gas.placement = PlacementRandom;
-    gas.velocities = VelocitiesGaussian;
-    gas.cycleLimit = 0;
-    gas.seed = 500 + 13 * seed;
-    auto state = startGas(gas);
-    ASSERT_TRUE(state);
-    const PhysicalModel& model = state->model;
-    p = densePredictionFor({WalledShape::Sphere, model.halfSize / model.diameter}, 0.2);
-    while (state->measurements.pairCollisionCount < 40.0 * gas.molecules) {
-      runCycle(*state, HostServices{});
-    }
-    for (int b = 0; b < blocksPerSeed; ++b) {
-      const Measurements before = state->measurements;
-      const long target = state->loop.events + blockEvents;
-      while (state->loop.events < target) runCycle(*state, HostServices{});
-      const Measurements& now = state->measurements;
-      const double t = now.simulatedTime - before.simulatedTime;
-      rate.push_back((now.pairCollisionCount - before.pairCollisionCount) / t /
-                     model.pairCollisionRate);
-      z.push_back(1 + (now.collisionVirialSum - before.collisionVirialSum) * now.virialFactor / t);
-      hits.push_back((now.wallHitCount - before.wallHitCount) / t / model.wallCollisionRate);
-    }
-  }
-  const Estimate measuredRate = estimateOf(rate);
-  const Estimate measuredZ = estimateOf(z);
-  const Estimate measuredHits = estimateOf(hits);
+  const SphereBlocks m = measureSphere({666, 0.2, int(scaled(3, 2)), 500, 13, 40.0,
+                                        int(scaled(6, 3)), scaled(100000, 20000)});
+  const DensePrediction p = densePredictionFor({WalledShape::Sphere, m.radius}, 0.2);
+  const Estimate& measuredRate = m.rate;
+  const Estimate& measuredZ = m.z;
+  const Estimate& measuredHits = m.hits;
   const double band = studentQuantile999(measuredRate.samples - 1);
   std::printf("sphere of 666 at 0.2: rate / ideal %.5f +- %.5f, predicted %.5f\n"
               "  Z %.5f +- %.5f, predicted %.5f, thin gas %.5f; wall hits / ideal %.5f +- %.5f\n",

@@ -33,7 +33,15 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # Only what is still this script's own child: the number of a process that
+  # has ended is soon another's on a busy machine (another suite's X server).
+  local pid stat
+  for pid in "${pids[@]}"; do
+    stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+    stat=${stat##*) }
+    set -- $stat
+    [ "${2:-}" = "$$" ] && kill "$pid" 2>/dev/null || true
+  done
   if [ -n "${QUENDRA_KEEP_TEST_DIR:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -47,6 +55,14 @@ start_xvfb() {  # WIDTHxHEIGHT name
   exec 3>&-
   for _ in $(seq 600); do [ -s "$work/$2.display" ] && break; sleep 0.1; done
   [ -s "$work/$2.display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/$2.log"; exit 1; }
+  # The number is written once the server listens; wait until it answers a
+  # client too, so that a program started next finds a display that works.
+  local shown=":$(cat "$work/$2.display")"
+  for _ in $(seq 600); do
+    DISPLAY=$shown xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "FAIL: Xvfb on $shown never answered"; cat "$work/$2.log"; exit 1
 }
 # A screen on which the surface fits twice over, and a 4:3 projector.
 start_xvfb 1600x1200 large

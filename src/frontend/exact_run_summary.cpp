@@ -20,6 +20,7 @@ struct SummaryRow {
   const ResultFile& r() const { return summary.result; }
   bool collisions() const { return figures.collisions; }
   double predicted(double value) const { return figures.collisions ? value : kNoValue; }
+  const std::optional<WallContact>& contact() const { return summary.profile.contact; }
 };
 
 CsvField number(double value) {
@@ -30,6 +31,12 @@ CsvField error(const std::optional<double>& value) {
 }
 CsvField flag(bool value) {
   return csvNumber(value ? 1.0 : 0.0);
+}
+CsvField value(const std::optional<WallContact>& contact, MeasuredFigure WallContact::*figure) {
+  return csvNumber(contact ? ((*contact).*figure).value : kNoValue);
+}
+CsvField errorOf(const std::optional<WallContact>& contact, MeasuredFigure WallContact::*figure) {
+  return error(contact ? ((*contact).*figure).error : std::nullopt);
 }
 bool hasSpeeds(const SummaryRow& s) {
   return s.summary.errors.speeds.snapshots > 0;
@@ -126,6 +133,25 @@ constexpr CsvColumn<SummaryRow> kColumns[] = {
      [](const SummaryRow& s) { return number(s.figures.boundaryPressure.value); }},
     {"boundary_pressure_error",
      [](const SummaryRow& s) { return error(s.figures.boundaryPressure.error); }},
+    // The density profile's, in the columns of kProfileSummaryColumns.
+    {"contact_density",
+     [](const SummaryRow& s) { return value(s.contact(), &WallContact::density); }},
+    {"contact_density_error",
+     [](const SummaryRow& s) { return errorOf(s.contact(), &WallContact::density); }},
+    {"contact_theorem_pressure",
+     [](const SummaryRow& s) { return value(s.contact(), &WallContact::pressure); }},
+    {"contact_theorem_pressure_error",
+     [](const SummaryRow& s) { return errorOf(s.contact(), &WallContact::pressure); }},
+    {"middle_packing_fraction",
+     [](const SummaryRow& s) {
+       const auto& middle = s.summary.profile.middlePackingFraction;
+       return number(middle ? middle->value : kNoValue);
+     }},
+    {"middle_packing_fraction_error",
+     [](const SummaryRow& s) {
+       const auto& middle = s.summary.profile.middlePackingFraction;
+       return error(middle ? middle->error : std::nullopt);
+     }},
     {"cut_short", [](const SummaryRow& s) { return flag(s.summary.cutShort); }},
     {"sphere", [](const SummaryRow& s) { return flag(s.r().switches[3] == ContainerSphere); }},
     {"updates", [](const SummaryRow& s) { return number(static_cast<double>(s.r().switches[6])); }},

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/profile_output.h"
 #include "frontend/result_table.h"
 #include "frontend/run_blocks.h"
 
@@ -16,12 +17,15 @@ struct ExactRunSummary {
   int seed = 0;  // the generator's seed, also when the clock gave it
   // Ended before its planned histogram updates (Escape, --stop-after, a signal).
   bool cutShort = false;
+  // The density profile's figures, when the run recorded one (--profile).
+  ProfileSummary profile;
 };
 
 // The columns: the gas, the run, each figure with its _error (nan where the
 // run gave none), kinetic theory, hard spheres in this box (predicted_*, nan
 // when the molecules pass through each other) and chi_square_p of the
-// pooled speeds (nan without snapshots).
+// pooled speeds (nan without snapshots); before cut_short the density
+// profile's figures, nan without a profile, as in the fast engine's summary.
 std::string exactSummaryHeader();
 std::string exactSummaryRow(const ExactRunSummary& summary);
 

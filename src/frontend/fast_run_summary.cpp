@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "frontend/frontend_options.h"
+#include "frontend/profile_output.h"
 #include "frontend/result_table.h"
 #include "io/atomic_file.h"
 #include "model/run_parameters.h"
@@ -19,6 +22,13 @@ std::string number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.10g", value);
   return text;
+}
+
+// A figure and its error, each nan where the run has none.
+std::string figureFields(const std::optional<MeasuredFigure>& figure) {
+  constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+  if (!figure) return number(kNoValue) + ',' + number(kNoValue);
+  return number(figure->value) + ',' + number(figure->error.value_or(kNoValue));
 }
 
 std::vector<std::string> fields(std::string_view line) {
@@ -47,16 +57,28 @@ std::string_view takeLine(std::string_view& text) {
 std::string fastSummaryHeader() {
   return fast::fastGasCsvHeader() +
          ",diameter_m,molecule_mass_kg,volume_m3,wall_hits,boundary_pressure,"
-         "boundary_pressure_error,cut_short";
+         "boundary_pressure_error," +
+         kProfileSummaryColumns + ",cut_short";
 }
 
 std::string fastSummaryRow(const fast::FastGasResult& r) {
   // The rate times the counted time gives back the count it was made of.
   const double wallHits = std::round(r.wallHitRate.value * r.simulatedTime);
+  ProfileSummary profile;
+  if (r.config.densityProfile) {
+    profile =
+        profileSummaryOf(readProfile(r.profile), r.config.boundary == fast::Boundary::Reflecting,
+                         r.config.diameter, r.theory.idealPressure);
+  }
+  const std::optional<MeasuredFigure> contactDensity =
+      profile.contact ? std::optional(profile.contact->density) : std::nullopt;
+  const std::optional<MeasuredFigure> contactPressure =
+      profile.contact ? std::optional(profile.contact->pressure) : std::nullopt;
   return fast::fastGasCsvRow(r) + ',' + number(r.config.diameter) + ',' +
          number(r.config.moleculeMass) + ',' + number(r.theory.volume) + ',' + number(wallHits) +
-         ',' + number(r.boundaryPressure.value) + ',' + number(r.boundaryPressure.error) +
-         (r.cutShort ? ",1" : ",0");
+         ',' + number(r.boundaryPressure.value) + ',' + number(r.boundaryPressure.error) + ',' +
+         figureFields(contactDensity) + ',' + figureFields(contactPressure) + ',' +
+         figureFields(profile.middlePackingFraction) + (r.cutShort ? ",1" : ",0");
 }
 
 std::string writeFastSummary(const fast::FastGasResult& result, const std::string& path) {

@@ -11,6 +11,13 @@
 
 namespace quendra {
 
+// The density profile's columns, in both engines' summaries: the density at
+// contact (per m^3), the pressure the contact theorem gives from it (Pa) and
+// the packing fraction in the middle of the box.
+inline constexpr const char* kProfileSummaryColumns =
+    "contact_density,contact_density_error,contact_theorem_pressure,"
+    "contact_theorem_pressure_error,middle_packing_fraction,middle_packing_fraction_error";
+
 // What a fast run started by a sweep leaves in its directory.
 inline constexpr const char* kFastSummaryName = "quendra-summary.csv";
 
@@ -20,7 +27,9 @@ inline constexpr const char* kFastSummaryName = "quendra-summary.csv";
 // periodic boundaries the momentum through the faces plus the collision
 // virial, as the table's first row; wall_pressure keeps its meaning, the
 // momentum through the boundary alone), and last whether a signal cut the
-// run short.
+// run short. Before that the density profile's figures with their errors
+// (kProfileSummaryColumns), nan when the run records no profile (--profile)
+// or, for the contact, has no walls.
 std::string fastSummaryHeader();
 std::string fastSummaryRow(const fast::FastGasResult& result);
 

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,7 +15,6 @@
 #include "frontend/fast_run.h"
 #include "frontend/frontend_options.h"
 #include "frontend/physical_units.h"
-#include "model/theory.h"
 #include "frontend/profile_output.h"
 #include "frontend/progress_line.h"
 #include "frontend/readout_log.h"
@@ -24,6 +23,7 @@
 #include "frontend/screen_preparation.h"
 #include "io/atomic_file.h"
 #include "model/printable_text.h"
+#include "model/theory.h"
 #include "platform/png_writer.h"
 #include "platform/run_host.h"
 #include "run/simulation.h"
@@ -235,8 +235,15 @@ int printTable(const RunState& state, const RunBlocks& blocks, const FrontEndReq
   }
   int status = 0;
   const RunErrors errors = runErrors(blocks, state);
+  ProfileSummary profileFigures;
+  if (profile != nullptr) {
+    profileFigures =
+        profileSummaryOf(readProfile(*profile), state.parameters.boundary == BoundaryReflecting,
+                         state.model.diameter, result->theory[0]);
+  }
+  const std::optional<WallContact>& contact = profileFigures.contact;
   if (!request.summaryPath.empty()) {
-    ExactRunSummary summary{*result, errors, seed, false};
+    ExactRunSummary summary{*result, errors, seed, false, profileFigures};
     // A run with a limit that ended before it: Escape, --stop-after or a signal.
     summary.cutShort = state.parameters.pairCollisions == PairCollisionsOn &&
                        state.parameters.cycleLimit > 0 &&
@@ -248,11 +255,6 @@ int printTable(const RunState& state, const RunBlocks& blocks, const FrontEndReq
       std::fprintf(stderr, "quendra: --summary: %s\n", failure.c_str());
       status = 1;
     }
-  }
-  std::optional<WallContact> contact;
-  if (profile != nullptr) {
-    contact = wallContactOf(readProfile(*profile), state.parameters.boundary == BoundaryReflecting,
-                            state.model.diameter, result->theory[0]);
   }
   std::fputs(resultTable(*result, &errors, contact ? &*contact : nullptr).c_str(), stdout);
   if (request.everydayUnits) {

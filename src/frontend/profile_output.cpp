@@ -70,8 +70,8 @@ std::string profilePlotScript(const ProfileReading& reading, const std::string& 
   const double mean = reading.meanDensity > 0 ? reading.meanDensity : 1;
   std::string data = "distance_d,density_over_mean,error_over_mean\n";
   for (const ProfileBin& bin : reading.bins) {
-    data += number(bin.centre) + ',' + number(bin.density / mean) + ',' +
-            number(bin.error / mean) + '\n';
+    data += number(bin.centre) + ',' + number(bin.density / mean) + ',' + number(bin.error / mean) +
+            '\n';
   }
   // The scale holds the wall layers and the contact value; the bins deep in
   // the middle of a box are small, and their noise is left off the top.
@@ -125,8 +125,9 @@ std::string profilePlotScript(const ProfileReading& reading, const std::string& 
               " with lines dt 3 lw 1.5 lc rgb '#0050c0' title 'middle of the box'";
   }
   if (walls && reading.contactDensity.mean > 0) {
-    script += ", \\\n     $contact using 'distance_d':'density_over_mean' with points pt 9 ps 2 "
-              "lc rgb '#008000' title 'at contact (extrapolated)'";
+    script +=
+        ", \\\n     $contact using 'distance_d':'density_over_mean' with points pt 9 ps 2 "
+        "lc rgb '#008000' title 'at contact (extrapolated)'";
   }
   script += "\nset output\n";
   return script;
@@ -167,6 +168,18 @@ std::optional<WallContact> wallContactOf(const ProfileReading& reading, bool wal
   return w;
 }
 
+std::optional<MeasuredFigure> middlePackingFractionOf(const ProfileReading& reading) {
+  if (reading.samples == 0) return std::nullopt;
+  MeasuredFigure middle{reading.middlePackingFraction.mean, std::nullopt};
+  if (reading.blocks >= 2) middle.error = reading.middlePackingFraction.standardError;
+  return middle;
+}
+
+ProfileSummary profileSummaryOf(const ProfileReading& reading, bool walls, double d,
+                                double idealPressure) {
+  return {wallContactOf(reading, walls, d, idealPressure), middlePackingFractionOf(reading)};
+}
+
 bool wantsProfile(const FrontEndRequest& request) {
   return !request.profilePath.empty() || !request.profilePngPath.empty();
 }
@@ -175,7 +188,8 @@ DensityProfile exactRunProfile(const RunParameters& p) {
   const PhysicalModel model = theoryModelOf(p);
   const double half = model.halfSize / model.diameter;
   const double n = p.moleculeCount;
-  if (p.boundary == BoundaryPeriodic) return makeDensityProfile(ProfileBox::PeriodicCube, 2 * half, n);
+  if (p.boundary == BoundaryPeriodic)
+    return makeDensityProfile(ProfileBox::PeriodicCube, 2 * half, n);
   if (p.container == ContainerSphere) return makeDensityProfile(ProfileBox::WalledSphere, half, n);
   return makeDensityProfile(ProfileBox::WalledCube, 2 * half, n);
 }
@@ -191,9 +205,10 @@ int writeProfileFiles(const FrontEndRequest& request, const ProfileReading& read
                       double diameterNm, const std::string& subtitle, bool walls) {
   if (reading.samples == 0) {
     // A run stopped before its first snapshot has no profile to give.
-    std::fputs("quendra: --profile: the run ended before a snapshot of the positions was taken; "
-               "no profile written\n",
-               stderr);
+    std::fputs(
+        "quendra: --profile: the run ended before a snapshot of the positions was taken; "
+        "no profile written\n",
+        stderr);
     return 1;
   }
   int status = 0;

@@ -33,12 +33,26 @@ std::string writeProfilePng(const std::string& path, const ProfileReading& readi
                             const std::string& subtitle, bool walls,
                             const std::string& gnuplot = "gnuplot");
 
-
 // The table's contact rows from a walled box's profile, in SI units (d the
 // diameter in metres, idealPressure N k T / V); nothing in a periodic box
 // or before a snapshot.
 std::optional<WallContact> wallContactOf(const ProfileReading& reading, bool walls, double d,
                                          double idealPressure);
+
+// The middle of the box's packing fraction, pi / 6 times its density (the
+// bulk the walls leave); nothing before a snapshot, no error bar from fewer
+// than two full blocks.
+std::optional<MeasuredFigure> middlePackingFractionOf(const ProfileReading& reading);
+
+// The profile's figures in the summaries of both engines: the contact density
+// (per m^3) and the contact theorem's pressure (Pa), between walls, and the
+// middle's packing fraction, each with its error; nothing without a profile.
+struct ProfileSummary {
+  std::optional<WallContact> contact;
+  std::optional<MeasuredFigure> middlePackingFraction;
+};
+ProfileSummary profileSummaryOf(const ProfileReading& reading, bool walls, double d,
+                                double idealPressure);
 
 // Whether the request asks for the profile, as CSV or as plot.
 bool wantsProfile(const FrontEndRequest& request);

@@ -295,7 +295,13 @@ TEST_F(FastFrontEndRun, HeadlessRunPrintsTheTableAndWritesItsSummaryRow) {
         "molecule_mass_kg", "volume_m3", "wall_hits"}) {
     EXPECT_EQ(summary->count(column), 1u) << column;
   }
-  for (const auto& [name, value] : *summary) EXPECT_TRUE(std::isfinite(value)) << name;
+  // Every figure is there but the density profile's, which the run did not record.
+  for (const auto& [name, value] : *summary) {
+    const bool fromProfile =
+        (',' + std::string(kProfileSummaryColumns) + ',').find(',' + name + ',') !=
+        std::string::npos;
+    EXPECT_EQ(std::isfinite(value), !fromProfile) << name;
+  }
   EXPECT_EQ(summary->at("molecules"), 3000);
   EXPECT_EQ(summary->at("seed"), 3);
   EXPECT_EQ(summary->at("collisions"), 60000);

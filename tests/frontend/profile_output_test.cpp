@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "frontend/exact_run_summary.h"
+#include "frontend/fast_run_summary.h"
 #include "frontend/frontend_run.h"
 #include "frontend/frontend_test_support.h"
 #include "frontend/result_table.h"
@@ -124,6 +129,111 @@ TEST(ContactRows, StandBesideTheWallPressure) {
   const TableFigures periodic = exactTableFigures(file, nullptr, &contact);
   EXPECT_EQ(tableRows(periodic).size(), tableRows(exactTableFigures(file)).size());
   EXPECT_EQ(tableText(periodic).find("contact"), std::string::npos);
+}
+
+std::vector<std::string> headerNames(const std::string& header) {
+  std::vector<std::string> names;
+  std::stringstream text(header);
+  for (std::string name; std::getline(text, name, ',');) names.push_back(name);
+  return names;
+}
+
+// Both summaries carry the profile's columns under the same names, with or
+// without a profile, right before cut_short, which stays the fast summary's last.
+TEST(ProfileSummaryColumns, StandBeforeCutShortInBothSummaries) {
+  const std::vector<std::string> profile = {"contact_density",
+                                            "contact_density_error",
+                                            "contact_theorem_pressure",
+                                            "contact_theorem_pressure_error",
+                                            "middle_packing_fraction",
+                                            "middle_packing_fraction_error",
+                                            "cut_short"};
+  for (const std::string& header : {fastSummaryHeader(), exactSummaryHeader()}) {
+    SCOPED_TRACE(header);
+    const std::vector<std::string> names = headerNames(header);
+    const auto at = std::find(names.begin(), names.end(), profile[0]);
+    ASSERT_GE(names.end() - at, static_cast<long>(profile.size()));
+    EXPECT_EQ(std::vector<std::string>(at, at + profile.size()), profile);
+  }
+  EXPECT_EQ(headerNames(fastSummaryHeader()).back(), "cut_short");
+}
+
+// The measured and error columns of a row of the printed table.
+struct PrintedFigure {
+  double measured = 0, error = 0;
+};
+std::optional<PrintedFigure> printedRow(const std::string& table, const std::string& quantity) {
+  const std::size_t at = table.find("\n" + quantity);
+  if (at == std::string::npos) return std::nullopt;
+  std::istringstream row(table.substr(at + 1 + quantity.size()));
+  double theory = 0, hardSpheres = 0;
+  PrintedFigure figure;
+  if (!(row >> theory >> hardSpheres >> figure.measured >> figure.error)) return std::nullopt;
+  return figure;
+}
+
+// A run with --profile puts the table's contact-theorem pressure and contact
+// density in its summary, and the middle's packing fraction; without walls
+// there is no contact, and without --profile every such column reads nan
+// under the same header.
+TEST_F(ProfileOutput, TheSummaryCarriesTheProfilesFigures) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool profile, walls;
+    double packingFraction;
+  };
+  const std::vector<std::string> exact = {"--headless", "--molecules", "100", "--updates",
+                                          "20",         "--seed",      "4"};
+  const std::vector<std::string> fast = {"--molecules",        "2000", "--run-length", "20",
+                                         "--packing-fraction", "0.2",  "--seed",       "2"};
+  std::vector<std::string> fastPeriodic = fast;
+  fastPeriodic.insert(fastPeriodic.end(), {"--boundary", "periodic"});
+  const Case cases[] = {
+      {"exact", exact, true, true, 0.05},
+      {"exact without a profile", exact, false, true, 0.05},
+      {"fast", fast, true, true, 0.2},
+      {"fast without a profile", fast, false, true, 0.2},
+      {"fast, periodic", fastPeriodic, true, false, 0.2},
+  };
+  const std::vector<std::string> contactColumns = {"contact_density", "contact_density_error",
+                                                   "contact_theorem_pressure",
+                                                   "contact_theorem_pressure_error"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--summary", "s.csv"});
+    if (c.profile) arguments.insert(arguments.end(), {"--profile", "profile.csv"});
+    ASSERT_EQ(run(arguments), 0) << err_;
+    std::string reason;
+    const auto summary = parseFastSummary(fileText("s.csv"), reason);
+    ASSERT_TRUE(summary) << reason;
+    const auto& row = *summary;
+    const bool contact = c.profile && c.walls;
+    for (const std::string& column : contactColumns) {
+      EXPECT_EQ(std::isnan(row.at(column)), !contact) << column;
+    }
+    for (const char* column : {"middle_packing_fraction", "middle_packing_fraction_error"}) {
+      EXPECT_EQ(std::isnan(row.at(column)), !c.profile) << column;
+    }
+    if (contact) {
+      // The figures the table printed, to its digits.
+      const auto pressure = printedRow(out_, "pressure, contact theorem (Pa)");
+      const auto density = printedRow(out_, "density at contact (1/m^3)");
+      ASSERT_TRUE(pressure && density) << out_;
+      EXPECT_NEAR(row.at("contact_theorem_pressure"), pressure->measured,
+                  6e-5 * pressure->measured);
+      EXPECT_NEAR(row.at("contact_theorem_pressure_error"), pressure->error,
+                  6e-3 * pressure->error);
+      EXPECT_NEAR(row.at("contact_density"), density->measured, 6e-5 * density->measured);
+      EXPECT_NEAR(row.at("contact_density_error"), density->error, 6e-3 * density->error);
+    }
+    if (c.profile) {
+      // A packing fraction, not a density: near the gas's own.
+      EXPECT_NEAR(row.at("middle_packing_fraction"), c.packingFraction, 0.1 * c.packingFraction);
+      EXPECT_GT(row.at("middle_packing_fraction_error"), 0);
+    }
+  }
 }
 
 TEST_F(ProfileOutput, PlotIsAPngDrawnByGnuplot) {

@@ -37,15 +37,6 @@ std::string number(double v) {  // for the summary
 }
 
 // Deletes a scratch directory and what is in it when it goes out of scope.
-struct ScratchDirectory {
-  std::string path;
-  ~ScratchDirectory() {
-    if (path.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
 std::string parentOf(const std::string& path) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   return parent.empty() ? "." : parent.string();
@@ -201,15 +192,6 @@ std::span<const CsvColumn<LabRow>> columnsFor(int species) {
   return kOneSpecies;
 }
 
-std::string readWhole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::strerror(errno);
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes = all.str();
-  return in.bad() ? "cannot be read" : "";
-}
-
 }  // namespace
 
 std::string labCsvHeader(int species) { return csvHeader(columnsFor(species)); }
@@ -359,24 +341,11 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     }
   }
   if (!pngPath.empty()) {
-    ScratchDirectory scratch;
-    std::string pattern = parentOf(pngPath) + "/.quendra-lab-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::cerr << "quendra lab: cannot write beside " << pngPath << ": " << std::strerror(errno) << "\n";
-      return 1;
-    }
-    scratch.path = pattern;
-    std::string fault = writeFileAtomically(scratch.path + "/lab.csv", csv);
-    if (fault.empty()) {
-      const std::string title = std::filesystem::path(scriptPath).filename().string();
-      const PlotResult plot = drawPlots(scratch.path, plotScript(species, title), tools.gnuplot);
-      if (plot.outcome != PlotOutcome::Made) fault = plot.reason;
-    }
-    if (fault.empty()) {
-      std::string picture;
-      if (!readWhole(scratch.path + "/plot.png", picture).empty()) fault = "gnuplot made no picture";
-      else fault = writeFileAtomically(pngPath, picture);
-    }
+    const std::string title = std::filesystem::path(scriptPath).filename().string();
+    const PlotResult plot =
+        drawPlotsSafely(parentOf(pngPath), {{"lab.csv", csv, ""}}, plotScript(species, title),
+                        tools.gnuplot, {{"plot.png", "", pngPath}}, "");
+    const std::string fault = plot.outcome == PlotOutcome::Made ? std::string() : plot.reason;
     if (!fault.empty()) {
       std::cerr << "quendra lab: no plot: " << fault << "\n";
       status = 1;

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "frontend/result_table.h"
+#include "io/atomic_file.h"
 #include "model/run_parameters.h"
 #include "model/theory.h"
 #include "sweep/sweep_results.h"
@@ -272,6 +273,68 @@ PlotResult drawPlots(const std::string& directory, const std::string& script,
   result.reason = "gnuplot could not draw the plots";
   const std::string said = firstLines(log, 3);
   if (!said.empty()) result.reason += ": " + said;
+  return result;
+}
+
+namespace {
+
+struct ScratchDirectory {
+  std::string path;
+  ~ScratchDirectory() {
+    if (path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// The bytes of a file gnuplot made; false when it made none.
+bool readMade(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  bytes = all.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+PlotResult drawPlotsSafely(const std::string& beside, const std::vector<PlotFile>& inputs,
+                           const std::string& script, const std::string& gnuplot,
+                           const std::vector<PlotFile>& outputs, const std::string& logTarget) {
+  PlotResult result;
+  ScratchDirectory scratch;
+  std::string pattern = (beside.empty() ? std::string(".") : beside) + "/.quendra-plot-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    result.reason = "cannot make a scratch directory in " + beside + ": " + std::strerror(errno);
+    return result;
+  }
+  scratch.path = pattern;
+  for (const PlotFile& input : inputs) {
+    const std::string fault = writeFileAtomically(scratch.path + "/" + input.name, input.text);
+    if (!fault.empty()) {
+      result.reason = fault;
+      return result;
+    }
+  }
+  result = drawPlots(scratch.path, script, gnuplot);
+  std::string said;
+  if (!logTarget.empty() && readMade(scratch.path + "/" + kGnuplotLogName, said) &&
+      !said.empty()) {
+    const std::string fault = writeFileAtomically(logTarget, said);
+    if (!fault.empty() && result.outcome == PlotOutcome::Made) {
+      result = PlotResult{PlotOutcome::Failed, fault};
+    }
+  }
+  if (result.outcome != PlotOutcome::Made) return result;
+  for (const PlotFile& output : outputs) {
+    std::string picture;
+    if (!readMade(scratch.path + "/" + output.name, picture)) {
+      return PlotResult{PlotOutcome::Failed, "gnuplot made no " + output.name};
+    }
+    const std::string fault = writeFileAtomically(output.target, picture);
+    if (!fault.empty()) return PlotResult{PlotOutcome::Failed, fault};
+  }
   return result;
 }
 

@@ -46,4 +46,23 @@ struct PlotResult {
 PlotResult drawPlots(const std::string& directory, const std::string& script,
                      const std::string& gnuplot);
 
+// A file gnuplot reads or makes: its name in the scratch directory, and for
+// what it makes, where it goes.
+struct PlotFile {
+  std::string name;
+  std::string text;    // what an input holds
+  std::string target;  // where an output goes (an output only)
+};
+
+// Draws the plots in a scratch directory of their own, made beside
+// `beside`: the inputs are written there, gnuplot runs there, and each output
+// it made then goes to its target through the atomic writer, as every file
+// the programs write does (gnuplot's own `set output` would follow a link
+// planted at the name and leave half a picture on a full disk). What gnuplot
+// said, when it said anything, goes to `logTarget` the same way (empty: to
+// nowhere). The scratch directory is removed again.
+PlotResult drawPlotsSafely(const std::string& beside, const std::vector<PlotFile>& inputs,
+                           const std::string& script, const std::string& gnuplot,
+                           const std::vector<PlotFile>& outputs, const std::string& logTarget);
+
 }  // namespace quendra

@@ -106,7 +106,16 @@ int writeSweepResults(const fs::path& directory, const std::vector<SweepRow>& ro
   const std::string where = directory.string();
   std::fprintf(stderr, "quendra sweep: every run in %s/%s, the means in %s\n", where.c_str(),
                kSweepCsvName, kSweepMeansName);
-  const PlotResult plots = drawPlots(where, script, tools.gnuplot);
+  std::vector<PlotFile> made;
+  for (const char* plot : {kPressurePlotName, kCollisionPlotName}) {
+    for (const char* kind : {".png", ".svg"}) {
+      const std::string name = std::string(plot) + kind;
+      made.push_back({name, "", (directory / name).string()});
+    }
+  }
+  const PlotResult plots = drawPlotsSafely(
+      where, {{kSweepCsvName, sweepCsv(rows), ""}, {kSweepMeansName, sweepMeansCsv(means), ""}},
+      script, tools.gnuplot, made, (directory / kGnuplotLogName).string());
   switch (plots.outcome) {
     case PlotOutcome::Made:
       std::fprintf(stderr, "quendra sweep: plots %s.png, %s.png (and .svg) in %s\n",

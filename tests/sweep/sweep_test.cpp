@@ -442,8 +442,22 @@ TEST_F(Sweep, GnuplotDrawsPngAndSvgOrTheScriptWaitsForIt) {
   }
   EXPECT_FALSE(fs::exists(fs::path("runs") / kGnuplotLogName)) << "gnuplot had nothing to say";
 
-  // The script that is kept draws the same plots again.
+  // A link planted at a plot's name is not written through: the plot is
+  // refused and the file the link names is left as it was.
+  std::ofstream("elsewhere.txt") << "not a plot";
   fs::remove(fs::path("runs") / "sweep-z.png");
+  fs::create_symlink(fs::absolute("elsewhere.txt"), fs::path("runs") / "sweep-z.png");
+  EXPECT_NE(sweep({"--collect", "runs"}), 0) << err_;
+  EXPECT_NE(err_.find("sweep-z.png"), std::string::npos) << "names the plot: " << err_;
+  EXPECT_EQ(fileText("elsewhere.txt"), "not a plot");
+  EXPECT_TRUE(fs::is_symlink(fs::path("runs") / "sweep-z.png"));
+  for (const auto& entry : fs::directory_iterator("runs")) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".quendra-plot-", 0), std::string::npos)
+        << "the scratch directory is removed: " << entry.path();
+  }
+  fs::remove(fs::path("runs") / "sweep-z.png");
+
+  // The script that is kept draws the same plots again.
   fs::current_path("runs");
   ASSERT_EQ(finish(start({"/bin/sh", "-c", "gnuplot sweep.gp"})), 0) << err_;
   EXPECT_TRUE(fs::exists("sweep-z.png"));

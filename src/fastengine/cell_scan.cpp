@@ -65,20 +65,9 @@ void testNeighbours(const GasState& g, std::int32_t i, const Neighbours& nb, dou
   int closing = 0;
   for (int e = 0; e < nb.count; ++e) {
     const std::int32_t k = nb.id[e];
-    const Molecule& m = mols[k];
     const int c = kShifted ? nb.cell[e] : 0;
-    const double dtk = now - m.t;
-    const double dx = m.vx * dtk + m.x - (kShifted ? nb.ox[c] : a.x);
-    const double dy = m.vy * dtk + m.y - (kShifted ? nb.oy[c] : a.y);
-    const double dz = m.vz * dtk + m.z - (kShifted ? nb.oz[c] : a.z);
-    const double dvx = m.vx - a.vx;
-    const double dvy = m.vy - a.vy;
-    const double dvz = m.vz - a.vz;
-    rb[closing] = dx * dvx + dy * dvy + dz * dvz;
-    rc[closing] = dx * dx + dy * dy + dz * dz - 1.0;
-    rv[closing] = dvx * dvx + dvy * dvy + dvz * dvz;
-    rk[closing] = k;
-    closing += (rb[closing] < 0) & (k != i);
+    keepIfClosing(a, mols[k], k, now, kShifted ? nb.ox[c] : a.x, kShifted ? nb.oy[c] : a.y,
+                  kShifted ? nb.oz[c] : a.z, k != i, rb, rc, rv, rk, closing);
   }
   earliestContact(rb, rc, rv, rk, closing, limit, partner);
 }

@@ -41,6 +41,27 @@ struct Candidate {
   std::int32_t partner;
 };
 
+// The first pass of a batch of pair tests, shared by the cell scan and the
+// lists, without branches: the pair of a and m (molecule k), with m's centre
+// taken from the origin ox, oy, oz (a's own centre, or its image), goes into
+// slot `closing`, which is kept only when the two close in and `kept` holds.
+inline void keepIfClosing(const Molecule& a, const Molecule& m, std::int32_t k, double now,
+                          double ox, double oy, double oz, bool kept, double* rb, double* rc,
+                          double* rv, std::int32_t* rk, int& closing) {
+  const double dtk = now - m.t;
+  const double dx = m.vx * dtk + m.x - ox;
+  const double dy = m.vy * dtk + m.y - oy;
+  const double dz = m.vz * dtk + m.z - oz;
+  const double dvx = m.vx - a.vx;
+  const double dvy = m.vy - a.vy;
+  const double dvz = m.vz - a.vz;
+  rb[closing] = dx * dvx + dy * dvy + dz * dvz;
+  rc[closing] = dx * dx + dy * dy + dz * dz - 1.0;
+  rv[closing] = dvx * dvx + dvy * dvy + dvz * dvz;
+  rk[closing] = k;
+  closing += (rb[closing] < 0) & kept;
+}
+
 // The second pass of a batch of pair tests, shared by the cell scan and the
 // lists: for the pairs kept as closing (b = r.v < 0, c = r^2 - 1, v2 = v.v),
 // the earliest contact before limit (from now).

@@ -312,19 +312,8 @@ inline void testPartner(const Molecule& a, const Molecule* mols, const double (*
                         std::int32_t* rk, int& closing) {
   const std::int32_t k = idOf(entry);
   const double* s = shift[entry >> kListIdBits];
-  const Molecule& m = mols[k];
-  const double dtk = now - m.t;
-  const double dx = m.vx * dtk + m.x - (a.x - s[0]);
-  const double dy = m.vy * dtk + m.y - (a.y - s[1]);
-  const double dz = m.vz * dtk + m.z - (a.z - s[2]);
-  const double dvx = m.vx - a.vx;
-  const double dvy = m.vy - a.vy;
-  const double dvz = m.vz - a.vz;
-  rb[closing] = dx * dvx + dy * dvy + dz * dvz;
-  rc[closing] = dx * dx + dy * dy + dz * dz - 1.0;
-  rv[closing] = dvx * dvx + dvy * dvy + dvz * dvz;
-  rk[closing] = k;
-  closing += rb[closing] < 0;
+  keepIfClosing(a, mols[k], k, now, a.x - s[0], a.y - s[1], a.z - s[2], true, rb, rc, rv, rk,
+                closing);
 }
 
 template <bool kVector>

@@ -41,7 +41,8 @@ void closeAll(int a[2], int b[2], int c[2]) {
 
 }  // namespace
 
-GnuplotRun runGnuplot(const std::string& gnuplot, const std::string& script) {
+GnuplotRun runGnuplot(const std::string& gnuplot, const std::string& script,
+                      const std::string& directory) {
   GnuplotRun run;
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -51,6 +52,7 @@ GnuplotRun runGnuplot(const std::string& gnuplot, const std::string& script) {
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
@@ -79,7 +81,6 @@ GnuplotRun runGnuplot(const std::string& gnuplot, const std::string& script) {
   fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
   // Feed the script and read both outputs at once: gnuplot may write before
   // it has read everything, and either pipe may fill.
-  std::string said;
   std::size_t sent = 0;
   bool fedAll = script.empty();
   if (fedAll) {
@@ -112,7 +113,7 @@ GnuplotRun runGnuplot(const std::string& gnuplot, const std::string& script) {
       int& fd = watch[k].fd == out[0] ? out[0] : err[0];
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n > 0) {
-        (&fd == &out[0] ? run.output : said).append(buffer, static_cast<std::size_t>(n));
+        (&fd == &out[0] ? run.output : run.said).append(buffer, static_cast<std::size_t>(n));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         ::close(fd);
         fd = -1;
@@ -131,7 +132,7 @@ GnuplotRun runGnuplot(const std::string& gnuplot, const std::string& script) {
   }
   run.output.clear();
   run.reason = "gnuplot could not draw the plot";
-  const std::string first = firstLines(said, 3);
+  const std::string first = firstLines(run.said, 3);
   if (!first.empty()) run.reason += ": " + first;
   return run;
 }

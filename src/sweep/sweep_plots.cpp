@@ -1,9 +1,5 @@
 #include "sweep/sweep_plots.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +13,8 @@
 #include "io/atomic_file.h"
 #include "model/run_parameters.h"
 #include "model/theory.h"
+#include "platform/gnuplot_pipe.h"
 #include "sweep/sweep_results.h"
-
-extern char** environ;
 
 namespace quendra {
 
@@ -35,31 +30,6 @@ std::string gnuplotString(const std::string& text) {
   return quoted + "'";
 }
 
-bool writeAll(int fd, const std::string& text) {
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string firstLines(const std::filesystem::path& file, int count) {
-  std::ifstream in(file);
-  std::string line;
-  std::string text;
-  for (int k = 0; k < count && std::getline(in, line);) {
-    if (line.find_first_not_of(" \t^") == std::string::npos) continue;
-    if (!text.empty()) text += " / ";
-    text += line;
-    ++k;
-  }
-  return text;
-}
-
-// The equation of state from 0 to random close packing, for the curve.
 std::string theoryTable() {
   std::string table = "packing_fraction,z\n";
   constexpr int kPoints = 128;
@@ -222,60 +192,6 @@ std::string gnuplotScript(const std::string& subtitle, const std::optional<Walle
   return script;
 }
 
-PlotResult drawPlots(const std::string& directory, const std::string& script,
-                     const std::string& gnuplot) {
-  PlotResult result;
-  int channel[2];
-  if (pipe2(channel, O_CLOEXEC) != 0) {
-    result.reason = std::string("cannot make a pipe to gnuplot: ") + std::strerror(errno);
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawn_file_actions_adddup2(&actions, channel[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, kGnuplotLogName,
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-  std::string program = gnuplot;
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = -1;
-  const int error = posix_spawnp(&pid, gnuplot.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(channel[0]);
-  if (error != 0) {
-    ::close(channel[1]);
-    result.outcome = error == ENOENT ? PlotOutcome::NoGnuplot : PlotOutcome::Failed;
-    result.reason = "cannot start " + gnuplot + ": " + std::strerror(error);
-    return result;
-  }
-
-  // A gnuplot that stops early must not end the sweep by a broken pipe.
-  struct sigaction ignore {};
-  struct sigaction saved {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &saved);
-  const bool sent = writeAll(channel[1], script);
-  ::close(channel[1]);
-  sigaction(SIGPIPE, &saved, nullptr);
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  const std::filesystem::path log = std::filesystem::path(directory) / kGnuplotLogName;
-  std::error_code ignored;
-  if (sent && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    if (std::filesystem::file_size(log, ignored) == 0) std::filesystem::remove(log, ignored);
-    result.outcome = PlotOutcome::Made;
-    return result;
-  }
-  result.reason = "gnuplot could not draw the plots";
-  const std::string said = firstLines(log, 3);
-  if (!said.empty()) result.reason += ": " + said;
-  return result;
-}
-
 namespace {
 
 struct ScratchDirectory {
@@ -317,11 +233,13 @@ PlotResult drawPlotsSafely(const std::string& beside, const std::vector<PlotFile
       return result;
     }
   }
-  result = drawPlots(scratch.path, script, gnuplot);
-  std::string said;
-  if (!logTarget.empty() && readMade(scratch.path + "/" + kGnuplotLogName, said) &&
-      !said.empty()) {
-    const std::string fault = writeFileAtomically(logTarget, said);
+  const GnuplotRun run = runGnuplot(gnuplot, script, scratch.path);
+  result.outcome = run.outcome == GnuplotOutcome::Done        ? PlotOutcome::Made
+                   : run.outcome == GnuplotOutcome::NoGnuplot ? PlotOutcome::NoGnuplot
+                                                              : PlotOutcome::Failed;
+  result.reason = run.reason;
+  if (!logTarget.empty() && !run.said.empty()) {
+    const std::string fault = writeFileAtomically(logTarget, run.said);
     if (!fault.empty() && result.outcome == PlotOutcome::Made) {
       result = PlotResult{PlotOutcome::Failed, fault};
     }

@@ -17,7 +17,7 @@ namespace quendra {
 inline constexpr const char* kSweepScriptName = "sweep.gp";
 inline constexpr const char* kPressurePlotName = "sweep-z";            // .png and .svg
 inline constexpr const char* kCollisionPlotName = "sweep-collisions";  // .png and .svg
-inline constexpr const char* kGnuplotLogName = "sweep-gnuplot.log";
+inline constexpr const char* kGnuplotLogName = "sweep-gnuplot.log";  // what gnuplot said
 
 // A sweep whose runs all have reflecting walls, the same number of molecules
 // and the same container: its plots add the walled-box prediction, hard
@@ -40,11 +40,6 @@ struct PlotResult {
   PlotOutcome outcome = PlotOutcome::Failed;
   std::string reason;  // why not, for NoGnuplot and Failed
 };
-
-// Runs `gnuplot` (a program name looked up on the path, or a path) in
-// `directory` with the script fed through a pipe.
-PlotResult drawPlots(const std::string& directory, const std::string& script,
-                     const std::string& gnuplot);
 
 // A file gnuplot reads or makes: its name in the scratch directory, and for
 // what it makes, where it goes.

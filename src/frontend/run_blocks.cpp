@@ -34,8 +34,10 @@ void startRunBlocks(RunBlocks& blocks, const RunState& state) {
   // The most probable speed sqrt(2 k T / m) is sqrt(2/3) of the rms speed.
   blocks.mostProbableSpeed = std::sqrt(2.0 / 3.0 * state.model.meanSquareSpeed);
   // Both containers: the surface A the centres reach, times the distance R
-  // of the wall from the centre along its normal, is 3 V.
-  if (state.parameters.boundary == BoundaryReflecting && state.model.volume > 0) {
+  // of the wall from the centre along its normal, is 3 V. A crossing of a
+  // periodic boundary turns r . v round as a wall hit does, from R |v_n| to
+  // -R |v_n|, and counts |v_n| as a hit counts it.
+  if (state.model.volume > 0) {
     blocks.virialTheoremFactor = state.model.moleculeMass / (3 * state.model.volume);
   }
 }
@@ -142,9 +144,9 @@ RunErrors runErrors(const RunBlocks& blocks, const RunState& final) {
     time[i] = to.time - from.time;
     wall[i] = to.wallPressureTime - from.wallPressureTime;
     virial[i] = to.virialPressureTime - from.virialPressureTime;
-    faces[i] = wall[i] + virial[i];
     wallCorrected[i] = wall[i] + blocks.virialTheoremFactor *
                                      (to.positionsTimesVelocities - from.positionsTimesVelocities);
+    faces[i] = wallCorrected[i] + virial[i];
     collisions[i] = to.collisions - from.collisions;
     hits[i] = to.wallHits - from.wallHits;
     if (to.speedWeight > from.speedWeight) {
@@ -155,27 +157,25 @@ RunErrors runErrors(const RunBlocks& blocks, const RunState& final) {
   }
   RunErrors errors;
   errors.blocks = b;
-  if (blocks.virialTheoremFactor > 0) {
-    errors.wallPressure = ratioStandardError(wallCorrected.data() + 1, time.data() + 1, b - 1);
-    if (errors.wallPressure) {
-      double mean = 0;
-      for (int k = 1; k <= b; ++k)
-        mean += ends[static_cast<std::size_t>(k)].positionsTimesVelocities / b;
-      double square = 0;
-      for (int k = 1; k <= b; ++k) {
-        const double d = ends[static_cast<std::size_t>(k)].positionsTimesVelocities - mean;
-        square += d * d / (b - 1);
-      }
-      const double span = ends[static_cast<std::size_t>(b)].time;
-      const double boundary = blocks.virialTheoremFactor * std::sqrt(2 * square) / span;
-      errors.wallPressure =
-          std::sqrt(*errors.wallPressure * *errors.wallPressure + boundary * boundary);
+  errors.wallPressure = ratioStandardError(wallCorrected.data() + 1, time.data() + 1, b - 1);
+  errors.facesPlusVirialPressure = ratioStandardError(faces.data() + 1, time.data() + 1, b - 1);
+  if (errors.wallPressure) {
+    double mean = 0;
+    for (int k = 1; k <= b; ++k)
+      mean += ends[static_cast<std::size_t>(k)].positionsTimesVelocities / b;
+    double square = 0;
+    for (int k = 1; k <= b; ++k) {
+      const double d = ends[static_cast<std::size_t>(k)].positionsTimesVelocities - mean;
+      square += d * d / (b - 1);
     }
-  } else {
-    errors.wallPressure = ratioStandardError(wall.data(), time.data(), b);
+    const double span = ends[static_cast<std::size_t>(b)].time;
+    const double boundary = blocks.virialTheoremFactor * std::sqrt(2 * square) / span;
+    errors.wallPressure =
+        std::sqrt(*errors.wallPressure * *errors.wallPressure + boundary * boundary);
+    errors.facesPlusVirialPressure = std::sqrt(
+        *errors.facesPlusVirialPressure * *errors.facesPlusVirialPressure + boundary * boundary);
   }
   errors.virialPressure = ratioStandardError(virial.data(), time.data(), b);
-  errors.facesPlusVirialPressure = ratioStandardError(faces.data(), time.data(), b);
   errors.collisionRate = ratioStandardError(collisions.data(), time.data(), b);
   errors.wallHitRate = ratioStandardError(hits.data(), time.data(), b);
   errors.meanSpeed = ratioStandardError(speed.data(), speedWeight.data(), speedBlocks);

@@ -52,7 +52,7 @@ struct RunBlocks {
   double nextSnapshotAt = 0;  // pair collisions
   double snapshotSpacing = 0;
   double mostProbableSpeed = 0;  // m/s, of the theory; 0 before the first readout
-  // Pa s per m^2/s: m / (3 V), between walls; 0 with periodic boundaries.
+  // Pa s per m^2/s: m / (3 V).
   double virialTheoremFactor = 0;
 };
 
@@ -67,16 +67,17 @@ void recordReadout(RunBlocks& blocks, const RunState& state);
 // run gave fewer than kFewestRunBlocks blocks.
 struct RunErrors {
   int blocks = 0;
-  // Pa. Between walls the impulse one block's wall hits lack the next one's
-  // bring: by the virial theorem a block's wall pressure is its kinetic and
-  // virial pressure less m dG / (3 V dt), G = sum of r . v, which the next
-  // block gives back. The blocks are taken with that term added, and its
+  // Pa. The impulse one block's wall hits (or face crossings) lack the next
+  // one's bring: by the virial theorem a block's wall pressure is its kinetic
+  // and virial pressure less m dG / (3 V dt), G = sum of r . v, which the next
+  // block gives back; a crossing turns r . v round as a hit does. The blocks are taken with that term added, and its
   // sum over the run, (G_end - G_start) m / (3 V T), is added to the error
   // at the size of the spread of G (the first block, before the first
   // readout, is left out: G at the start is not known).
   std::optional<double> wallPressure;
   std::optional<double> virialPressure;  // Pa
-  // Pa: with periodic boundaries the face flux plus the virial, block by block.
+  // Pa: with periodic boundaries the face flux plus the virial, block by
+  // block, its blocks and error taken as the face flux's.
   std::optional<double> facesPlusVirialPressure;
   std::optional<double> collisionRate;  // per second
   std::optional<double> wallHitRate;    // per second

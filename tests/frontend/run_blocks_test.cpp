@@ -101,48 +101,67 @@ TEST(RunBlocks, AShortRunHasNoErrorBars) {
   EXPECT_FALSE(errors.meanSpeed);
 }
 
-// The standard errors of single runs of the default gas against the spread of
-// the same figure over seeds.
+// The standard errors of single runs against the spread of the same figure
+// over seeds: the default gas between walls, and a thin one in the periodic
+// cube, whose face crossings in a block are even fewer than its collisions.
 TEST(RunBlocks, TheErrorsOfOneRunMatchTheSpreadOverSeeds) {
-  std::vector<double> collisionRates;
-  std::vector<double> pressures;
-  double collisionError = 0;
-  double pressureError = 0;
-  const int seeds = 10;
-  testing::ScratchDirectory directory;
-  for (int seed = 1; seed <= seeds; ++seed) {
-    testing::Gas gas;
-    gas.molecules = 200;
-    gas.seed = seed;
-    gas.cycleLimit = 200;
-    auto state = std::make_unique<RunState>();
-    RunBlocks blocks;
-    long polls = 0;
-    HostServices host = testing::escapeAtPoll(0, &polls);
-    host.afterReadout = [&blocks](const RunState& s) { recordReadout(blocks, s); };
-    ASSERT_EQ(runSimulation(*state, gas.words(), host, directory.path.string()).exitStatus, 0);
-    const RunErrors errors = runErrors(blocks, *state);
-    ASSERT_TRUE(errors.collisionRate && errors.wallPressure);
-    EXPECT_GE(errors.blocks, kMostRunBlocks / 2);
-    const Measurements& m = state->measurements;
-    collisionRates.push_back(m.pairCollisionCount / m.simulatedTime);
-    pressures.push_back(m.wallPressure);
-    collisionError += *errors.collisionRate / seeds;
-    pressureError += *errors.wallPressure / seeds;
-    // The speeds pooled after the start is forgotten are Maxwell-Boltzmann.
-    EXPECT_GE(errors.speeds.snapshots, 4u);
-    EXPECT_GT(errors.speeds.pValue, 1e-4)
-        << "seed " << seed << ", chi-square " << errors.speeds.chiSquare;
+  struct Case {
+    int boundary;
+    double packingFraction;
+    int cycles;
+  };
+  for (const Case c : {Case{1, 0.05, 200}, Case{2, 0.01, 600}}) {
+    SCOPED_TRACE("boundary " + std::to_string(c.boundary));
+    std::vector<double> collisionRates;
+    std::vector<double> pressures;
+    std::vector<double> facesPlusVirial;
+    double collisionError = 0;
+    double pressureError = 0;
+    double facesPlusVirialError = 0;
+    const int seeds = 10;
+    testing::ScratchDirectory directory;
+    for (int seed = 1; seed <= seeds; ++seed) {
+      testing::Gas gas;
+      gas.molecules = 200;
+      gas.seed = seed;
+      gas.cycleLimit = c.cycles;
+      gas.boundary = c.boundary;
+      gas.packingFraction = c.packingFraction;
+      auto state = std::make_unique<RunState>();
+      RunBlocks blocks;
+      long polls = 0;
+      HostServices host = testing::escapeAtPoll(0, &polls);
+      host.afterReadout = [&blocks](const RunState& s) { recordReadout(blocks, s); };
+      ASSERT_EQ(runSimulation(*state, gas.words(), host, directory.path.string()).exitStatus, 0);
+      const RunErrors errors = runErrors(blocks, *state);
+      ASSERT_TRUE(errors.collisionRate && errors.wallPressure && errors.facesPlusVirialPressure);
+      EXPECT_GE(errors.blocks, kMostRunBlocks / 2);
+      const Measurements& m = state->measurements;
+      collisionRates.push_back(m.pairCollisionCount / m.simulatedTime);
+      pressures.push_back(m.wallPressure);
+      facesPlusVirial.push_back(m.wallPressure + m.virialPressure);
+      collisionError += *errors.collisionRate / seeds;
+      pressureError += *errors.wallPressure / seeds;
+      facesPlusVirialError += *errors.facesPlusVirialPressure / seeds;
+      // The speeds pooled after the start is forgotten are Maxwell-Boltzmann.
+      EXPECT_GE(errors.speeds.snapshots, 4u);
+      EXPECT_GT(errors.speeds.pValue, 1e-4)
+          << "seed " << seed << ", chi-square " << errors.speeds.chiSquare;
+    }
+    const auto spread = [](const std::vector<double>& values) {
+      return meanAndStandardError(values).standardError * std::sqrt(double(values.size()));
+    };
+    EXPECT_NEAR(collisionError / spread(collisionRates), 1, 0.5);
+    // The impulse on the walls, or carried through the faces, in one block
+    // and the next are not independent: what one block's hits or crossings
+    // lack, the next one's bring. Taken block by block alone they overstate
+    // the error about five times between walls and more than twice through
+    // the faces here.
+    EXPECT_NEAR(pressureError / spread(pressures), 1, 0.5);
+    if (c.boundary == 2) {
+      EXPECT_NEAR(facesPlusVirialError / spread(facesPlusVirial), 1, 0.5);
+    }
   }
-  const double collisionSpread =
-      meanAndStandardError(collisionRates).standardError * std::sqrt(double(seeds));
-  const double pressureSpread =
-      meanAndStandardError(pressures).standardError * std::sqrt(double(seeds));
-  EXPECT_NEAR(collisionError / collisionSpread, 1, 0.5);
-  // The impulse on the walls in one block and the next are not independent:
-  // what one block's wall hits lack, the next one's bring. Taken block by
-  // block alone they overstate the error about five times here.
-  EXPECT_NEAR(pressureError / pressureSpread, 1, 0.5);
 }
 
 }  // namespace

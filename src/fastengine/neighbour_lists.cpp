@@ -69,11 +69,33 @@ inline void unlink(GasState& g, std::int32_t k, std::uint32_t entry) {
   }
 }
 
+// Whether the first count words of list, read in whole lines (the words past
+// count are read and ignored), hold entry. Four words a step where the
+// processor has SSE2: a loop that stops at the first match guesses wrong
+// about once a call, and making a list asks this some twenty times.
 inline bool holds(const std::uint32_t* list, std::uint32_t count, std::uint32_t entry) {
-  for (std::uint32_t e = 0; e < count; ++e) {
-    if (list[e] == entry) return true;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi32(static_cast<int>(entry));
+  std::uint64_t hits = 0;
+  for (std::uint32_t line = 0; line < count; line += kListLineWords) {
+    const auto* words = reinterpret_cast<const __m128i*>(list + line);
+    const int lo =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(words), wanted)));
+    const int mid =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(words + 1), wanted)));
+    const int high =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(words + 2), wanted)));
+    const int top =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(words + 3), wanted)));
+    hits |= static_cast<std::uint64_t>(lo | mid << 4 | high << 8 | top << 12) << line;
   }
-  return false;
+  const std::uint64_t inList = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  return (hits & inList) != 0;
+#else
+  bool found = false;
+  for (std::uint32_t e = 0; e < count; ++e) found |= list[e] == entry;
+  return found;
+#endif
 }
 
 inline std::uint32_t imageOf(double shift) {
@@ -449,7 +471,9 @@ void leaveSkin(GasState& g, std::int32_t i, double t) {
     m.cell = cell;
     addToCell(g, storedCell(g, cell), i);
   }
-  std::uint32_t found[kMaxListed + 1];
+  // Whole lines, as holds reads them; centresInReach writes one word past
+  // the last it counts.
+  alignas(64) std::uint32_t found[kMaxListed + kListLineWords];
   const int n = centresInReach(g, i, found);
   if (n < 0) {
     ++g.tally.listResets;

@@ -194,12 +194,18 @@ void cross(GasState& g, std::int32_t i, int axis, double t) {
 // handled: the next molecule, and in a gas too large for the caches also its
 // neighbourhood and the molecule after it.
 void prefetchForNextEvents(GasState& g) {
+  if (!g.lookAhead) {
+    const std::int32_t next = likelyNextMolecule(g.calendar);
+    if (next < 0) return;
+    prefetch(&g.molecules[next]);
+    prefetch(&g.events[static_cast<std::size_t>(next)]);
+    return;
+  }
   std::int32_t next = -1, after = -1;
   likelyNextMolecules(g.calendar, next, after);
   if (next < 0) return;
   prefetch(&g.molecules[next]);
   prefetch(&g.events[static_cast<std::size_t>(next)]);
-  if (!g.lookAhead) return;
   // Both lines were asked for one event ago, as the molecule after.
   if (neighbourListsOn(g)) {
     prefetchListOf(g, next);

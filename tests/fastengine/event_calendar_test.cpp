@@ -13,7 +13,8 @@ namespace {
 
 // The calendar against a plain array of keys, through the pattern the engine
 // makes: the top molecule gets a later time, and now and then another
-// molecule gets an earlier or a later one. Sizes around a whole block, and
+// molecule gets an earlier or a later one; the molecule likely to come
+// next is checked along the way. Sizes around a whole block, and
 // times on a coarse grid, so that ties are common.
 TEST(EventCalendar, AlwaysTopsWithTheEarliestMolecule) {
   for (const std::int32_t n : {1, 2, 63, 64, 65, 129, 1000}) {
@@ -37,6 +38,19 @@ TEST(EventCalendar, AlwaysTopsWithTheEarliestMolecule) {
         ASSERT_EQ(topTime(cal), earliest) << "n " << n << " step " << step;
         const std::int32_t top = topMolecule(cal);
         ASSERT_EQ(keys[static_cast<std::size_t>(top)], earliest) << "n " << n << " step " << step;
+        // The molecule named as likely next is the earliest outside the top's block.
+        const std::int32_t next = likelyNextMolecule(cal);
+        double outside = std::numeric_limits<double>::infinity();
+        for (std::int32_t i = 0; i < n; ++i) {
+          if (blockOf(i) != blockOf(top))
+            outside = std::min(outside, keys[static_cast<std::size_t>(i)]);
+        }
+        if (n <= kCalendarBlock) {
+          ASSERT_EQ(next, -1) << "n " << n;
+        } else {
+          ASSERT_NE(blockOf(next), blockOf(top)) << "n " << n << " step " << step;
+          ASSERT_EQ(keys[static_cast<std::size_t>(next)], outside) << "n " << n << " step " << step;
+        }
         keys[static_cast<std::size_t>(top)] = earliest + delay();
         updateKey(cal, top, keys[static_cast<std::size_t>(top)]);
         const auto other = static_cast<std::int32_t>(random() % static_cast<std::uint64_t>(n));

@@ -4,6 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fastengine/gas_state.h"
 
@@ -64,27 +69,63 @@ inline void keepIfClosing(const Molecule& a, const Molecule& m, std::int32_t k, 
 
 // The second pass of a batch of pair tests, shared by the cell scan and the
 // lists: for the pairs kept as closing (b = r.v < 0, c = r^2 - 1, v2 = v.v),
-// the earliest contact before limit (from now).
+// the earliest contact before limit (from now), the first pair on a tie.
+// Every pair's root is taken, two a step where the processor has SSE2, and
+// the least kept without a branch: skipping the square root where the root
+// could not win guessed wrong about three times a scan.
 inline void earliestContact(const double* rb, const double* rc, const double* rv,
                             const std::int32_t* rk, int closing, double& limit,
                             std::int32_t& partner) {
+  constexpr double kMiss = std::numeric_limits<double>::infinity();
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd(), miss = _mm_set1_pd(kMiss), two = _mm_set1_pd(2.0);
+  __m128d least = _mm_set1_pd(limit);
+  __m128d where = _mm_set1_pd(-1.0);  // the pair's place in the batch; -1 for none
+  __m128d place = _mm_set_pd(1.0, 0.0);
+  // Touching (to rounding) and closing: collide now; apart and missing: never.
+  auto roots = [&](__m128d b, __m128d c, __m128d v) {
+    const __m128d disc = _mm_sub_pd(_mm_mul_pd(b, b), _mm_mul_pd(v, c));
+    const __m128d tau = _mm_div_pd(c, _mm_sub_pd(_mm_sqrt_pd(_mm_max_pd(disc, zero)), b));
+    const __m128d apart = _mm_cmpgt_pd(c, zero);
+    const __m128d misses = _mm_and_pd(apart, _mm_cmple_pd(disc, zero));
+    return _mm_or_pd(_mm_andnot_pd(misses, _mm_and_pd(apart, tau)), _mm_and_pd(misses, miss));
+  };
+  auto keep = [&](__m128d tau) {
+    const __m128d earlier = _mm_cmplt_pd(tau, least);
+    least = _mm_or_pd(_mm_and_pd(earlier, tau), _mm_andnot_pd(earlier, least));
+    where = _mm_or_pd(_mm_and_pd(earlier, place), _mm_andnot_pd(earlier, where));
+    place = _mm_add_pd(place, two);
+  };
+  int e = 0;
+  for (; e + 1 < closing; e += 2) {
+    keep(roots(_mm_loadu_pd(rb + e), _mm_loadu_pd(rc + e), _mm_loadu_pd(rv + e)));
+  }
+  if (e < closing) {
+    // The lone last pair in the low lane, the high lane never.
+    keep(_mm_move_sd(miss, roots(_mm_load_sd(rb + e), _mm_load_sd(rc + e), _mm_load_sd(rv + e))));
+  }
+  const double t0 = _mm_cvtsd_f64(least), t1 = _mm_cvtsd_f64(_mm_unpackhi_pd(least, least));
+  const double w0 = _mm_cvtsd_f64(where), w1 = _mm_cvtsd_f64(_mm_unpackhi_pd(where, where));
+  const bool high = t1 < t0 || (t1 == t0 && w1 < w0);
+  const double won = high ? w1 : w0;
+  if (won >= 0) {
+    limit = high ? t1 : t0;
+    partner = rk[static_cast<int>(won)];
+  }
+#else
+  int won = -1;
   for (int e = 0; e < closing; ++e) {
     const double b = rb[e];
-    const double r2m1 = rc[e];
-    double tau = 0;  // touching (to rounding) and closing: collide now
-    if (r2m1 > 0) {
-      // The root is at least r2m1 / (-2b): skip the square root when that
-      // already loses to the best contact so far.
-      if (r2m1 >= -2.0 * b * limit) continue;
-      const double disc = b * b - rv[e] * r2m1;
-      if (disc <= 0) continue;
-      tau = r2m1 / (std::sqrt(disc) - b);
-    }
-    if (tau < limit) {
-      limit = tau;
-      partner = rk[e];
-    }
+    const double c = rc[e];
+    const double disc = b * b - rv[e] * c;
+    const double tau = c / (std::sqrt(disc > 0 ? disc : 0.0) - b);
+    const double root = !(c > 0) ? 0.0 : disc <= 0 ? kMiss : tau;
+    const bool earlier = root < limit;
+    limit = earlier ? root : limit;
+    won = earlier ? e : won;
   }
+  if (won >= 0) partner = rk[won];
+#endif
 }
 
 // The cell grid (cell_grid.cpp).

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "fastengine/gas_kinematics.h"
@@ -86,6 +87,54 @@ TEST(ListScan, EveryListHoldsTheCentresInReach) {
             << "molecule " << i << " misses " << k << " at " << distance(i, k);
       }
     }
+  }
+}
+
+// The second pass of the pair tests against its definition, one pair at a
+// time: touching and closing meets now, a pair whose paths miss never, and of
+// the contacts before the limit the earliest wins, the first of a tie.
+// Batches of every length, odd and even, with ties, touching pairs and misses
+// in both lanes.
+TEST(ListScan, EarliestContactIsTheFirstOfTheEarliest) {
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  for (int batch = 0; batch < 4000; ++batch) {
+    const int closing = batch % 19;
+    double rb[20], rc[20], rv[20];
+    std::int32_t rk[20];
+    for (int e = 0; e < closing; ++e) {
+      const double kind = uniform(random);
+      if (e > 0 && kind < 0.2) {
+        const int copy = static_cast<int>(uniform(random) * e);  // a tie with an earlier pair
+        rb[e] = rb[copy];
+        rc[e] = rc[copy];
+        rv[e] = rv[copy];
+      } else {
+        rb[e] = -0.05 - uniform(random);
+        rv[e] = rb[e] * rb[e] / (0.5 + uniform(random)) + uniform(random);
+        rc[e] = kind < 0.3 ? -1e-12 * uniform(random) : 0.5 * uniform(random);
+      }
+      rk[e] = 100 + e;
+    }
+    const double start = batch % 3 == 0 ? kNever : 0.05 + uniform(random);
+    double want = start;
+    std::int32_t wantPartner = -7;
+    for (int e = 0; e < closing; ++e) {
+      const double disc = rb[e] * rb[e] - rv[e] * rc[e];
+      const double tau = !(rc[e] > 0) ? 0.0
+                         : disc <= 0  ? kNever
+                                      : rc[e] / (std::sqrt(disc) - rb[e]);
+      if (tau < want) {
+        want = tau;
+        wantPartner = rk[e];
+      }
+    }
+    double limit = start;
+    std::int32_t partner = -7;
+    earliestContact(rb, rc, rv, rk, closing, limit, partner);
+    ASSERT_EQ(partner, wantPartner) << "batch " << batch;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(limit), std::bit_cast<std::uint64_t>(want))
+        << "batch " << batch;
   }
 }
 

@@ -211,39 +211,15 @@ TEST(CubeRandom, OneMoleculeTakesTheFirstThreeDrawsInAxisOrder) {
 // molecule: the limit rejects, anything below it accepts.
 TEST(CubeRandom, SquaredDistanceEqualToTheLimitIsRejected) {
   const RunParameters parameters = startParameters(2, ContainerCube, BoundaryReflecting);
-  PhysicalModel model = makePhysicalModel(parameters);
+  const PhysicalModel model = makePhysicalModel(parameters);
   const double a = model.halfSize - model.diameter * 0.505;
   const double w = a + a;
-  for (std::int16_t seed = 1; seed < 50; ++seed) {
-    RandomGenerator replay = seededGenerator(seed);
-    MoleculeSet draws;
-    for (int i = 1; i <= 2; ++i) {
-      draws.x[i] = double(randomUniform(replay)) * w - a;
-      draws.y[i] = double(randomUniform(replay)) * w - a;
-      draws.z[i] = double(randomUniform(replay)) * w - a;
-    }
-    const double exactLimit = testing::diameterSquaredForLimit(squaredDistance(draws, 1, 2));
-    if (exactLimit == 0) continue;
-
-    model.diameterSquared = exactLimit;
-    MoleculeSet atLimit;
-    RandomGenerator random = seededGenerator(seed);
-    ASSERT_TRUE(placeRandomInCube(parameters, model, atLimit, random));
-    EXPECT_EQ(atLimit.x[1], draws.x[1]);
-    EXPECT_FALSE(atLimit.x[2] == draws.x[2] && atLimit.y[2] == draws.y[2] &&
-                 atLimit.z[2] == draws.z[2]);
-
-    model.diameterSquared = std::nextafter(exactLimit, 0.0);
-    MoleculeSet belowLimit;
-    random = seededGenerator(seed);
-    ASSERT_TRUE(placeRandomInCube(parameters, model, belowLimit, random));
-    EXPECT_EQ(belowLimit.x[2], draws.x[2]);
-    EXPECT_EQ(belowLimit.y[2], draws.y[2]);
-    EXPECT_EQ(belowLimit.z[2], draws.z[2]);
-    EXPECT_EQ(random.state, replay.state);
-    return;
-  }
-  FAIL() << "no seed gave a limit reachable exactly";
+  testing::expectTheLimitItselfIsRejected(parameters, model, placeRandomInCube,
+                                          [&](RandomGenerator& replay, MoleculeSet& draws, int i) {
+                                            draws.x[i] = double(randomUniform(replay)) * w - a;
+                                            draws.y[i] = double(randomUniform(replay)) * w - a;
+                                            draws.z[i] = double(randomUniform(replay)) * w - a;
+                                          });
 }
 
 // In a cube this small every two centres overlap, so the second molecule is
@@ -258,23 +234,8 @@ TEST(CubeRandom, GivesUpAtTheThousandthRejectionAndFallsBackToTheLattice) {
 
     RandomGenerator afterFailure = seededGenerator(5);
     for (int draw = 0; draw < 3 + 3 * 1000; ++draw) randomUniform(afterFailure);
-
-    MoleculeSet m;
-    RandomGenerator random = seededGenerator(5);
-    EXPECT_FALSE(placeRandomInCube(parameters, model, m, random));
-    EXPECT_EQ(random.state, afterFailure.state);
-
-    MoleculeSet lattice;
-    placeLatticeInCube(parameters, model, lattice);
-    MoleculeSet fallBack;
-    random = seededGenerator(5);
-    EXPECT_FALSE(placeMolecules(parameters, model, fallBack, random));
-    EXPECT_EQ(random.state, afterFailure.state);
-    for (int i = 1; i <= 2; ++i) {
-      EXPECT_EQ(fallBack.x[i], lattice.x[i]);
-      EXPECT_EQ(fallBack.y[i], lattice.y[i]);
-      EXPECT_EQ(fallBack.z[i], lattice.z[i]);
-    }
+    testing::expectGivingUpFallsBackToTheLattice(parameters, model, 5, afterFailure,
+                                                 placeRandomInCube, placeLatticeInCube);
   }
 }
 

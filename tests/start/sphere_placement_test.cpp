@@ -210,85 +210,40 @@ TEST(SphereRandom, OneMoleculeTakesTheFirstDrawInsideTheSphere) {
 
 TEST(SphereRandom, SquaredDistanceEqualToTheLimitIsRejected) {
   const RunParameters parameters = startParameters(2, ContainerSphere, BoundaryReflecting);
-  PhysicalModel model = makePhysicalModel(parameters);
+  const PhysicalModel model = makePhysicalModel(parameters);
   const double a = model.halfSize - model.diameter * 0.505;
-  for (std::int16_t seed = 1; seed < 50; ++seed) {
-    RandomGenerator replay = seededGenerator(seed);
-    MoleculeSet draws;
-    for (int i = 1; i <= 2; ++i) {
-      const Draw d = nextInside(replay, a);
-      draws.x[i] = d.x;
-      draws.y[i] = d.y;
-      draws.z[i] = d.z;
-    }
-    const double exactLimit = testing::diameterSquaredForLimit(squaredDistance(draws, 1, 2));
-    if (exactLimit == 0) continue;
-
-    model.diameterSquared = exactLimit;
-    MoleculeSet atLimit;
-    RandomGenerator random = seededGenerator(seed);
-    ASSERT_TRUE(placeRandomInSphere(parameters, model, atLimit, random));
-    EXPECT_EQ(atLimit.x[1], draws.x[1]);
-    EXPECT_FALSE(atLimit.x[2] == draws.x[2] && atLimit.y[2] == draws.y[2] &&
-                 atLimit.z[2] == draws.z[2]);
-
-    model.diameterSquared = std::nextafter(exactLimit, 0.0);
-    MoleculeSet belowLimit;
-    random = seededGenerator(seed);
-    ASSERT_TRUE(placeRandomInSphere(parameters, model, belowLimit, random));
-    EXPECT_EQ(belowLimit.x[2], draws.x[2]);
-    EXPECT_EQ(belowLimit.y[2], draws.y[2]);
-    EXPECT_EQ(belowLimit.z[2], draws.z[2]);
-    EXPECT_EQ(random.state, replay.state);
-    return;
-  }
-  FAIL() << "no seed gave a limit reachable exactly";
+  testing::expectTheLimitItselfIsRejected(parameters, model, placeRandomInSphere,
+                                          [&](RandomGenerator& replay, MoleculeSet& draws, int i) {
+                                            const Draw d = nextInside(replay, a);
+                                            draws.x[i] = d.x;
+                                            draws.y[i] = d.y;
+                                            draws.z[i] = d.z;
+                                          });
 }
 
 // With a radius of one diameter every two centres overlap; draws outside the
-// sphere do not count towards the 1000 rejections.
+// sphere do not count towards the 1000 rejections. With a radius under
+// 0.505 diameters there is nowhere to draw: it fails before drawing.
 TEST(SphereRandom, GivesUpAtTheThousandthOverlapAndFallsBackToTheLattice) {
-  RunParameters parameters = startParameters(2, ContainerSphere, BoundaryReflecting);
-  parameters.placement = PlacementRandom;
-  PhysicalModel model = makePhysicalModel(parameters);
-  model.halfSize = model.diameter;
-  const double a = model.halfSize - model.diameter * 0.505;
+  struct Case {
+    int molecules;
+    double radiusInDiameters;
+    std::int16_t seed;
+    int insideDrawsSpent;
+  };
+  for (const Case c : {Case{2, 1.0, 8, 1 + 1000}, Case{3, 0.5, 4, 0}}) {
+    SCOPED_TRACE(c.radiusInDiameters);
+    RunParameters parameters = startParameters(c.molecules, ContainerSphere, BoundaryReflecting);
+    parameters.placement = PlacementRandom;
+    PhysicalModel model = makePhysicalModel(parameters);
+    model.halfSize = c.radiusInDiameters * model.diameter;
+    const double a = model.halfSize - model.diameter * 0.505;
 
-  RandomGenerator afterFailure = seededGenerator(8);
-  for (int inside = 0; inside < 1 + 1000; ++inside) nextInside(afterFailure, a);
-
-  MoleculeSet m;
-  RandomGenerator random = seededGenerator(8);
-  EXPECT_FALSE(placeRandomInSphere(parameters, model, m, random));
-  EXPECT_EQ(random.state, afterFailure.state);
-
-  MoleculeSet lattice, fallBack;
-  placeLatticeInSphere(parameters, model, lattice);
-  random = seededGenerator(8);
-  EXPECT_FALSE(placeMolecules(parameters, model, fallBack, random));
-  EXPECT_EQ(random.state, afterFailure.state);
-  EXPECT_EQ(fallBack.x, lattice.x);
-  EXPECT_EQ(fallBack.y, lattice.y);
-  EXPECT_EQ(fallBack.z, lattice.z);
-}
-
-TEST(SphereRandom, NegativeBoundFailsWithoutDrawingAndTheLatticeRuns) {
-  RunParameters parameters = startParameters(3, ContainerSphere, BoundaryReflecting);
-  parameters.placement = PlacementRandom;
-  PhysicalModel model = makePhysicalModel(parameters);
-  model.halfSize = 0.5 * model.diameter;
-
-  MoleculeSet m, lattice, fallBack;
-  RandomGenerator random = seededGenerator(4);
-  EXPECT_FALSE(placeRandomInSphere(parameters, model, m, random));
-  EXPECT_EQ(random.state, seededGenerator(4).state);
-
-  placeLatticeInSphere(parameters, model, lattice);
-  EXPECT_FALSE(placeMolecules(parameters, model, fallBack, random));
-  EXPECT_EQ(random.state, seededGenerator(4).state);
-  EXPECT_EQ(fallBack.x, lattice.x);
-  EXPECT_EQ(fallBack.y, lattice.y);
-  EXPECT_EQ(fallBack.z, lattice.z);
+    RandomGenerator afterFailure = seededGenerator(c.seed);
+    for (int inside = 0; inside < c.insideDrawsSpent; ++inside) nextInside(afterFailure, a);
+    testing::expectGivingUpFallsBackToTheLattice(parameters, model, c.seed, afterFailure,
+                                                 placeRandomInSphere, placeLatticeInSphere);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// A derived model and molecule arrays for the start-state tests.
+// A derived model and molecule arrays for the start-state tests, and the
+// checks the cube and the sphere placements share.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
@@ -8,6 +11,7 @@
 #include "model/physical_model.h"
 #include "model/random_generator.h"
 #include "model/run_parameters.h"
+#include "start/placement.h"
 
 namespace quendra::testing {
 
@@ -50,6 +54,70 @@ inline double diameterSquaredForLimit(double limit) {
     candidate = std::nextafter(candidate, limit);
   }
   return 0;
+}
+
+// A random placement: parameters, model, molecules and generator in, whether
+// every molecule found a place out.
+using RandomPlacement = bool (*)(const RunParameters&, const PhysicalModel&, MoleculeSet&,
+                                 RandomGenerator&);
+using LatticePlacement = void (*)(const RunParameters&, const PhysicalModel&, MoleculeSet&);
+
+// For two molecules: finds a seed whose first two draws, `draw(replay, i)`
+// putting molecule i of `draws` where `place` would draw it, lie a distance
+// apart that a squared diameter makes exactly the rejection limit. At that
+// limit the second draw is rejected; a diameter a step smaller takes it and
+// the draws spent are those two.
+template <typename Draw>
+void expectTheLimitItselfIsRejected(const RunParameters& parameters, PhysicalModel model,
+                                    RandomPlacement place, Draw draw) {
+  for (std::int16_t seed = 1; seed < 50; ++seed) {
+    RandomGenerator replay = seededGenerator(seed);
+    MoleculeSet draws;
+    for (int i = 1; i <= 2; ++i) draw(replay, draws, i);
+    const double exactLimit = diameterSquaredForLimit(squaredDistance(draws, 1, 2));
+    if (exactLimit == 0) continue;
+
+    model.diameterSquared = exactLimit;
+    MoleculeSet atLimit;
+    RandomGenerator random = seededGenerator(seed);
+    ASSERT_TRUE(place(parameters, model, atLimit, random));
+    EXPECT_EQ(atLimit.x[1], draws.x[1]);
+    EXPECT_FALSE(atLimit.x[2] == draws.x[2] && atLimit.y[2] == draws.y[2] &&
+                 atLimit.z[2] == draws.z[2]);
+
+    model.diameterSquared = std::nextafter(exactLimit, 0.0);
+    MoleculeSet belowLimit;
+    random = seededGenerator(seed);
+    ASSERT_TRUE(place(parameters, model, belowLimit, random));
+    EXPECT_EQ(belowLimit.x[2], draws.x[2]);
+    EXPECT_EQ(belowLimit.y[2], draws.y[2]);
+    EXPECT_EQ(belowLimit.z[2], draws.z[2]);
+    EXPECT_EQ(random.state, replay.state);
+    return;
+  }
+  FAIL() << "no seed gave a limit reachable exactly";
+}
+
+// `place` gives up from `seed`, leaving the generator where `afterFailure`
+// stands, and placeMolecules then spends the same draws and falls back to the
+// lattice.
+inline void expectGivingUpFallsBackToTheLattice(const RunParameters& parameters,
+                                                const PhysicalModel& model, std::int16_t seed,
+                                                const RandomGenerator& afterFailure,
+                                                RandomPlacement place, LatticePlacement lattice) {
+  MoleculeSet m;
+  RandomGenerator random = seededGenerator(seed);
+  EXPECT_FALSE(place(parameters, model, m, random));
+  EXPECT_EQ(random.state, afterFailure.state);
+
+  MoleculeSet expected, fallBack;
+  lattice(parameters, model, expected);
+  random = seededGenerator(seed);
+  EXPECT_FALSE(placeMolecules(parameters, model, fallBack, random));
+  EXPECT_EQ(random.state, afterFailure.state);
+  EXPECT_EQ(fallBack.x, expected.x);
+  EXPECT_EQ(fallBack.y, expected.y);
+  EXPECT_EQ(fallBack.z, expected.z);
 }
 
 }  // namespace quendra::testing

@@ -13,22 +13,11 @@
 namespace quendra {
 namespace {
 
+using testing::latticeIn;
+using testing::Placed;
 using testing::seededGenerator;
 using testing::squaredDistance;
 using testing::startParameters;
-
-struct Placed {
-  RunParameters parameters;
-  PhysicalModel model;
-  MoleculeSet molecules;
-};
-
-Placed latticeInCube(int n, std::int16_t boundary) {
-  Placed p{startParameters(n, ContainerCube, boundary), {}, {}};
-  p.model = makePhysicalModel(p.parameters);
-  placeLatticeInCube(p.parameters, p.model, p.molecules);
-  return p;
-}
 
 double largestCoordinate(const MoleculeSet& m, int n) {
   double largest = 0;
@@ -63,7 +52,7 @@ TEST(CubeLattice, SmallCountsTakeCornersTetrahedraAndCellBasis) {
   for (const SmallLatticeCase& c : cases) {
     const int n = static_cast<int>(c.expected.size());
     SCOPED_TRACE(::testing::Message() << "boundary " << c.boundary << ", N = " << n);
-    const Placed p = latticeInCube(n, c.boundary);
+    const Placed p = latticeIn(ContainerCube, n, c.boundary);
     const double s = p.model.halfSize * 0.99;
     for (int i = 1; i <= n; ++i) {
       EXPECT_EQ(p.molecules.x[i], c.expected[i - 1][0] * s) << "molecule " << i;
@@ -82,7 +71,7 @@ TEST(CubeLattice, FullFaceCentredLatticesFillTheirGrids) {
   };
   for (const Case c : {Case{172, 3, 1}, Case{365, 4, 0}}) {
     SCOPED_TRACE(c.n);
-    const Placed p = latticeInCube(c.n, BoundaryReflecting);
+    const Placed p = latticeIn(ContainerCube, c.n, BoundaryReflecting);
     const double s = p.model.halfSize * 0.99;
     std::set<std::tuple<long, long, long>> placed;
     for (int i = 1; i <= c.n; ++i) {
@@ -110,7 +99,7 @@ TEST(CubeLattice, LargeCountsTakeTheGridScaledToTheCube) {
   };
   for (const Case c : {Case{366, BoundaryReflecting}, Case{600, BoundaryPeriodic}}) {
     SCOPED_TRACE(c.n);
-    const Placed p = latticeInCube(c.n, c.boundary);
+    const Placed p = latticeIn(ContainerCube, c.n, c.boundary);
     const double h = p.model.halfSize;
     const double s = c.boundary == BoundaryPeriodic ? 0.99 * (h - p.model.diameter / 2) : 0.99 * h;
     const StartTable& table = startTable();
@@ -127,7 +116,7 @@ TEST(CubeLattice, EveryCountGivesDistinctCentresReachingTheBound) {
   for (std::int16_t boundary : {BoundaryReflecting, BoundaryPeriodic}) {
     for (int n = 1; n <= kMoleculeCapacity; ++n) {
       SCOPED_TRACE(::testing::Message() << "boundary " << boundary << ", N = " << n);
-      const Placed p = latticeInCube(n, boundary);
+      const Placed p = latticeIn(ContainerCube, n, boundary);
       const double h = p.model.halfSize;
       const double bound =
           boundary == BoundaryPeriodic && n > 500 ? 0.99 * (h - p.model.diameter / 2) : 0.99 * h;
@@ -149,7 +138,7 @@ TEST(CubeLattice, EveryCountGivesDistinctCentresReachingTheBound) {
 TEST(CubeLattice, PeriodicLatticeHasNoTwoMoleculesOnImagesOfEachOther) {
   for (int n : {2, 3, 4, 5, 8, 9, 32, 33, 108, 109, 256, 257, 500}) {
     SCOPED_TRACE(n);
-    const Placed p = latticeInCube(n, BoundaryPeriodic);
+    const Placed p = latticeIn(ContainerCube, n, BoundaryPeriodic);
     const double period = 2 * p.model.halfSize * 0.99;
     const auto isWholePeriods = [period](double d) {
       return std::fabs(d - std::round(d / period) * period) < 1e-9 * period;

@@ -12,6 +12,8 @@ namespace quendra {
 namespace {
 
 using testing::distanceFromCentre;
+using testing::latticeIn;
+using testing::Placed;
 using testing::seededGenerator;
 using testing::squaredDistance;
 using testing::startParameters;
@@ -31,19 +33,6 @@ constexpr ShellRow kShells[] = {
     {33, 48, 418}, {35, 48, 466}, {41, 48, 514}, {43, 24, 538}, {45, 48, 586}, {51, 24, 610},
     {57, 24, 634}, {59, 24, 658}, {75, 8, 666},
 };
-
-struct Placed {
-  RunParameters parameters;
-  PhysicalModel model;
-  MoleculeSet molecules;
-};
-
-Placed latticeInSphere(int n, std::int16_t boundary) {
-  Placed p{startParameters(n, ContainerSphere, boundary), {}, {}};
-  p.model = makePhysicalModel(p.parameters);
-  placeLatticeInSphere(p.parameters, p.model, p.molecules);
-  return p;
-}
 
 // Grid entries of shell at most k, in table order.
 std::vector<int> selectedEntries(long k) {
@@ -74,7 +63,7 @@ TEST(SphereShells, GridHoldsTheTwentyOneShells) {
 }
 
 TEST(SphereLattice, SixMoleculesSitOnTheAxesAtTheOuterRadius) {
-  const Placed p = latticeInSphere(6, BoundaryReflecting);
+  const Placed p = latticeIn(ContainerSphere, 6, BoundaryReflecting);
   const double bound = 0.99 * p.model.halfSize;
   std::map<std::tuple<int, int, int>, int> directions;
   for (int i = 1; i <= 6; ++i) {
@@ -104,7 +93,7 @@ TEST(SphereLattice, MoleculesTakeTheSelectedPointsInTableOrder) {
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(row.runningTotal));
     for (int n : {previousTotal + 1, row.runningTotal}) {
       SCOPED_TRACE(n);
-      const Placed p = latticeInSphere(n, BoundaryReflecting);
+      const Placed p = latticeIn(ContainerSphere, n, BoundaryReflecting);
       const double r = p.model.halfSize;
       const double scale = r * 9.9 / std::sqrt(double(row.shell));
       for (int i = 1; i <= n; ++i) {
@@ -120,7 +109,7 @@ TEST(SphereLattice, MoleculesTakeTheSelectedPointsInTableOrder) {
 }
 
 TEST(SphereLattice, AllMoleculesPutTheEightCornersAtTheOuterRadius) {
-  const Placed p = latticeInSphere(666, BoundaryReflecting);
+  const Placed p = latticeIn(ContainerSphere, 666, BoundaryReflecting);
   const double bound = 0.99 * p.model.halfSize;
   int outermost = 0;
   for (int i = 1; i <= 666; ++i) {
@@ -137,8 +126,8 @@ TEST(SphereLattice, AllMoleculesPutTheEightCornersAtTheOuterRadius) {
 TEST(SphereLattice, PeriodicBoundariesShrinkTheSameArrangement) {
   for (int n : {6, 7, 100, 666}) {
     SCOPED_TRACE(n);
-    const Placed reflecting = latticeInSphere(n, BoundaryReflecting);
-    const Placed periodic = latticeInSphere(n, BoundaryPeriodic);
+    const Placed reflecting = latticeIn(ContainerSphere, n, BoundaryReflecting);
+    const Placed periodic = latticeIn(ContainerSphere, n, BoundaryPeriodic);
     const double r = reflecting.model.halfSize;
     const double factor = (r - reflecting.model.diameter / 2) / r;
     for (int i = 1; i <= n; ++i) {

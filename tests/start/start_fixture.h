@@ -27,6 +27,24 @@ inline RunParameters startParameters(int moleculeCount, std::int16_t container,
   return p;
 }
 
+struct Placed {
+  RunParameters parameters;
+  PhysicalModel model;
+  MoleculeSet molecules;
+};
+
+// n molecules on the lattice of `container`.
+inline Placed latticeIn(std::int16_t container, int n, std::int16_t boundary) {
+  Placed p{startParameters(n, container, boundary), {}, {}};
+  p.model = makePhysicalModel(p.parameters);
+  if (container == ContainerCube) {
+    placeLatticeInCube(p.parameters, p.model, p.molecules);
+  } else {
+    placeLatticeInSphere(p.parameters, p.model, p.molecules);
+  }
+  return p;
+}
+
 inline RandomGenerator seededGenerator(std::int16_t seed) {
   RandomGenerator random;
   seedRandom(random, seed);

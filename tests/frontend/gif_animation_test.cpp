@@ -21,12 +21,7 @@
 namespace quendra {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::builtProgram;
-using testing::csvRows;
-using testing::fields;
-using testing::fileText;
-using testing::lines;
+using namespace testing;  // the shared helpers, fs = std::filesystem among them
 
 // What a standard decoder makes of the file: the frames composed one over the
 // other as their disposal asks, and each frame's delay.

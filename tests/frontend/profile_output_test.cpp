@@ -20,10 +20,7 @@
 namespace quendra {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::csvRows;
-using testing::fileText;
-using testing::lines;
+using namespace testing;  // the shared helpers, fs = std::filesystem among them
 
 bool onPath(const std::string& program) {
   const char* path = std::getenv("PATH");

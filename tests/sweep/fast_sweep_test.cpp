@@ -25,12 +25,7 @@
 namespace quendra {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::builtProgram;
-using testing::csvRows;
-using testing::fields;
-using testing::fileText;
-using testing::lines;
+using namespace testing;  // the shared helpers, fs = std::filesystem among them
 
 class FastSweep : public testing::ScratchDirectoryTest {
  protected:

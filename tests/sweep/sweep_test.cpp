@@ -34,12 +34,7 @@
 namespace quendra {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::builtProgram;
-using testing::csvRows;
-using testing::fields;
-using testing::fileText;
-using testing::lines;
+using namespace testing;  // the shared helpers, fs = std::filesystem among them
 
 double numberIn(const std::map<std::string, std::string>& row, const std::string& column) {
   const auto found = row.find(column);

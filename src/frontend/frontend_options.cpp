@@ -12,9 +12,8 @@
 
 #include "frontend/gas_presets.h"
 #include "frontend/option_spelling.h"
-#include "frontend/physical_units.h"
-#include "model/constants.h"
 #include "frontend/option_values.h"
+#include "frontend/physical_units.h"
 #include "model/constants.h"
 #include "model/number_text.h"
 #include "model/theory.h"
@@ -101,6 +100,43 @@ double nonNegativeReal(const std::string& option, const std::string& text,
   return value;
 }
 
+// The gas both engines read alike: the temperature, and the preset's diameter
+// and molar mass unless given, in which case the gas's name says so.
+struct GasOptions {
+  double temperature = 0;  // K
+  double diameterNm = 0;
+  double molarMassGPerMol = 0;
+};
+
+GasOptions gasOptions(const OptionTexts& t, const GasPreset& gas, std::string& gasName) {
+  GasOptions g;
+  g.temperature = positiveReal("--temperature", t.temperature, "a temperature in kelvin above 0");
+  g.diameterNm = t.diameter.empty()
+                     ? gas.diameterNm
+                     : positiveReal("--diameter", t.diameter, "a diameter in nanometres above 0");
+  g.molarMassGPerMol = t.molarMass.empty() ? gas.molarMassGPerMol : molarMassOption(t.molarMass);
+  if (!t.diameter.empty() || !t.molarMass.empty()) gasName += " (changed)";
+  return g;
+}
+
+// The choices both engines read alike, as their codes.
+std::int16_t startOption(const OptionTexts& t) {
+  return choice("--start", t.start, {"lattice", "random"});
+}
+std::int16_t boundaryOption(const OptionTexts& t) {
+  return choice("--boundary", t.boundary, {"walls", "periodic"});
+}
+std::int16_t seedOption(const OptionTexts& t) {
+  return static_cast<std::int16_t>(wholeNumber(
+      "--seed", t.seed, -32768, 32767, "a whole number from -32768 to 32767 (0 takes the clock)"));
+}
+std::int16_t moleculesAsOption(const OptionTexts& t) {
+  return choice("--molecules-as", t.moleculesAs, {"dots", "traces", "discs"});
+}
+std::int16_t histogramOption(const OptionTexts& t) {
+  return choice("--histogram", t.histogram, {"current", "average"});
+}
+
 std::string moleculesAccepted() {
   return "a whole number from 1 to " + std::to_string(kMaxExactMolecules) + ", or up to " +
          std::to_string(fast::kMaxFastMolecules) + " on the fast engine";
@@ -160,13 +196,10 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
   }
   FastGasChoices c;
   c.molecules = molecules;
-  c.temperature = positiveReal("--temperature", t.temperature, "a temperature in kelvin above 0");
-  c.diameterNm = t.diameter.empty()
-                     ? gas.diameterNm
-                     : positiveReal("--diameter", t.diameter, "a diameter in nanometres above 0");
-  c.molarMassGPerMol =
-      t.molarMass.empty() ? gas.molarMassGPerMol : molarMassOption(t.molarMass);
-  if (!t.diameter.empty() || !t.molarMass.empty()) request.gasName += " (changed)";
+  const GasOptions g = gasOptions(t, gas, request.gasName);
+  c.temperature = g.temperature;
+  c.diameterNm = g.diameterNm;
+  c.molarMassGPerMol = g.molarMassGPerMol;
   const std::optional<double> setVolume =
       volumeFromPressureOrDensity(t, static_cast<double>(molecules), c.temperature);
   c.packingFraction = kDefaultPackingFraction;
@@ -183,7 +216,8 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
       refuse("--volume",
              "at least " + numberApartFrom(least, c.volumeNm3, 4) +
                  " nm^3 for these molecules on the fast engine (random close packing, "
-                 "packing fraction " + densest + ")",
+                 "packing fraction " +
+                 densest + ")",
              t.volume);
     }
   } else if (!t.packingFraction.empty()) {
@@ -191,13 +225,12 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
                                      "a packing fraction above 0 (the fast engine's checks say "
                                      "how dense)");
   }
-  c.lattice = choice("--start", t.start, {"lattice", "random"}) == 1;
-  c.periodic = choice("--boundary", t.boundary, {"walls", "periodic"}) == 2;
-  c.seed = static_cast<std::int16_t>(wholeNumber(
-      "--seed", t.seed, -32768, 32767, "a whole number from -32768 to 32767 (0 takes the clock)"));
+  c.lattice = startOption(t) == 1;
+  c.periodic = boundaryOption(t) == 2;
+  c.seed = seedOption(t);
   // Only the look of a screen that is never drawn: checked, then ignored.
-  choice("--molecules-as", t.moleculesAs, {"dots", "traces", "discs"});
-  choice("--histogram", t.histogram, {"current", "average"});
+  moleculesAsOption(t);
+  histogramOption(t);
   if (!t.runLength.empty()) {
     c.runLength =
         positiveReal("--run-length", t.runLength, "a number of collisions per molecule above 0");
@@ -256,16 +289,10 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
     }
   }
   s.molecules = static_cast<int>(molecules);
-  s.temperature = positiveReal("--temperature", t.temperature, "a temperature in kelvin above 0");
-  s.diameterNm = gas->diameterNm;
-  s.molarMassGPerMol = gas->molarMassGPerMol;
-  if (!t.diameter.empty()) {
-    s.diameterNm = positiveReal("--diameter", t.diameter, "a diameter in nanometres above 0");
-  }
-  if (!t.molarMass.empty()) {
-    s.molarMassGPerMol = molarMassOption(t.molarMass);
-  }
-  if (!t.diameter.empty() || !t.molarMass.empty()) request.gasName += " (changed)";
+  const GasOptions g = gasOptions(t, *gas, request.gasName);
+  s.temperature = g.temperature;
+  s.diameterNm = g.diameterNm;
+  s.molarMassGPerMol = g.molarMassGPerMol;
   checkWord("--temperature", s.temperature, 0, t.temperature);
   checkWord("--diameter", s.diameterNm, 0, t.diameter);
   checkWord("--molar-mass", s.molarMassGPerMol, 1, t.molarMass);
@@ -282,17 +309,19 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
       char most[96];
       if (!t.pressure.empty()) {
         const double pascals = s.molecules * kBoltzmann * s.temperature / least;
-        std::snprintf(most, sizeof most, "at most %.4g atm (%.4g bar)", pascals / kPascalsPerAtmosphere,
-                      pascals / kPascalsPerBar);
+        std::snprintf(most, sizeof most, "at most %.4g atm (%.4g bar)",
+                      pascals / kPascalsPerAtmosphere, pascals / kPascalsPerBar);
       } else {
-        std::snprintf(most, sizeof most, "at most %.4g mol/L", s.molecules / kAvogadro / (least * 1e3));
+        std::snprintf(most, sizeof most, "at most %.4g mol/L",
+                      s.molecules / kAvogadro / (least * 1e3));
       }
       const bool byPressure = !t.pressure.empty();
-      refuse(byPressure ? "--pressure" : "--density",
-             std::string(most) + (byPressure ? " for these molecules at this temperature"
-                                             : " for these molecules") +
-                 " (packing fraction 0.3)",
-             byPressure ? t.pressure : t.density);
+      refuse(
+          byPressure ? "--pressure" : "--density",
+          std::string(most) +
+              (byPressure ? " for these molecules at this temperature" : " for these molecules") +
+              " (packing fraction 0.3)",
+          byPressure ? t.pressure : t.density);
     }
   } else if (!t.volume.empty()) {
     s.volumeNm3 = positiveReal("--volume", t.volume, "a volume in cubic nanometres above 0");
@@ -316,18 +345,17 @@ FrontEndRequest resolve(const OptionTexts& t, const CLI::App& app, FrontEndReque
     }
     s.volumeNm3 = fitToWord(moleculeVolume / fraction);
   }
-  s.placement = choice("--start", t.start, {"lattice", "random"});
+  s.placement = startOption(t);
   s.velocities = choice("--velocities", t.velocities, {"rms", "single", "gaussian"});
   s.container = choice("--container", t.container, {"cube", "sphere"});
   s.collisions = choice("--collisions", t.collisions, {"off", "on"});
-  s.boundary = choice("--boundary", t.boundary, {"walls", "periodic"});
-  s.seed = static_cast<std::int16_t>(wholeNumber(
-      "--seed", t.seed, -32768, 32767, "a whole number from -32768 to 32767 (0 takes the clock)"));
+  s.boundary = boundaryOption(t);
+  s.seed = seedOption(t);
   s.updates = static_cast<std::int16_t>(
       wholeNumber("--updates", t.updates, 0, 32767,
                   "a whole number of histogram updates from 0 (until Escape) to 32767"));
-  s.moleculeStyle = choice("--molecules-as", t.moleculesAs, {"dots", "traces", "discs"});
-  s.histogramStyle = choice("--histogram", t.histogram, {"current", "average"});
+  s.moleculeStyle = moleculesAsOption(t);
+  s.histogramStyle = histogramOption(t);
   const auto words = fourteenWords(s);
   request.words.assign(words.begin(), words.end());
   return request;

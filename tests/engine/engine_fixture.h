@@ -68,6 +68,20 @@ struct TestGas {
     return CollisionEngine{parameters, model, molecules, events, measurements, cycleInterval};
   }
 
+  // Puts the event due now at the front of an otherwise empty list and
+  // responds to it as a run with this gas's boundary does.
+  void respond(int molecule, int partner, std::int16_t kind) {
+    clearEvents(events);
+    insertEvent(events, 0, static_cast<std::int16_t>(molecule), static_cast<std::int16_t>(partner),
+                kind);
+    CollisionEngine e = engine();
+    if (parameters.boundary == BoundaryPeriodic) {
+      respondPeriodic(e);
+    } else {
+      respondToEvent(e);
+    }
+  }
+
   std::vector<CollisionEvent> eventVector() const {
     std::vector<CollisionEvent> all;
     for (int p = 1; p <= events.count; ++p) all.push_back(eventAt(events, p));

@@ -9,14 +9,6 @@ namespace {
 
 using testing::TestGas;
 
-void respondTo(TestGas& gas, int molecule, int partner, std::int16_t kind) {
-  clearEvents(gas.events);
-  insertEvent(gas.events, 0, static_cast<std::int16_t>(molecule),
-              static_cast<std::int16_t>(partner), kind);
-  CollisionEngine engine = gas.engine();
-  respondPeriodic(engine);
-}
-
 TEST(PeriodicCrossing, FaceCrossingReentersAtTheOppositeFaceWithTheSameVelocity) {
   const std::int16_t kinds[] = {WallX, WallY, WallZ};
   for (int axis = 0; axis < 3; ++axis) {
@@ -29,7 +21,7 @@ TEST(PeriodicCrossing, FaceCrossingReentersAtTheOppositeFaceWithTheSameVelocity)
     r[axis] = v[axis] > 0 ? h : -h;
     gas.set(1, r[0], r[1], r[2], v[0], v[1], v[2]);
     gas.cycleInterval = 3 * h / 512;
-    respondTo(gas, 1, 0, kinds[axis]);
+    gas.respond(1, 0, kinds[axis]);
     const double* after[3] = {&gas.molecules.x[1], &gas.molecules.y[1], &gas.molecules.z[1]};
     for (int k = 0; k < 3; ++k) EXPECT_EQ(*after[k], k == axis ? -r[k] : r[k]);
     EXPECT_EQ(gas.molecules.vx[1], v[0]);
@@ -54,7 +46,7 @@ TEST(PeriodicCrossing, NextCrossingBeyondTheCycleIsNotInserted) {
   const double h = gas.h();
   gas.set(1, h, 0, 0, 512, 0, 0);
   gas.cycleInterval = std::nextafter(2 * h / 512, 0.0);
-  respondTo(gas, 1, 0, WallX);
+  gas.respond(1, 0, WallX);
   EXPECT_EQ(gas.events.count, 1);
 }
 
@@ -65,7 +57,7 @@ TEST(PeriodicCrossing, SphereCrossingMovesToTheOppositePoint) {
   const double x = h * s, y = -h * s, z = h * s;
   gas.set(1, x, y, z, 300, -100, 40);
   gas.cycleInterval = 1;
-  respondTo(gas, 1, 0, SphereWall);
+  gas.respond(1, 0, SphereWall);
   EXPECT_EQ(gas.molecules.x[1], -x);
   EXPECT_EQ(gas.molecules.y[1], -y);
   EXPECT_EQ(gas.molecules.z[1], -z);
@@ -86,7 +78,7 @@ TEST(PeriodicPair, HeadOnWithoutImagesExchangesVelocities) {
   const double d = gas.d(), v = 512;
   gas.set(1, -0.5 * d, 0, 0, v, 0, 0);
   gas.set(2, 0.5 * d, 0, 0, -v, 0, 0);
-  respondTo(gas, 1, 2, PairCollision);
+  gas.respond(1, 2, PairCollision);
   EXPECT_EQ(gas.molecules.vx[1], -v);
   EXPECT_EQ(gas.molecules.vx[2], v);
   EXPECT_EQ(gas.measurements.collisionVirialSum, 2 * d * v);
@@ -101,7 +93,7 @@ TEST(PeriodicPair, PartnerImageXRebuildsTheSeparationThroughTheFace) {
   const double h = gas.h(), d = gas.d();
   gas.set(1, -h + 0.75 * d, 0.25 * d, 0, -300, 40, 0);
   gas.set(2, h - 0.25 * d, 0.25 * d, 0, 200, -10, 0);
-  respondTo(gas, 1, 2, partnerImageX);
+  gas.respond(1, 2, partnerImageX);
   EXPECT_NEAR(gas.molecules.vx[1], 200, 1e-10);
   EXPECT_NEAR(gas.molecules.vx[2], -300, 1e-10);
   EXPECT_NEAR(gas.molecules.vy[1], 40, 1e-10);
@@ -147,7 +139,7 @@ TEST(PeriodicPair, EveryImageFlagShiftsItsOwnCoordinate) {
     vm[c.axis] = 300 * direction;
     gas.set(1, rm[0], rm[1], rm[2], vm[0], vm[1], vm[2]);
     gas.set(2, rp[0], rp[1], rp[2], 0, 0, 0);
-    respondTo(gas, 1, 2, c.kind);
+    gas.respond(1, 2, c.kind);
     const double* v1[3] = {&gas.molecules.vx[1], &gas.molecules.vy[1], &gas.molecules.vz[1]};
     const double* v2[3] = {&gas.molecules.vx[2], &gas.molecules.vy[2], &gas.molecules.vz[2]};
     EXPECT_NEAR(*v1[c.axis], 0, 1e-9);
@@ -162,7 +154,7 @@ TEST(PeriodicPair, GrazingContactKeepsVelocitiesButCounts) {
   const double d = gas.d();
   gas.set(1, 0, 0, 0, 256, 0, 0);
   gas.set(2, 0, d, 0, -256, 0, 0);
-  respondTo(gas, 1, 2, PairCollision);
+  gas.respond(1, 2, PairCollision);
   EXPECT_EQ(gas.molecules.vx[1], 256);
   EXPECT_EQ(gas.molecules.vx[2], -256);
   EXPECT_EQ(gas.molecules.vy[1], 0);
@@ -179,7 +171,7 @@ TEST(PeriodicPair, ConservesMomentumAndEnergyAndRepredictsBoth) {
   gas.set(3, 0, 0, 0, 0, 0, 0);
   gas.cycleInterval = 1e-9;
   const double energy = gas.molecules.speedSquared[1] + gas.molecules.speedSquared[2];
-  respondTo(gas, 1, 2, partnerImageX);
+  gas.respond(1, 2, partnerImageX);
   const MoleculeSet& s = gas.molecules;
   EXPECT_NEAR(s.vx[1] + s.vx[2], -210, 1e-10);
   EXPECT_NEAR(s.vy[1] + s.vy[2], 30, 1e-10);

@@ -9,15 +9,6 @@ namespace {
 
 using testing::TestGas;
 
-// Puts the event due now at the front of an otherwise empty list and responds.
-void respondTo(TestGas& gas, int molecule, int partner, std::int16_t kind) {
-  clearEvents(gas.events);
-  insertEvent(gas.events, 0, static_cast<std::int16_t>(molecule),
-              static_cast<std::int16_t>(partner), kind);
-  CollisionEngine engine = gas.engine();
-  respondToEvent(engine);
-}
-
 struct FaceCase {
   std::int16_t kind;
   double expected[3];
@@ -29,7 +20,7 @@ TEST(ReflectingFace, ReversesTheNormalComponentAndAddsItsMagnitude) {
     SCOPED_TRACE(c.kind);
     TestGas gas(1);
     gas.set(1, gas.h(), -gas.h(), 0, 3, -4, 0);
-    respondTo(gas, 1, 0, c.kind);
+    gas.respond(1, 0, c.kind);
     EXPECT_EQ(gas.molecules.vx[1], c.expected[0]);
     EXPECT_EQ(gas.molecules.vy[1], c.expected[1]);
     EXPECT_EQ(gas.molecules.vz[1], c.expected[2]);
@@ -44,7 +35,7 @@ TEST(ReflectingFace, RepredictsTheWallsOfTheBouncedMolecule) {
   TestGas gas(1);
   gas.set(1, gas.h(), 0, 0, 512, 256, 0);
   gas.cycleInterval = 1;
-  respondTo(gas, 1, 0, WallX);
+  gas.respond(1, 0, WallX);
   const auto events = gas.eventVector();
   ASSERT_EQ(events.size(), 3u);  // the processed event, then y and x re-predicted
   EXPECT_EQ(events[0].time, 0);
@@ -58,7 +49,7 @@ TEST(ReflectingSphere, MirrorsTheVelocityInTheTangentPlane) {
   TestGas gas(1, ContainerSphere);
   const double r = gas.h();
   gas.set(1, r, 0, 0, 2, 1, 0);
-  respondTo(gas, 1, 0, SphereWall);
+  gas.respond(1, 0, SphereWall);
   EXPECT_NEAR(gas.molecules.vx[1], -2, 1e-14);
   EXPECT_NEAR(gas.molecules.vy[1], 1, 1e-14);
   EXPECT_EQ(gas.molecules.vz[1], 0);
@@ -72,7 +63,7 @@ TEST(ReflectingSphere, UsesTheActualDistanceForTheNormal) {
   const double r = gas.h() * 1.001;  // left slightly outside by rounding
   const double s = std::sqrt(1.0 / 3.0);
   gas.set(1, r * s, r * s, -r * s, 300, 100, -50);
-  respondTo(gas, 1, 0, SphereWall);
+  gas.respond(1, 0, SphereWall);
   // The radial component of the velocity is reversed: (300 + 100 + 50) / sqrt(3).
   const double radial = (300 + 100 + 50) * s;
   const double after = (gas.molecules.vx[1] + gas.molecules.vy[1] - gas.molecules.vz[1]) * s;
@@ -89,7 +80,7 @@ TEST(ReflectingPair, HeadOnEqualSpeedsExchangeVelocities) {
   const double d = gas.d(), v = 512;
   gas.set(1, -0.5 * d, 0, 0, v, 0, 0);
   gas.set(2, 0.5 * d, 0, 0, -v, 0, 0);
-  respondTo(gas, 1, 2, PairCollision);
+  gas.respond(1, 2, PairCollision);
   EXPECT_EQ(gas.molecules.vx[1], -v);
   EXPECT_EQ(gas.molecules.vx[2], v);
   EXPECT_EQ(gas.molecules.speedSquared[1], v * v);
@@ -104,7 +95,7 @@ TEST(ReflectingPair, MovingMoleculeHandsAllItsEnergyToAResterHeadOn) {
   const double d = gas.d(), v = 1024;
   gas.set(1, 0, 0, 0, v, 0, 0);
   gas.set(2, d, 0, 0, 0, 0, 0);
-  respondTo(gas, 1, 2, PairCollision);
+  gas.respond(1, 2, PairCollision);
   EXPECT_EQ(gas.molecules.vx[1], 0);
   EXPECT_EQ(gas.molecules.vx[2], v);
   EXPECT_EQ(gas.molecules.speedSquared[1], 0);
@@ -127,7 +118,7 @@ TEST(ReflectingPair, ConservesMomentumAndEnergyFromHeadOnToGlancing) {
     const double px = 430 - 120, py = -20 + 70, pz = 55 - 35;
     const double energy = gas.molecules.speedSquared[1] + gas.molecules.speedSquared[2];
     const double normalBefore = (430 + 120) * nx + (-20 - 70) * ny;
-    respondTo(gas, 1, 2, PairCollision);
+    gas.respond(1, 2, PairCollision);
     const MoleculeSet& s = gas.molecules;
     EXPECT_NEAR(s.vx[1] + s.vx[2], px, 1e-10);
     EXPECT_NEAR(s.vy[1] + s.vy[2], py, 1e-10);
@@ -149,7 +140,7 @@ TEST(ReflectingPair, RepredictionDoesNotFindTheSamePairAgain) {
   gas.set(2, 0.8 * d, 0.6 * d, 0, -200, 10, 40);
   gas.set(3, 0.8 * d, 2.6 * d, 0, 0, -600, 0);
   gas.cycleInterval = 1e-11;
-  respondTo(gas, 1, 2, PairCollision);
+  gas.respond(1, 2, PairCollision);
   const auto events = gas.eventVector();
   int pairEvents = 0;
   for (const CollisionEvent& e : events) {
@@ -170,7 +161,7 @@ TEST(ReflectingResponse, PairEventsAreRepredictedOnlyWithPairCollisionsOn) {
     gas.set(2, gas.h() - 2 * d, 0, 0, 0, 0, 0);
     gas.set(3, 0, 0, 0, 100, 0, 0);
     gas.cycleInterval = 1;
-    respondTo(gas, 1, 0, WallX);
+    gas.respond(1, 0, WallX);
     int walls = 0, pairs = 0;
     for (const CollisionEvent& e : gas.eventVector()) {
       if (e.time == 0) continue;

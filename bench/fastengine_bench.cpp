@@ -17,6 +17,9 @@
 //                                    events' neighbourhoods
 //   fastengine_bench --collisions C  time C collisions per entry instead of
 //                                    ten per molecule (at least a million)
+//   fastengine_bench --warm-up W     W collisions per molecule before the
+//                                    clock runs instead of five (two with
+//                                    --quick)
 //   fastengine_bench --conservation  10^7 collisions, checking energy,
 //                                    momentum and overlaps along the way
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -49,6 +53,7 @@ double skinOverride = -1;
 int linesOverride = 0;
 int lookAheadOverride = -1;
 std::uint64_t timedCollisions = 0;  // 0: ten per molecule, at least a million
+double warmUpOverride = -1;         // collisions per molecule before timing; -1: the default
 using Clock = std::chrono::steady_clock;
 
 // Counts the cache lines this process misses in the last-level cache, where
@@ -138,6 +143,9 @@ struct Measurement {
   double packingFraction = 0;
   double collisionsPerSecond = 0;
   double nanosecondsPerCollision = 0;
+  // Processor time, which leaves out the time the process waited for a core
+  // on a loaded machine (but not the time it waited for memory).
+  double cpuNanosecondsPerCollision = 0;
   double eventsPerCollision = 0;
   double staleFraction = 0;  // stale predictions per collision
   double bytesPerMolecule = 0;
@@ -171,15 +179,18 @@ Measurement measure(std::int32_t n, double packingFraction, double warmUp, doubl
   MissCounter misses;
   misses.start();
   const auto start = Clock::now();
+  const std::clock_t cpuStart = std::clock();
   const auto collisions = static_cast<std::uint64_t>(timed * n);
   const std::uint64_t run =
       timedCollisions > 0 ? timedCollisions : std::max<std::uint64_t>(collisions, 1'000'000);
   driveTo(driver, before.collisions + run, kNever);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   const double missed = misses.stop();
   const double done = static_cast<double>(gas.tally.collisions - before.collisions);
   m.collisionsPerSecond = done / seconds;
   m.nanosecondsPerCollision = seconds / done * 1e9;
+  m.cpuNanosecondsPerCollision = cpuSeconds / done * 1e9;
   m.eventsPerCollision = static_cast<double>(gas.tally.events - before.events) / done;
   m.staleFraction = static_cast<double>(gas.tally.staleEvents - before.staleEvents) / done;
   m.energyDrift = (kineticEnergy(gas) - energy) / energy;
@@ -250,6 +261,8 @@ int main(int argc, char** argv) {
       skinOverride = std::atof(argv[++k]);
     } else if (std::strcmp(argv[k], "--collisions") == 0 && k + 1 < argc) {
       timedCollisions = std::strtoull(argv[++k], nullptr, 10);
+    } else if (std::strcmp(argv[k], "--warm-up") == 0 && k + 1 < argc) {
+      warmUpOverride = std::max(0.0, std::atof(argv[++k]));
     } else if (std::strcmp(argv[k], "--look-ahead") == 0 && k + 1 < argc) {
       lookAheadOverride = std::atoi(argv[++k]);
     } else if (std::strcmp(argv[k], "--lines") == 0 && k + 1 < argc) {
@@ -262,7 +275,8 @@ int main(int argc, char** argv) {
       return conservationRun();
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--quick] [--csv] [--repeat R] [--case N PACK] [--conservation]\n",
+                   "usage: %s [--quick] [--csv] [--repeat R] [--case N PACK] [--skin S] [--lines L]\n"
+                   "          [--look-ahead 0|1] [--collisions C] [--warm-up W] [--conservation]\n",
                    argv[0]);
       return 2;
     }
@@ -275,14 +289,14 @@ int main(int argc, char** argv) {
     sizes = {onlySize};
     densities = {onlyPacking};
   }
-  const double warmUp = quick ? 2 : 5;
+  const double warmUp = warmUpOverride >= 0 ? warmUpOverride : quick ? 2 : 5;
   const double timed = quick ? 5 : 10;
 
   if (csv) {
     std::printf(
         "molecules,packing_fraction,collisions_per_second,ns_per_collision,relative_cost,"
         "events_per_collision,stale_per_collision,skin,skin_exits_per_collision,list_resets,"
-        "llc_misses_per_collision,bytes_per_molecule,energy_drift,momentum\n");
+        "llc_misses_per_collision,bytes_per_molecule,energy_drift,momentum,cpu_ns_per_collision\n");
   } else {
     std::printf("%9s %6s %12s %9s %9s %8s %8s %5s %8s %6s %9s %8s %10s %9s\n", "molecules", "pack",
                 "coll/s", "ns/coll", "vs N=500", "ev/coll", "stale", "skin", "exits", "resets",
@@ -303,10 +317,11 @@ int main(int argc, char** argv) {
         std::snprintf(misses, sizeof misses, "%.1f", m.missesPerCollision);
       if (csv) {
         std::printf(
-            "%d,%.2f,%.6g,%.6g,%.4f,%.4f,%.4f,%.3f,%.4f,%.0f,%s,%.1f,%.3e,%.3e\n", m.molecules,
+            "%d,%.2f,%.6g,%.6g,%.4f,%.4f,%.4f,%.3f,%.4f,%.0f,%s,%.1f,%.3e,%.3e,%.6g\n", m.molecules,
             m.packingFraction, m.collisionsPerSecond, m.nanosecondsPerCollision, m.relativeCost,
             m.eventsPerCollision, m.staleFraction, m.skin, m.skinExits, m.listResets,
-            m.missesPerCollision >= 0 ? misses : "", m.bytesPerMolecule, m.energyDrift, m.momentum);
+            m.missesPerCollision >= 0 ? misses : "", m.bytesPerMolecule, m.energyDrift, m.momentum,
+            m.cpuNanosecondsPerCollision);
       } else {
         std::printf(
             "%9d %6.2f %12.0f %9.0f %9.2f %8.3f %8.3f %5.2f %8.3f %6.0f %9s %8.1f %10.2e %9.1e\n",

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fastengine/event_heap.h"
+#include "fastengine/page_memory.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,9 +37,9 @@ inline constexpr int kLinesPerBlock = kCalendarBlock / kKeysPerLine;
 
 struct EventCalendar {
   // Keys by molecule, then +inf up to the end of the last block.
-  std::unique_ptr<double[], AlignedKeysDeleter> keys;
+  PageVector<double> keys;
   // The least key of each line of keys: one line of these per block.
-  std::unique_ptr<double[], AlignedKeysDeleter> lineLeast;
+  PageVector<double> lineLeast;
   std::vector<std::int32_t> first;  // per block: the molecule with the earliest key
   EventHeap blocks;                 // the blocks, keyed by their first molecule's time
   std::size_t keyCapacity = 0;
@@ -52,15 +53,8 @@ inline std::int32_t blockOf(std::int32_t id) {
 inline void allocateCalendar(EventCalendar& cal, std::int32_t n) {
   const std::int32_t blocks = (n + kCalendarBlock - 1) / kCalendarBlock;
   cal.keyCapacity = static_cast<std::size_t>(blocks) * kCalendarBlock;
-  cal.keys.reset(new (std::align_val_t{64}) double[cal.keyCapacity]);
-  for (std::size_t k = 0; k < cal.keyCapacity; ++k) {
-    cal.keys[k] = std::numeric_limits<double>::infinity();
-  }
-  const std::size_t lines = cal.keyCapacity / kKeysPerLine;
-  cal.lineLeast.reset(new (std::align_val_t{64}) double[lines]);
-  for (std::size_t k = 0; k < lines; ++k) {
-    cal.lineLeast[k] = std::numeric_limits<double>::infinity();
-  }
+  cal.keys.assign(cal.keyCapacity, std::numeric_limits<double>::infinity());
+  cal.lineLeast.assign(cal.keyCapacity / kKeysPerLine, std::numeric_limits<double>::infinity());
   cal.first.assign(static_cast<std::size_t>(blocks), 0);
   allocateHeap(cal.blocks, blocks);
 }

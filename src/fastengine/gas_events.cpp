@@ -363,7 +363,7 @@ void sortByCell(GasState& g) {
   // The calendar's keys hold the new numbers, exactly as doubles, until the
   // calendar is rebuilt; a negative value marks a molecule already in its new
   // place.
-  double* newId = g.calendar.keys.get();
+  double* newId = g.calendar.keys.data();
   std::int32_t count = 0;
   const std::int32_t storedCells = static_cast<std::int32_t>(g.cellSlots.size() / kCellSlots);
   for (std::int32_t cell = 0; cell < storedCells; ++cell) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "fastengine/event_calendar.h"
+#include "fastengine/page_memory.h"
 
 namespace quendra::fast {
 
@@ -107,11 +108,11 @@ struct NeighbourLists {
   double skinRadiusSquared = 0;  // (skin / 2)^2
   int lines = 0;                 // cache lines per molecule
   int capacity = 0;              // neighbours a list holds
-  std::vector<ListLine> store;   // lines per molecule
-  std::vector<ListCentre> centres;
+  PageVector<ListLine> store;   // lines per molecule
+  PageVector<ListCentre> centres;
   // The cells' chains while the cells hold centres: next to the centres in
   // the molecules' order, not one molecule record a link.
-  std::vector<std::int32_t> cellNext;
+  PageVector<std::int32_t> cellNext;
   double shift[27][3] = {};  // the image offsets, by the code in a list entry
 };
 
@@ -129,12 +130,12 @@ struct GasState {
   // shift that goes with the wrap.
   std::vector<std::int32_t> partX, partY, partZ;
   std::vector<double> shift;
-  std::vector<std::int32_t> cellSlots;  // kCellSlots per stored cell, -1 when empty
+  PageVector<std::int32_t> cellSlots;  // kCellSlots per stored cell, -1 when empty
 
   // molecules[0..n-1], with a sentinel at molecules[-1] whose next is -1.
-  std::vector<Molecule> moleculeStore;
+  PageVector<Molecule> moleculeStore;
   Molecule* molecules = nullptr;
-  std::vector<EventRecord> events;
+  PageVector<EventRecord> events;
   EventCalendar calendar;
   NeighbourLists lists;
   GasTally tally;

@@ -17,18 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "run/run_fixture.h"
+
 extern char** environ;
 
 namespace quendra::testing {
 
 namespace fs = std::filesystem;
-
-inline std::string fileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 inline std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;

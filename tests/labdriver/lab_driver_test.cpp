@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "run/run_fixture.h"
+
 namespace quendra {
 namespace {
 
@@ -30,12 +32,6 @@ class LabDriver : public ::testing::Test {
     const std::string path = (dir / name).string();
     std::ofstream(path) << text;
     return path;
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
   }
   int run(std::vector<std::string> arguments, std::string* errors = nullptr,
           const LabTools& tools = LabTools{}) const {
@@ -137,7 +133,7 @@ TEST_F(LabDriver, WritesOneRowAFrameWithTheSpeciesColumns) {
                                                                    "at 21 ps open hole 4 nm^2\n");
   const std::string csv = (dir / "mix.csv").string();
   ASSERT_EQ(run({script, "--csv", csv}), 0);
-  std::istringstream in(read(csv));
+  std::istringstream in(testing::fileText(csv));
   std::string header, row;
   std::getline(in, header);
   EXPECT_EQ(header, labCsvHeader(2));
@@ -215,7 +211,7 @@ TEST_F(LabDriver, PlotsThroughGnuplotOrSaysWhyNot) {
 
   if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gnuplot here";
   ASSERT_EQ(run({script, "--png", png}, &errors), 0) << errors;
-  EXPECT_EQ(read(png).substr(1, 3), "PNG");
+  EXPECT_EQ(testing::fileText(png).substr(1, 3), "PNG");
   EXPECT_EQ(files().size(), 3u);
 }
 
@@ -227,7 +223,7 @@ TEST_F(LabDriver, OutputOntoALinkIsRefusedBeforeTheRunAndItsTargetKept) {
   std::string errors;
   EXPECT_EQ(run({script, "--csv", link.string()}, &errors), 2);
   EXPECT_NE(errors.find("link.csv"), std::string::npos) << errors;
-  EXPECT_EQ(read(target), "keep");
+  EXPECT_EQ(testing::fileText(target), "keep");
   EXPECT_TRUE(fs::is_symlink(link));
 }
 

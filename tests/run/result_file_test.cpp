@@ -11,16 +11,10 @@
 namespace quendra {
 namespace {
 
+using testing::fileText;
 namespace fs = std::filesystem;
 using testing::Gas;
 using testing::ScratchDirectory;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 RunState stateWithParameters() {
   RunState state;
@@ -59,7 +53,7 @@ TEST(ResultFile, IsReplacedWholeAndALinkIsRefusedNotFollowed) {
   ASSERT_EQ(writeResultFile(state, dir.path.string()), "");
   state.parameters.seed = 9;  // a second run overwrites the first
   ASSERT_EQ(writeResultFile(state, dir.path.string()), "");
-  EXPECT_EQ(readFile(dir.path / "QUENDRA.TMP"), resultFileText(state));
+  EXPECT_EQ(fileText(dir.path / "QUENDRA.TMP"), resultFileText(state));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
 
   const fs::path target = dir.path / "target.txt";
@@ -70,7 +64,7 @@ TEST(ResultFile, IsReplacedWholeAndALinkIsRefusedNotFollowed) {
                                                            (dir.path / "QUENDRA.TMP").string() +
                                                            ": it is a symbolic link, not a file");
   EXPECT_TRUE(fs::is_symlink(dir.path / "QUENDRA.TMP"));
-  EXPECT_EQ(readFile(target), "keep me");
+  EXPECT_EQ(fileText(target), "keep me");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 2);
 }
 

@@ -6,12 +6,22 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "run/simulation.h"
 
 namespace quendra::testing {
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string fileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
 
 // A gas of hard spheres described by its fourteen words.
 struct Gas {

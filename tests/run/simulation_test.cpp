@@ -12,15 +12,9 @@ namespace quendra {
 namespace {
 
 using testing::escapeAtPoll;
+using testing::fileText;
 using testing::Gas;
 using testing::ScratchDirectory;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct GasRun {
   RunState state;
@@ -35,7 +29,7 @@ void runGas(const Gas& gas, GasRun& run, long escape = 0, bool drawing = true) {
   run.state.display.drawing = drawing;
   const HostServices host = escapeAtPoll(escape, &run.polls);
   run.outcome = runSimulation(run.state, gas.words(), host, dir.path.string());
-  run.resultFile = readFile(dir.file("QUENDRA.TMP"));
+  run.resultFile = fileText(dir.file("QUENDRA.TMP"));
 }
 
 TEST(ReadoutPeriod, FollowsTheMoleculeCount) {
@@ -84,13 +78,18 @@ TEST(SimulationLoop, EscapeBeforeTheFirstCountedCycleLeavesPressuresAtZero) {
   EXPECT_GT(run.state.measurements.simulatedTime, 0);
 }
 
-TEST(SimulationLoop, ACycleWithoutEventsIsNotCounted) {
-  // One slow molecule in a large box: most cycles pass without a wall event.
+// One slow molecule in a large box: most cycles pass without a wall event.
+Gas oneSlowMoleculeInALargeBox() {
   Gas gas;
   gas.molecules = 1;
   gas.placement = 1;
   gas.velocities = 1;
   gas.volumeNm3 = 1e6;
+  return gas;
+}
+
+TEST(SimulationLoop, ACycleWithoutEventsIsNotCounted) {
+  const Gas gas = oneSlowMoleculeInALargeBox();
   GasRun run;
   runGas(gas, run, 3);
   EXPECT_EQ(run.polls, 3);
@@ -101,11 +100,7 @@ TEST(SimulationLoop, AStopAskedForEndsTheRunInACycleWithoutEvents) {
   // The same slow molecule: a stop asked for (Escape typed, a signal) ends the
   // run in the first cycle without events, which polls no key, so the key
   // polls still count the counted cycles alone.
-  Gas gas;
-  gas.molecules = 1;
-  gas.placement = 1;
-  gas.velocities = 1;
-  gas.volumeNm3 = 1e6;
+  const Gas gas = oneSlowMoleculeInALargeBox();
   GasRun run;
   HostServices host = escapeAtPoll(0, &run.polls);
   host.stopRequested = [] { return true; };

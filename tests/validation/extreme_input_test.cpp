@@ -34,10 +34,7 @@ Ending runToEnd(const Gas& gas, long cycleGuard) {
   host.pollKey = [&cycles, cycleGuard] { return cycles >= cycleGuard ? 27 : 0; };
   testing::ScratchDirectory dir;
   e.outcome = runSimulation(*state, gas.words(), host, dir.path.string());
-  std::ifstream in(dir.file("QUENDRA.TMP"), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  e.resultFile = text.str();
+  e.resultFile = testing::fileText(dir.file("QUENDRA.TMP"));
   e.cycles = state->loop.cycles;
   e.countedCycles = state->loop.countedCycles;
   e.events = state->loop.events;

@@ -36,14 +36,8 @@
 namespace quendra::validation {
 namespace {
 
+using testing::fileText;
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Child {
   pid_t pid = -1;
@@ -150,8 +144,8 @@ TEST(FaultInjection, StopSignalsEndTheSimulatorWithItsResultFile) {
     deliver(child, m);
     const int status = finish(child);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.path / "err.txt");
-    EXPECT_EQ(readFile(dir.path / "QUENDRA.TMP").size(), 306u);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << fileText(dir.path / "err.txt");
+    EXPECT_EQ(fileText(dir.path / "QUENDRA.TMP").size(), 306u);
     EXPECT_EQ(filesLeft(dir.path), std::vector<std::string>{"QUENDRA.TMP"});
   }
 }
@@ -168,19 +162,19 @@ TEST(FaultInjection, StopSignalsEndTheFrontEndWithEveryFileWhole) {
     deliver(child, m);
     const int status = finish(child);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.path / "err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << fileText(dir.path / "err.txt");
     const std::vector<std::string> expected{"QUENDRA.TMP", "gas.gif", "quendra-final.png",
                                             "readouts.csv"};
     EXPECT_EQ(filesLeft(dir.path), expected);
-    EXPECT_EQ(readFile(dir.path / "QUENDRA.TMP").size(), 306u);
-    const std::string gif = readFile(dir.path / "gas.gif");
+    EXPECT_EQ(fileText(dir.path / "QUENDRA.TMP").size(), 306u);
+    const std::string gif = fileText(dir.path / "gas.gif");
     ASSERT_GT(gif.size(), 6u);
     EXPECT_EQ(gif.substr(0, 6), "GIF89a");
     EXPECT_EQ(gif.back(), ';') << "the GIF has its trailer";
-    const std::string csv = readFile(dir.path / "readouts.csv");
+    const std::string csv = fileText(dir.path / "readouts.csv");
     ASSERT_FALSE(csv.empty());
     EXPECT_EQ(csv.back(), '\n') << "the CSV ends on a whole row";
-    EXPECT_NE(readFile(dir.path / "out.txt").find("quantity"), std::string::npos)
+    EXPECT_NE(fileText(dir.path / "out.txt").find("quantity"), std::string::npos)
         << "the table is printed";
   }
 }
@@ -199,11 +193,11 @@ TEST(FaultInjection, StopSignalsCutAFastRunShortWithItsTableAndSummary) {
     deliver(child, m);
     const int status = finish(child);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.path / "err.txt");
-    EXPECT_NE(readFile(dir.path / "out.txt").find("cut short by a signal"), std::string::npos)
-        << readFile(dir.path / "out.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << fileText(dir.path / "err.txt");
+    EXPECT_NE(fileText(dir.path / "out.txt").find("cut short by a signal"), std::string::npos)
+        << fileText(dir.path / "out.txt");
     EXPECT_EQ(filesLeft(dir.path), std::vector<std::string>{"summary.csv"});
-    const std::string summary = readFile(dir.path / "summary.csv");
+    const std::string summary = fileText(dir.path / "summary.csv");
     EXPECT_EQ(summary.substr(summary.size() - 3), ",1\n") << "marked as cut short";
   }
 }
@@ -219,11 +213,11 @@ TEST(FaultInjection, StopSignalsEndALabExperimentWithWhatItMeasured) {
     deliver(child, m);
     const int status = finish(child);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.path / "err.txt");
-    EXPECT_NE(readFile(dir.path / "err.txt").find("cut short by a signal"), std::string::npos)
-        << readFile(dir.path / "err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << fileText(dir.path / "err.txt");
+    EXPECT_NE(fileText(dir.path / "err.txt").find("cut short by a signal"), std::string::npos)
+        << fileText(dir.path / "err.txt");
     EXPECT_EQ(filesLeft(dir.path), std::vector<std::string>{"lab.csv"});
-    const std::string csv = readFile(dir.path / "lab.csv");
+    const std::string csv = fileText(dir.path / "lab.csv");
     ASSERT_FALSE(csv.empty());
     EXPECT_EQ(csv.back(), '\n');
   }
@@ -287,10 +281,10 @@ TEST(FaultInjection, OnlyARunThatWantsAWindowLoadsSdl) {
     const EnvironmentSetting display("DISPLAY", c.display);
     const EnvironmentSetting wayland("WAYLAND_DISPLAY", nullptr);
     const int status = finish(start(c.words, dir.path));
-    const std::string err = readFile(dir.path / "err.txt");
+    const std::string err = fileText(dir.path / "err.txt");
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    EXPECT_EQ(readFile(dir.path / "QUENDRA.TMP").size(), 306u);
+    EXPECT_EQ(fileText(dir.path / "QUENDRA.TMP").size(), 306u);
     if (c.expectedWords == nullptr) {
       EXPECT_EQ(err.find("SDL"), std::string::npos) << err;
     } else {
@@ -308,7 +302,7 @@ std::string standing(const fs::path& path) {
   if (S_ISLNK(info.st_mode)) return "link:" + fs::read_symlink(path).string();
   if (S_ISFIFO(info.st_mode)) return "fifo";
   if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "device";
-  return "file:" + readFile(path);
+  return "file:" + fileText(path);
 }
 
 // A run of the front end that writes every kind of output, ended by itself.
@@ -363,8 +357,8 @@ TEST(FaultInjection, ALinkFifoOrDevicePlantedAtAnOutputIsRefusedAndLeftAlone) {
       const std::string before = standing(dir.path / output.name);
       const int status = finish(start(output.arguments, dir.path));
       ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-      EXPECT_EQ(WEXITSTATUS(status), 1) << readFile(dir.path / "err.txt");
-      const std::string said = readFile(dir.path / "err.txt");
+      EXPECT_EQ(WEXITSTATUS(status), 1) << fileText(dir.path / "err.txt");
+      const std::string said = fileText(dir.path / "err.txt");
       EXPECT_NE(said.find("cannot write "), std::string::npos) << said;
       EXPECT_NE(said.find(output.name + ": "), std::string::npos) << said;
       EXPECT_EQ(standing(dir.path / output.name), before) << "replaced or written through";
@@ -386,7 +380,7 @@ TEST(FaultInjection, LinksPlantedAtTheOldTemporaryNamesRedirectNothing) {
   }
   const int status = finish(start(frontEndWritingAll(), dir.path));
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.path / "err.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 0) << fileText(dir.path / "err.txt");
   EXPECT_EQ(standing(dir.path / "victim.txt"), "file:keep me");
   for (const char* name : {"gas.gif", "screen.png", "readouts.csv", "QUENDRA.TMP"}) {
     EXPECT_EQ(standing(dir.path / name).substr(0, 5), "file:") << name;
@@ -403,8 +397,8 @@ TEST(FaultInjection, RunsSideBySideInOneDirectoryEachReportTheirOwnResults) {
   for (int k = 0; k < kRuns; ++k) {
     testing::ScratchDirectory dir;
     const int status = finish(start(frontEndWritingAll(molecules(k)), dir.path));
-    ASSERT_EQ(status, 0) << readFile(dir.path / "err.txt");
-    alone[static_cast<size_t>(k)] = table(readFile(dir.path / "out.txt"));
+    ASSERT_EQ(status, 0) << fileText(dir.path / "err.txt");
+    alone[static_cast<size_t>(k)] = table(fileText(dir.path / "out.txt"));
   }
   testing::ScratchDirectory shared;
   std::vector<Child> children;
@@ -419,8 +413,8 @@ TEST(FaultInjection, RunsSideBySideInOneDirectoryEachReportTheirOwnResults) {
   for (int k = 0; k < kRuns; ++k) {
     const fs::path own = shared.path / ("run" + std::to_string(k));
     const int status = finish(children[static_cast<size_t>(k)]);
-    EXPECT_EQ(status, 0) << "run " << k << ": " << readFile(own / "err.txt");
-    const std::string out = readFile(own / "out.txt");
+    EXPECT_EQ(status, 0) << "run " << k << ": " << fileText(own / "err.txt");
+    const std::string out = fileText(own / "out.txt");
     ASSERT_NE(out.find("quantity"), std::string::npos) << "run " << k << ": " << out;
     EXPECT_EQ(table(out), alone[static_cast<size_t>(k)]) << "run " << k;
   }
@@ -462,7 +456,7 @@ TEST(FaultInjection, ASweepsRunsEndWithTheSweepHoweverItEnds) {
     // Until both runs are going.
     long polls = 0;
     while (processesIn(out).size() < 2 && ++polls < 60000) usleep(1000);
-    ASSERT_EQ(processesIn(out).size(), 2u) << readFile(dir.path / "err.txt");
+    ASSERT_EQ(processesIn(out).size(), 2u) << fileText(dir.path / "err.txt");
     kill(sweep.pid, s);
     finish(sweep);
     polls = 0;
@@ -490,13 +484,13 @@ TEST(FaultInjection, TwoSweepsIntoOneDirectoryOneRunsAndTheOtherIsRefused) {
     if (WEXITSTATUS(status) == 0) {
       ++succeeded;
     } else {
-      EXPECT_EQ(WEXITSTATUS(status), 2) << readFile(own / "err.txt");
-      EXPECT_NE(readFile(own / "err.txt").find("--out"), std::string::npos)
-          << readFile(own / "err.txt");
+      EXPECT_EQ(WEXITSTATUS(status), 2) << fileText(own / "err.txt");
+      EXPECT_NE(fileText(own / "err.txt").find("--out"), std::string::npos)
+          << fileText(own / "err.txt");
     }
   }
   EXPECT_EQ(succeeded, 1);
-  const std::string csv = readFile(out / "sweep.csv");
+  const std::string csv = fileText(out / "sweep.csv");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << "a header and one run:\n" << csv;
   EXPECT_FALSE(fs::exists(out / ".quendra-sweep")) << "the claim goes with the sweep";
 }
@@ -520,7 +514,7 @@ TEST(FaultInjection, RefusalsQuoteHostileWordsOnOneShortLine) {
       const int status = finish(start(arguments, dir.path));
       ASSERT_TRUE(WIFEXITED(status));
       EXPECT_NE(WEXITSTATUS(status), 0);
-      const std::string said = readFile(dir.path / "err.txt");
+      const std::string said = fileText(dir.path / "err.txt");
       ASSERT_FALSE(said.empty());
       EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
       EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
@@ -659,7 +653,7 @@ TEST(FaultInjection, RefusalsNameTheOptionTheValueAndWhatIsAllowed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.back());
     const int status = finish(start(c.words, dir.path));
-    const std::string said = readFile(dir.path / "err.txt");
+    const std::string said = fileText(dir.path / "err.txt");
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), c.status) << said;
     for (const std::string& words : c.said) EXPECT_NE(said.find(words), std::string::npos) << said;
@@ -709,7 +703,7 @@ TEST(FaultInjection, AMinutesFuzzOfCollectedFilesNeverHangsNorPassesABadRow) {
   }
   const int status = finish(child, kSeconds + 120);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "status " << status << " on this input:\n" << readFile(kept);
+      << "status " << status << " on this input:\n" << fileText(kept);
 }
 
 // A small file system of its own, mounted for the test: root only.
@@ -737,11 +731,11 @@ TEST(FaultInjection, OnAFullDiskTheResultFileComesFirstAndEveryFailureNamesItsFi
                    disk.where));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string said = readFile(disk.where / "err.txt");
-  EXPECT_EQ(readFile(disk.where / "QUENDRA.TMP").size(), 306u) << said;
+  const std::string said = fileText(disk.where / "err.txt");
+  EXPECT_EQ(fileText(disk.where / "QUENDRA.TMP").size(), 306u) << said;
   EXPECT_NE(said.find("gas.gif"), std::string::npos) << said;
   EXPECT_EQ(said.find("cannot write QUENDRA.TMP"), std::string::npos) << said;
-  EXPECT_NE(readFile(disk.where / "out.txt").find("quantity"), std::string::npos)
+  EXPECT_NE(fileText(disk.where / "out.txt").find("quantity"), std::string::npos)
       << "the table is printed";
   for (const std::string& name : filesLeft(disk.where)) {
     EXPECT_NE(standing(disk.where / name).substr(0, 5), "none") << name;

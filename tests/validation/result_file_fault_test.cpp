@@ -17,14 +17,8 @@
 namespace quendra::validation {
 namespace {
 
+using testing::fileText;
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 RunOutcome smallRunWritingTo(const std::string& directory) {
   Gas gas;

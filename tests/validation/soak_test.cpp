@@ -60,11 +60,9 @@ TEST_P(Soak, RunsToEscapeAndWritesItsResult) {
 
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.errorLine;
   EXPECT_GE(state->loop.events, target);
-  std::ifstream in(dir.file("QUENDRA.TMP"), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str().size(), 306u);
-  EXPECT_EQ(text.str(), resultFileText(*state));
+  const std::string text = testing::fileText(dir.file("QUENDRA.TMP"));
+  EXPECT_EQ(text.size(), 306u);
+  EXPECT_EQ(text, resultFileText(*state));
 
   // Energy is kept, the velocities' total stays where it started for periodic
   // boundaries, and every molecule is still in its container.

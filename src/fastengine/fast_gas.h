@@ -109,8 +109,8 @@ struct FastGasTheory {
   // Hard spheres in this box, the one prediction of model/box_prediction.h:
   // the bulk fluid in the periodic cube; between walls the walled-box
   // prediction, the bulk fluid in the middle and the walls' free energy
-  // (docs/walled-box.md: within the error bars up to packing fraction about
-  // 0.1, 0.1 to 0.4 % high in dense cubes).
+  // (docs/walled-box.md: within three standard errors in cubes of 20,000 and
+  // 100,000 molecules up to packing fraction 0.45).
   double predictedZ = 0;
   double predictedPressure = 0;       // Pa, on the walls or the full pressure of the periodic cube
   double predictedCollisionRate = 0;  // pair collisions per second in the whole gas

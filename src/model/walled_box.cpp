@@ -10,6 +10,14 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+// What the walled cubes of this program measure beyond White Bear II
+// (docs/walled-box.md: fitted to the fast engine's cubes of 1,000, 2,000 and
+// 50,000 molecules): beta gamma d^2 gains kTensionPerE4 e^4, and a
+// right-angled edge beta tau d = kEdgePerE3 e^3 + kEdgePerE4 e^4.
+constexpr double kTensionPerE4 = -0.571;
+constexpr double kEdgePerE3 = 3.26;
+constexpr double kEdgePerE4 = -10.14;
+
 // beta P d^3 of the bulk fluid at packing fraction e.
 double reducedPressure(double e) {
   return 6.0 / kPi * e * hardSphereZ(e);
@@ -23,17 +31,20 @@ struct Measures {
   double volume = 0;
   double surface = 0;
   double curvature = 0;
+  double edges = 0;  // the length of the cube's right-angled edges
   double surfacePerVolume = 0;    // dA / dV
   double curvaturePerVolume = 0;  // dC / dV
+  double edgesPerVolume = 0;      // dE / dV
 };
 
 Measures measuresOf(const WalledBox& box) {
   const double l = box.reach;
   if (box.shape == WalledShape::Cube) {
     // Twelve edges of length L, each bent through pi / 2: C = 12 L (pi / 2) / 2.
-    return {l * l * l, 6.0 * l * l, -3.0 * kPi * l, 4.0 / l, -kPi / (l * l)};
+    return {l * l * l, 6.0 * l * l, -3.0 * kPi * l, 12.0 * l, 4.0 / l, -kPi / (l * l), 4.0 / (l * l)};
   }
-  return {4.0 / 3.0 * kPi * l * l * l, 4.0 * kPi * l * l, -4.0 * kPi * l, 2.0 / l, -1.0 / (l * l)};
+  return {4.0 / 3.0 * kPi * l * l * l, 4.0 * kPi * l * l, -4.0 * kPi * l, 0.0, 2.0 / l, -1.0 / (l * l),
+          0.0};
 }
 
 }  // namespace
@@ -65,6 +76,7 @@ double thinGasCollisionFactor(const WalledBox& box, double packingFraction) {
 //                [(1 + 2e + 8e^2 - 5e^3) / (3 (1 - e)^3) + ln(1 - e) / (3 e)]
 //   beta kappa = (3 e / (4 pi R))
 //                [(4 - 10e + 20e^2 - 8e^3) / (3 (1 - e)^3) + 4 ln(1 - e) / (3 e)]
+// with the measured terms beyond them.
 WallFreeEnergy hardWallFreeEnergy(double packingFraction) {
   const double e = packingFraction;
   if (e <= 0) return {};
@@ -72,10 +84,14 @@ WallFreeEnergy hardWallFreeEnergy(double packingFraction) {
   const double gap3 = 3.0 * gap * gap * gap;
   const double logOverE = std::log1p(-e) / e;
   WallFreeEnergy w;
+  const double e3 = e * e * e;
+  const double e4 = e3 * e;
   w.tension =
-      -(3.0 * e / kPi) * ((1.0 + 2.0 * e + 8.0 * e * e - 5.0 * e * e * e) / gap3 + logOverE / 3.0);
+      -(3.0 * e / kPi) * ((1.0 + 2.0 * e + 8.0 * e * e - 5.0 * e * e * e) / gap3 + logOverE / 3.0) +
+      kTensionPerE4 * e4;
   w.bending = (3.0 * e / (2.0 * kPi)) *
               ((4.0 - 10.0 * e + 20.0 * e * e - 8.0 * e * e * e) / gap3 + 4.0 * logOverE / 3.0);
+  w.edge = kEdgePerE3 * e3 + kEdgePerE4 * e4;
   return w;
 }
 
@@ -88,8 +104,9 @@ WallFreeEnergy hardWallAdsorption(double packingFraction) {
   const WallFreeEnergy below = hardWallFreeEnergy(e - h);
   const double pressureSlope = (reducedPressure(e + h) - reducedPressure(e - h)) / (2.0 * h);
   const double n = 6.0 / kPi * e;
-  return {-n * (above.tension - below.tension) / (2.0 * h) / pressureSlope,
-          -n * (above.bending - below.bending) / (2.0 * h) / pressureSlope};
+  const double perPressure = -n / (2.0 * h) / pressureSlope;
+  return {perPressure * (above.tension - below.tension),
+          perPressure * (above.bending - below.bending), perPressure * (above.edge - below.edge)};
 }
 
 WalledBulk walledBulk(const WalledBox& box, double packingFraction) {
@@ -98,10 +115,15 @@ WalledBulk walledBulk(const WalledBox& box, double packingFraction) {
   result.bulkPackingFraction = e;
   if (e <= 0) return result;
   const Measures m = measuresOf(box);
-  // N = n_b V + Gamma A + Gamma_C C over (6 / pi) V: e_b + (pi / 6) (Gamma A + Gamma_C C) / V = e.
+  // N = n_b V + Gamma A + Gamma_C C + Gamma_E E over (6 / pi) V:
+  // e_b + (pi / 6) (Gamma A + Gamma_C C + Gamma_E E) / V = e.
   auto excess = [&](double eb) {
     const WallFreeEnergy held = hardWallAdsorption(eb);
-    return eb + kPi / 6.0 * (held.tension * m.surface + held.bending * m.curvature) / m.volume - e;
+    return eb +
+           kPi / 6.0 *
+               (held.tension * m.surface + held.bending * m.curvature + held.edge * m.edges) /
+               m.volume -
+           e;
   };
   if (excess(e) > 0) {
     double lo = 0.0;
@@ -118,8 +140,8 @@ WalledBulk walledBulk(const WalledBox& box, double packingFraction) {
   }
   const double eb = result.bulkPackingFraction;
   const WallFreeEnergy wall = hardWallFreeEnergy(eb);
-  const double pressure =
-      reducedPressure(eb) - wall.tension * m.surfacePerVolume - wall.bending * m.curvaturePerVolume;
+  const double pressure = reducedPressure(eb) - wall.tension * m.surfacePerVolume -
+                          wall.bending * m.curvaturePerVolume - wall.edge * m.edgesPerVolume;
   result.z = pressure / (6.0 / kPi * e);
   return result;
 }

@@ -43,24 +43,31 @@ double thinGasCollisionFactor(const WalledBox& box, double packingFraction);
 // the centres reach, in the morphometric form gamma A + kappa C (C the
 // integrated mean curvature), from White Bear II fundamental-measure theory
 // at bulk packing fraction e: tension = gamma d^2 / kT, bending = kappa d / kT.
-// Both vanish with e, as -9 e^2 / (2 pi) and 19 e^3 / (3 pi).
+// Both vanish with e, as -9 e^2 / (2 pi) and 19 e^3 / (3 pi). Beyond the
+// functional, fitted to this program's own walled cubes (docs/walled-box.md):
+// a term in e^4 in the tension, and edge = tau d / kT, the free energy per unit
+// length of a right-angled edge beyond what the bending gives it (the cube's
+// edges are not smooth, and the morphometric form is not exact for them).
 struct WallFreeEnergy {
   double tension = 0;
   double bending = 0;
+  double edge = 0;
 };
 WallFreeEnergy hardWallFreeEnergy(double packingFraction);
 
 // The molecules the wall holds beyond the bulk fluid's share, per unit of
-// surface (times d^2) and of integrated mean curvature (times d), by the
-// Gibbs adsorption equation: -n d(gamma)/dP and -n d(kappa)/dP at fixed
-// temperature.
+// surface (times d^2), of integrated mean curvature (times d) and of a cube's
+// edge (times d), by the Gibbs adsorption equation: -n d(gamma)/dP,
+// -n d(kappa)/dP and -n d(tau)/dP at fixed temperature.
 WallFreeEnergy hardWallAdsorption(double packingFraction);
 
 // The walled gas as the bulk fluid in its middle and the walls' free energy:
-// N = n_b V + Gamma A + Gamma_C C fixes the middle's packing fraction, and
-// the walls carry P = P_bulk(n_b) - gamma dA/dV - kappa dC/dV for the
-// container scaled as a whole, C the integrated mean curvature of the region
-// as the fluid sees it: -4 pi R in the sphere, -3 pi L in the cube (its edges).
+// N = n_b V + Gamma A + Gamma_C C + Gamma_E E fixes the middle's packing
+// fraction, and the walls carry P = P_bulk(n_b) - gamma dA/dV - kappa dC/dV
+// - tau dE/dV for the container scaled as a whole, C the integrated mean
+// curvature of the region as the fluid sees it: -4 pi R in the sphere, -3 pi L
+// in the cube (its edges), and E the length of the cube's edges, 12 L (none in
+// the sphere).
 struct WalledBulk {
   double bulkPackingFraction = 0;  // in the middle of the box
   double z = 1;                    // P V / (N k T) on the walls

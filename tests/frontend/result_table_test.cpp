@@ -89,7 +89,7 @@ TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
   // half-edge in the file): the hard spheres are those of this box, whose
   // walls take 14 % off the collision rate; Z and the wall hits follow.
   const double factor = walledCollisionFactor({WalledShape::Cube, 2 * 0.217427e-8 / 0.34e-9}, eta);
-  EXPECT_NEAR(factor, 0.858, 1e-3);
+  EXPECT_NEAR(factor, 0.861, 1e-3);
   const double zBox = 1 + (z - 1) * factor;
   ASSERT_TRUE(rows[0].hardSphere && rows[1].hardSphere);
   EXPECT_NEAR(*rows[0].hardSphere, 0.10063e8 * zBox, 1);

@@ -95,6 +95,64 @@ TEST(WalledBox, WallFreeEnergyAgreesWithTheThinGasExpansion) {
   }
 }
 
+// The Gibbs adsorption equation, d(gamma) = -Gamma d(mu) with d(mu) = dP / n
+// at fixed temperature, in its integral form: the molecules each wall term
+// holds, integrated over the chemical potential between two densities, give
+// back that term's change. A term added to the free energy and not to the
+// adsorption, or the other way round, breaks it.
+TEST(WalledBox, AdsorptionIntegratesBackToTheWallsFreeEnergy) {
+  const auto reducedPressure = [](double e) { return 6.0 / kPi * e * hardSphereZ(e); };
+  struct Span {
+    double from, to;
+  };
+  for (const Span span : {Span{0.02, 0.2}, Span{0.2, 0.35}, Span{0.35, 0.48}}) {
+    SCOPED_TRACE("packing fraction " + std::to_string(span.from) + " to " + std::to_string(span.to));
+    // Simpson's rule over e of Gamma / n dP/de.
+    constexpr int kSteps = 400;
+    const double h = (span.to - span.from) / kSteps;
+    WallFreeEnergy integral;
+    for (int i = 0; i <= kSteps; ++i) {
+      const double e = span.from + i * h;
+      const double weight = (i == 0 || i == kSteps) ? 1 : (i % 2 ? 4 : 2);
+      const double slope = (reducedPressure(e + 1e-6) - reducedPressure(e - 1e-6)) / 2e-6;
+      const double perMu = weight * h / 3 * slope / (6.0 / kPi * e);
+      const WallFreeEnergy held = hardWallAdsorption(e);
+      integral.tension += held.tension * perMu;
+      integral.bending += held.bending * perMu;
+      integral.edge += held.edge * perMu;
+    }
+    const WallFreeEnergy a = hardWallFreeEnergy(span.from);
+    const WallFreeEnergy b = hardWallFreeEnergy(span.to);
+    EXPECT_NEAR(integral.tension, a.tension - b.tension, 1e-6 * std::fabs(b.tension) + 1e-9);
+    EXPECT_NEAR(integral.bending, a.bending - b.bending, 1e-6 * std::fabs(b.bending) + 1e-9);
+    EXPECT_NEAR(integral.edge, a.edge - b.edge, 1e-6 * std::fabs(b.edge) + 1e-9);
+  }
+}
+
+// In a large box the walls move Z by a surface term the shape does not enter:
+// with s = A d / V, Z - Z_bulk = -s (dP/dn Gamma + (2/3) gamma) / (n kT), the
+// adsorption thinning the middle and the tension pulling on the walls, alike
+// in a cube and a sphere of the same s.
+TEST(WalledBox, CubeAndSphereShareTheSurfaceTermOfALargeBox) {
+  for (const double e : {0.1, 0.3, 0.45}) {
+    SCOPED_TRACE("packing fraction " + std::to_string(e));
+    const double n = 6.0 / kPi * e;
+    const double slope = 6.0 / kPi *
+                         ((e + 1e-6) * hardSphereZ(e + 1e-6) - (e - 1e-6) * hardSphereZ(e - 1e-6)) /
+                         2e-6;
+    const WallFreeEnergy free = hardWallFreeEnergy(e);
+    const WallFreeEnergy held = hardWallAdsorption(e);
+    // The middle loses Gamma s of number density, which lowers its pressure by dP/dn of it.
+    const double surfaceTerm = -(slope * kPi / 6.0 * held.tension + 2.0 / 3.0 * free.tension) / n;
+    for (const WalledBox box :
+         {WalledBox{WalledShape::Cube, 6e4}, WalledBox{WalledShape::Sphere, 3e4}}) {
+      const double s = wallSurfaceRatio(box);
+      EXPECT_NEAR((walledBulk(box, e).z - hardSphereZ(e)) / s, surfaceTerm,
+                  2e-3 * std::fabs(surfaceTerm));
+    }
+  }
+}
+
 // Dense gases: the wall layers hold molecules out of the middle, and in a
 // large box the middle is the bulk fluid at the mean density again.
 TEST(WalledBox, MiddleHoldsTheBulkFluidOfTheMeanDensityOnlyInLargeBoxes) {

@@ -198,9 +198,9 @@ TEST(WalledBoxThinGas, SphereFollowsTheCollisionShellInside) {
 // A dense gas: the bulk fluid in the middle at the packing fraction the
 // walls' adsorption leaves it, and on the walls its pressure less the walls'
 // tension (and bending, at the cube's edges and the sphere's wall), as the
-// tables predict. The tension's own error at these densities, measured at
-// 1 to 2 % of what the walls take from Z in boxes of 20,000 to 100,000
-// molecules, is allowed beside the error bars.
+// tables predict. What the fitted terms of the walls' free energy leave,
+// within 0.07 % of Z in the boxes they were tested on, is allowed beside the
+// error bars as 0.1 %.
 struct DensePrediction {
   double rateRatio = 0;  // collisions over the ideal-gas rate at the mean density
   double z = 0;
@@ -214,27 +214,32 @@ DensePrediction densePredictionFor(const WalledBox& box, double e) {
   p.z = walledZ(bulkZ(e), factor);
   p.rateRatio = (p.z - 1) / (4 * e);
   p.thinZ = walledZ(bulkZ(e), thinGasCollisionFactor(box, e));
-  p.allowance = 0.025 * (bulkZ(e) - p.z);
+  p.allowance = 1e-3 * p.z;
   return p;
 }
 
 // The fast engine's cubes of 20,000 molecules at packing fractions 0.3 and
 // 0.45, 33 and 29 diameters across (under the sanitizers 4,000, 19 and 17
-// across): the walls take 10 and 20 % off Z.
+// across): the walls take 10 and 20 % off Z. And a cube of 1,000 at 0.45,
+// 10.5 diameters across, whose edges hold a tenth of what the walls adsorb:
+// there White Bear II's tension and bending alone put Z 0.6 % high.
 TEST(WalledBoxDenseGas, CubeWallsCarryTheMiddlesPressureLessTheirTension) {
   struct Case {
+    long molecules;
     double packingFraction;
     fast::StartArrangement start;
+    long collisionsPerMolecule;
   };
-  for (const Case c : {Case{0.3, fast::StartArrangement::Random},
-                       Case{0.45, fast::StartArrangement::Lattice}}) {
+  for (const Case c : {Case{scaled(20000, 4000), 0.3, fast::StartArrangement::Random, scaled(100, 20)},
+                       Case{scaled(20000, 4000), 0.45, fast::StartArrangement::Lattice, scaled(100, 20)},
+                       Case{1000, 0.45, fast::StartArrangement::Lattice, scaled(6000, 1500)}}) {
     FastGasConfig config = fast::defaultFastGasConfig();
-    config.molecules = scaled(20000, 4000);
+    config.molecules = c.molecules;
     config.packingFraction = c.packingFraction;
     config.boundary = Boundary::Reflecting;
     config.start = c.start;
     config.seed = 7;
-    config.runCollisionsPerMolecule = double(scaled(100, 20));
+    config.runCollisionsPerMolecule = double(c.collisionsPerMolecule);
     config.equilibrationCollisionsPerMolecule = fast::settlingCollisionsPerMolecule(config);
     const FastGasResult r = fast::runFastGas(config);
     ASSERT_TRUE(r.ok) << r.message;
@@ -255,7 +260,8 @@ TEST(WalledBoxDenseGas, CubeWallsCarryTheMiddlesPressureLessTheirTension) {
                 r.compressibility.value,
                 r.compressibility.error, wallZ, wallZError, p.z, p.thinZ, bulkZ(c.packingFraction),
                 hits, hitsError);
-    SCOPED_TRACE("packing fraction " + std::to_string(c.packingFraction));
+    SCOPED_TRACE(std::to_string(c.molecules) + " at packing fraction " +
+                 std::to_string(c.packingFraction));
     EXPECT_NEAR(rate, p.rateRatio, band * rateError + p.allowance / (4 * c.packingFraction));
     EXPECT_NEAR(r.compressibility.value, p.z, band * r.compressibility.error + p.allowance);
     EXPECT_NEAR(wallZ, p.z, band * wallZError + p.allowance);

@@ -31,7 +31,7 @@ struct Measures {
   double volume = 0;
   double surface = 0;
   double curvature = 0;
-  double edges = 0;  // the length of the cube's right-angled edges
+  double edges = 0;               // the length of the cube's right-angled edges
   double surfacePerVolume = 0;    // dA / dV
   double curvaturePerVolume = 0;  // dC / dV
   double edgesPerVolume = 0;      // dE / dV
@@ -41,9 +41,15 @@ Measures measuresOf(const WalledBox& box) {
   const double l = box.reach;
   if (box.shape == WalledShape::Cube) {
     // Twelve edges of length L, each bent through pi / 2: C = 12 L (pi / 2) / 2.
-    return {l * l * l, 6.0 * l * l, -3.0 * kPi * l, 12.0 * l, 4.0 / l, -kPi / (l * l), 4.0 / (l * l)};
+    return {l * l * l, 6.0 * l * l,    -3.0 * kPi * l, 12.0 * l,
+            4.0 / l,   -kPi / (l * l), 4.0 / (l * l)};
   }
-  return {4.0 / 3.0 * kPi * l * l * l, 4.0 * kPi * l * l, -4.0 * kPi * l, 0.0, 2.0 / l, -1.0 / (l * l),
+  return {4.0 / 3.0 * kPi * l * l * l,
+          4.0 * kPi * l * l,
+          -4.0 * kPi * l,
+          0.0,
+          2.0 / l,
+          -1.0 / (l * l),
           0.0};
 }
 

@@ -106,7 +106,8 @@ TEST(WalledBox, AdsorptionIntegratesBackToTheWallsFreeEnergy) {
     double from, to;
   };
   for (const Span span : {Span{0.02, 0.2}, Span{0.2, 0.35}, Span{0.35, 0.48}}) {
-    SCOPED_TRACE("packing fraction " + std::to_string(span.from) + " to " + std::to_string(span.to));
+    SCOPED_TRACE("packing fraction " + std::to_string(span.from) + " to " +
+                 std::to_string(span.to));
     // Simpson's rule over e of Gamma / n dP/de.
     constexpr int kSteps = 400;
     const double h = (span.to - span.from) / kSteps;

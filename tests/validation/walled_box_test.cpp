@@ -230,9 +230,10 @@ TEST(WalledBoxDenseGas, CubeWallsCarryTheMiddlesPressureLessTheirTension) {
     fast::StartArrangement start;
     long collisionsPerMolecule;
   };
-  for (const Case c : {Case{scaled(20000, 4000), 0.3, fast::StartArrangement::Random, scaled(100, 20)},
-                       Case{scaled(20000, 4000), 0.45, fast::StartArrangement::Lattice, scaled(100, 20)},
-                       Case{1000, 0.45, fast::StartArrangement::Lattice, scaled(6000, 1500)}}) {
+  for (const Case c :
+       {Case{scaled(20000, 4000), 0.3, fast::StartArrangement::Random, scaled(100, 20)},
+        Case{scaled(20000, 4000), 0.45, fast::StartArrangement::Lattice, scaled(100, 20)},
+        Case{1000, 0.45, fast::StartArrangement::Lattice, scaled(6000, 1500)}}) {
     FastGasConfig config = fast::defaultFastGasConfig();
     config.molecules = c.molecules;
     config.packingFraction = c.packingFraction;

@@ -2,7 +2,8 @@
 // memory it holds per molecule, and the cost of a collision relative to the
 // smallest gas of the same density in the same run. Where the kernel lets a
 // program count its cache misses (perf_event_open), the table also gives the
-// last-level cache misses per collision; elsewhere "n/a".
+// last-level cache misses per collision; elsewhere "n/a", and a note below
+// the table says why.
 //
 //   fastengine_bench                 the full table (a few minutes)
 //   fastengine_bench --quick         smaller gases and shorter runs
@@ -24,6 +25,7 @@
 //                                    momentum and overlaps along the way
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,7 @@ class MissCounter {
     attr.exclude_kernel = 1;
     attr.exclude_hv = 1;
     fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    if (fd_ < 0) error_ = errno;
 #endif
   }
   ~MissCounter() {
@@ -81,6 +84,14 @@ class MissCounter {
   MissCounter& operator=(const MissCounter&) = delete;
   bool works() const {
     return fd_ >= 0;
+  }
+  // Why the misses cannot be counted, when they cannot.
+  std::string refusal() const {
+#if defined(__linux__)
+    return "no cache-miss counter (perf_event_open: " + std::string(std::strerror(error_)) + ")";
+#else
+    return "this system has no perf_event_open";
+#endif
   }
   void start() {
 #if defined(__linux__)
@@ -104,6 +115,7 @@ class MissCounter {
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
 double edgeFor(std::int64_t n, double packingFraction) {
@@ -331,6 +343,13 @@ int main(int argc, char** argv) {
       }
       std::fflush(stdout);
     }
+  }
+  const MissCounter probe;
+  if (!csv && !probe.works()) {
+    std::printf(
+        "LLC/coll n/a: %s. A cache simulator's count of the lines a collision misses can stand "
+        "in, named as such.\n",
+        probe.refusal().c_str());
   }
   return 0;
 }

@@ -14,6 +14,8 @@
 //   fastengine_bench --skin S        neighbour lists with skin S (0: the
 //                                    cell scan) instead of the tuned choice
 //   fastengine_bench --lines L       cache lines per neighbour list
+//   fastengine_bench --cell-width W  cells at least W diameters wide (at
+//                                    least 1) instead of the tuned width
 //   fastengine_bench --look-ahead 0|1  whether to ask ahead for the coming
 //                                    events' neighbourhoods
 //   fastengine_bench --collisions C  time C collisions per entry instead of
@@ -53,6 +55,7 @@ using namespace quendra::fast;
 // Overrides of the tuning, for finding where a choice starts to pay.
 double skinOverride = -1;
 int linesOverride = 0;
+double cellWidthOverride = 0;  // 0: the tuned width
 int lookAheadOverride = -1;
 std::uint64_t timedCollisions = 0;  // 0: ten per molecule, at least a million
 double warmUpOverride = -1;         // collisions per molecule before timing; -1: the default
@@ -133,6 +136,7 @@ std::string buildGas(std::int32_t n, double packingFraction, bool periodic, GasS
       tuning.minimumCellWidth = std::max(tuning.minimumCellWidth, 1 + skinOverride);
   }
   if (linesOverride > 0) tuning.listLines = linesOverride;
+  if (cellWidthOverride > 0) tuning.minimumCellWidth = std::max(1.0, cellWidthOverride);
   if (lookAheadOverride >= 0) tuning.lookAhead = lookAheadOverride > 0;
   GasLayout layout;
   layout.molecules = n;
@@ -277,6 +281,8 @@ int main(int argc, char** argv) {
       warmUpOverride = std::max(0.0, std::atof(argv[++k]));
     } else if (std::strcmp(argv[k], "--look-ahead") == 0 && k + 1 < argc) {
       lookAheadOverride = std::atoi(argv[++k]);
+    } else if (std::strcmp(argv[k], "--cell-width") == 0 && k + 1 < argc) {
+      cellWidthOverride = std::atof(argv[++k]);
     } else if (std::strcmp(argv[k], "--lines") == 0 && k + 1 < argc) {
       linesOverride = std::atoi(argv[++k]);
     } else if (std::strcmp(argv[k], "--quick") == 0) {
@@ -288,7 +294,8 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--quick] [--csv] [--repeat R] [--case N PACK] [--skin S] [--lines L]\n"
-                   "          [--look-ahead 0|1] [--collisions C] [--warm-up W] [--conservation]\n",
+                   "          [--cell-width W] [--look-ahead 0|1] [--collisions C] [--warm-up W]\n"
+                   "          [--conservation]\n",
                    argv[0]);
       return 2;
     }

@@ -206,7 +206,8 @@ ScanBox comingScan(const GasState& g, std::int32_t i) {
 }  // namespace
 
 // Asks for the cell slots the coming event of molecule i will scan. Along x
-// the cells of a row lie on at most two cache lines, which hold its ends.
+// the cells of a row lie on at most two cache lines, which hold its ends. A
+// crossing also takes the molecule out of its cell and files it in the next.
 void prefetchCellsOfComingScan(const GasState& g, std::int32_t i) {
   const ScanBox box = comingScan(g, i);
   const std::int32_t* slots = g.cellSlots.data();
@@ -219,6 +220,14 @@ void prefetchCellsOfComingScan(const GasState& g, std::int32_t i) {
       prefetch(slots + (right + row) * kCellSlots);
     }
   }
+  const Molecule& m = g.molecules[i];
+  const std::int32_t axis = g.events[static_cast<std::size_t>(i)].next;
+  if (axis == kCandidateNext) return;
+  std::size_t at[3];
+  for (int a = 0; a < 3; ++a) at[a] = static_cast<std::size_t>(cellCoordinate(m.cell, a)) + 1;
+  prefetch(slots + (g.partX[at[0]] + g.partY[at[1]] + g.partZ[at[2]]) * kCellSlots);
+  at[axis] = velocity(m, axis) > 0 ? at[axis] + 1 : at[axis] - 1;
+  prefetch(slots + (g.partX[at[0]] + g.partY[at[1]] + g.partZ[at[2]]) * kCellSlots);
 }
 
 // Asks for the molecules in the cells the coming event will scan, whose cell

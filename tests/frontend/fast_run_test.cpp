@@ -256,12 +256,7 @@ TEST(FastRunOptions, WhatTheFastEngineDoesAnywayOrNeverShowsIsAccepted) {
   }
 }
 
-class FastFrontEndRun : public testing::ScratchDirectoryTest {
- protected:
-  int run(std::vector<std::string> arguments) {
-    return captured([&] { return runFrontEnd(arguments); });
-  }
-};
+using FastFrontEndRun = testing::FrontEndRunTest;
 
 TEST_F(FastFrontEndRun, HeadlessRunPrintsTheTableAndWritesItsSummaryRow) {
   const std::vector<std::string> arguments = {

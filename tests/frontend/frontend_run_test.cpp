@@ -27,12 +27,7 @@ namespace {
 
 using namespace testing;  // the shared helpers, fs = std::filesystem among them
 
-class FrontEndRun : public testing::ScratchDirectoryTest {
- protected:
-  int run(std::vector<std::string> arguments) {
-    return captured([&] { return runFrontEnd(arguments); });
-  }
-};
+using FrontEndRun = testing::FrontEndRunTest;
 
 TEST_F(FrontEndRun, ScriptedHeadlessRunEndToEnd) {
   ASSERT_EQ(run({"--headless", "--molecules", "20", "--updates", "3", "--seed", "5", "--png",

@@ -1,6 +1,7 @@
 // What the front-end tests share: reading files and CSV tables back, finding
 // the built programs, and a fixture that runs each test in a scratch
-// directory of its own with no display, capturing what it prints.
+// directory of its own with no display, capturing what it prints, and one
+// that runs the front end there.
 #pragma once
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_run.h"
 #include "run/run_fixture.h"
 
 extern char** environ;
@@ -125,6 +127,14 @@ class ScratchDirectoryTest : public ::testing::Test {
   fs::path directory_;
   std::string out_;
   std::string err_;
+};
+
+// Runs the front end in the scratch directory, keeping what it printed.
+class FrontEndRunTest : public ScratchDirectoryTest {
+ protected:
+  int run(std::vector<std::string> arguments) {
+    return captured([&] { return runFrontEnd(arguments); });
+  }
 };
 
 }  // namespace quendra::testing

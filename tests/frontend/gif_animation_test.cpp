@@ -101,12 +101,7 @@ std::vector<std::uint32_t> pngColours(const fs::path& path) {
   return colours;
 }
 
-class GifAnimation : public testing::ScratchDirectoryTest {
- protected:
-  int run(std::vector<std::string> arguments) {
-    return captured([&] { return runFrontEnd(arguments); });
-  }
-};
+using GifAnimation = testing::FrontEndRunTest;
 
 TEST_F(GifAnimation, DecodedFramesComposeToEverySurfaceWritten) {
   // A full first frame, a change at two far corners, a frame with no change

@@ -37,12 +37,7 @@ bool onPath(const std::string& program) {
   return false;
 }
 
-class ProfileOutput : public testing::ScratchDirectoryTest {
- protected:
-  int run(std::vector<std::string> arguments) {
-    return captured([&] { return runFrontEnd(arguments); });
-  }
-};
+using ProfileOutput = testing::FrontEndRunTest;
 
 // Both engines write the same columns: one row per bin from the wall to the
 // middle, in nanometres and diameters, densities that average to the mean.

@@ -16,33 +16,26 @@
 #include <vector>
 
 #include "frontend/fast_run_summary.h"
-#include "frontend/frontend_test_support.h"
 #include "sweep/sweep_launch.h"
 #include "sweep/sweep_options.h"
 #include "sweep/sweep_results.h"
 #include "sweep/sweep_run.h"
+#include "sweep/sweep_test_support.h"
 
 namespace quendra {
 namespace {
 
 using namespace testing;  // the shared helpers, fs = std::filesystem among them
 
-class FastSweep : public testing::ScratchDirectoryTest {
+class FastSweep : public testing::SweepTest {
  protected:
   void SetUp() override {
-    ScratchDirectoryTest::SetUp();
-    tools_.simulator = builtProgram(kSimulatorName).string();
+    SweepTest::SetUp();
     tools_.gnuplot = "quendra-test-no-gnuplot";
-    tools_.processors = 2;
-  }
-  int sweep(std::vector<std::string> arguments) {
-    return captured([&] { return runSweep(arguments, tools_); });
   }
 
   // Runs a program here to its end, its output in out_ and err_; returns its status.
   int runProgram(const std::vector<std::string>& arguments) { return finish(start(arguments)); }
-
-  SweepTools tools_;
 };
 
 TEST_F(FastSweep, JobsHereAndPrintedCommandsWithCollectGiveTheSameCsv) {

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "frontend/fast_run_summary.h"
-#include "frontend/frontend_test_support.h"
 #include "frontend/result_table.h"
 #include "model/theory.h"
 #include "model/walled_box.h"
@@ -30,6 +29,7 @@
 #include "sweep/sweep_progress.h"
 #include "sweep/sweep_results.h"
 #include "sweep/sweep_run.h"
+#include "sweep/sweep_test_support.h"
 
 namespace quendra {
 namespace {
@@ -87,23 +87,12 @@ double volumeAt(long molecules, double d, double eta) {
   return 3.141592653589793 / 6 * d * d * d * static_cast<double>(molecules) / eta;
 }
 
-class Sweep : public testing::ScratchDirectoryTest {
+class Sweep : public testing::SweepTest {
  protected:
-  void SetUp() override {
-    ScratchDirectoryTest::SetUp();
-    tools_.simulator = builtProgram(kSimulatorName).string();
-    tools_.processors = 2;
-  }
-  int sweep(std::vector<std::string> arguments) {
-    return captured([&] { return runSweep(arguments, tools_); });
-  }
-
   void writeResult(const fs::path& runDirectory, const std::string& text) {
     fs::create_directories(runDirectory);
     std::ofstream(runDirectory / kResultFileName, std::ios::binary) << text;
   }
-
-  SweepTools tools_;
 };
 
 TEST_F(Sweep, OneJobFourJobsAndThePrintedCommandsGiveTheSameCsv) {

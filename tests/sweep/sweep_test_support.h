@@ -1,0 +1,28 @@
+// A sweep run in a scratch directory of its own, its jobs on two processors
+// started from the simulator built with the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_test_support.h"
+#include "sweep/sweep_launch.h"
+#include "sweep/sweep_run.h"
+
+namespace quendra::testing {
+
+class SweepTest : public ScratchDirectoryTest {
+ protected:
+  void SetUp() override {
+    ScratchDirectoryTest::SetUp();
+    tools_.simulator = builtProgram(kSimulatorName).string();
+    tools_.processors = 2;
+  }
+  int sweep(std::vector<std::string> arguments) {
+    return captured([&] { return runSweep(arguments, tools_); });
+  }
+
+  SweepTools tools_;
+};
+
+}  // namespace quendra::testing

@@ -50,10 +50,21 @@ inline std::uint32_t mirrored(std::uint32_t entry, std::int32_t i) {
   return entryOf(i, 26 - (entry >> kListIdBits));
 }
 
+// A list of odd length is followed by an entry naming its own molecule, with
+// no image shift: the pair tests, two partners a step, take it as the last
+// one's mate, and a molecule never closes in on itself. Every list line holds
+// an even number of words, so the word after an odd list is always there.
+constexpr std::uint32_t kOwnImage = 13;
+inline void padList(GasState& g, std::int32_t k) {
+  const std::uint32_t count = centreOf(g, k).count;
+  if (count & 1u) listOf(g, k)[count] = entryOf(k, kOwnImage);
+}
+
 inline bool append(GasState& g, std::int32_t k, std::uint32_t entry) {
   ListCentre& c = centreOf(g, k);
   if (c.count >= static_cast<std::uint32_t>(g.lists.capacity)) return false;
   listOf(g, k)[c.count++] = entry;
+  padList(g, k);
   return true;
 }
 
@@ -64,6 +75,7 @@ inline void unlink(GasState& g, std::int32_t k, std::uint32_t entry) {
   for (std::uint32_t e = 0; e < c.count; ++e) {
     if (list[e] == entry) {
       list[e] = list[--c.count];
+      padList(g, k);
       return;
     }
   }
@@ -220,6 +232,7 @@ bool makeEveryList(GasState& g) {
     std::uint32_t* list = listOf(g, i);
     for (int e = 0; e < n; ++e) list[e] = found[e];
     centreOf(g, i).count = static_cast<std::uint32_t>(n);
+    padList(g, i);
   }
   return true;
 }
@@ -364,7 +377,8 @@ void scanListWith(const GasState& g, std::int32_t i, Candidate& best) {
     const __m128d ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y), az = _mm_set1_pd(a.z);
     const __m128d avx = _mm_set1_pd(a.vx), avy = _mm_set1_pd(a.vy), avz = _mm_set1_pd(a.vz);
     const __m128d vnow = _mm_set1_pd(now), one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
-    for (; e + 1 < count; e += 2) {
+    // An odd list's last partner is paired with its own molecule (padList).
+    for (; e < count; e += 2) {
       const std::uint32_t e0 = list[e], e1 = list[e + 1];
       const Molecule& m0 = mols[idOf(e0)];
       const Molecule& m1 = mols[idOf(e1)];
@@ -494,6 +508,7 @@ void leaveSkin(GasState& g, std::int32_t i, double t) {
   }
   for (std::uint32_t e = 0; e < now; ++e) list[e] = found[e];
   c.count = now;
+  padList(g, i);
   if (!fits) {
     ++g.tally.listResets;
     resetLists(g);
@@ -517,7 +532,9 @@ void prefetchListedMolecules(const GasState& g, std::int32_t i) {
 void renumberLists(GasState& g, const double* newId) {
   for (std::int32_t i = 0; i < g.n; ++i) {
     std::uint32_t* list = listOf(g, i);
-    for (std::uint32_t e = 0; e < centreOf(g, i).count; ++e) {
+    // The entry after an odd list names its own molecule, and is renumbered too.
+    const std::uint32_t count = centreOf(g, i).count;
+    for (std::uint32_t e = 0; e < count + (count & 1u); ++e) {
       std::uint32_t& entry = list[e];
       entry = static_cast<std::uint32_t>(newId[entry & kListIdMask]) | (entry & ~kListIdMask);
     }

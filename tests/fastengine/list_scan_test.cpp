@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "fastengine/gas_kinematics.h"
@@ -43,7 +44,7 @@ TEST(ListScan, TwoAtATimeGivesTheBitsOfOneAtATime) {
   }
 }
 
-// After many skin exits, each list names exactly the molecules whose centres
+// After many skin exits and a renumbering, each list names exactly the molecules whose centres
 // lie within 1 + skin of its own (nearest image), each once: none missed
 // where a cell near the edge of reach is passed over, none out of reach.
 TEST(ListScan, EveryListHoldsTheCentresInReach) {
@@ -57,6 +58,7 @@ TEST(ListScan, EveryListHoldsTheCentresInReach) {
     ASSERT_EQ(advance(gas, 10u * static_cast<std::uint64_t>(recipe.molecules), kNever),
               StopReason::CollisionLimit);
     ASSERT_GT(gas.tally.skinExits, static_cast<std::uint64_t>(recipe.molecules / 2));
+    sortByCell(gas);  // the lists follow their molecules to their new numbers
     const double reach = 1 + gas.lists.skin;
     const double edge = gas.edge;
     auto distance = [&](std::int32_t i, std::int32_t k) {
@@ -74,6 +76,14 @@ TEST(ListScan, EveryListHoldsTheCentresInReach) {
       std::vector<std::int32_t> listed;
       for (const std::uint32_t entry : listedNeighbours(gas, i)) {
         listed.push_back(static_cast<std::int32_t>(entry & kListIdMask));
+      }
+      // Two partners a step: an odd list's last one is paired with the
+      // molecule itself, which never closes in on itself.
+      const std::span<const std::uint32_t> entries = listedNeighbours(gas, i);
+      if (entries.size() % 2 == 1) {
+        ASSERT_EQ(entries.data()[entries.size()],
+                  static_cast<std::uint32_t>(i) | 13u << kListIdBits)
+            << "molecule " << i;
       }
       std::sort(listed.begin(), listed.end());
       ASSERT_TRUE(std::adjacent_find(listed.begin(), listed.end()) == listed.end())

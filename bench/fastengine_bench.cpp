@@ -13,7 +13,9 @@
 //   fastengine_bench --case N PACK   one gas only, for profiling
 //   fastengine_bench --skin S        neighbour lists with skin S (0: the
 //                                    cell scan) instead of the tuned choice
-//   fastengine_bench --lines L       cache lines per neighbour list
+//   fastengine_bench --lines L       cache lines per neighbour list, as many
+//                                    neighbours as they hold
+//   fastengine_bench --capacity C    neighbours a list holds
 //   fastengine_bench --cell-width W  cells at least W diameters wide (at
 //                                    least 1) instead of the tuned width
 //   fastengine_bench --look-ahead 0|1  whether to ask ahead for the coming
@@ -56,6 +58,7 @@ using namespace quendra::fast;
 double skinOverride = -1;
 int linesOverride = 0;
 double cellWidthOverride = 0;  // 0: the tuned width
+int capacityOverride = 0;
 int lookAheadOverride = -1;
 std::uint64_t timedCollisions = 0;  // 0: ten per molecule, at least a million
 double warmUpOverride = -1;         // collisions per molecule before timing; -1: the default
@@ -135,7 +138,11 @@ std::string buildGas(std::int32_t n, double packingFraction, bool periodic, GasS
     if (skinOverride > 0)
       tuning.minimumCellWidth = std::max(tuning.minimumCellWidth, 1 + skinOverride);
   }
-  if (linesOverride > 0) tuning.listLines = linesOverride;
+  if (linesOverride > 0) {
+    tuning.listLines = linesOverride;
+    tuning.listCapacity = 0;
+  }
+  if (capacityOverride > 0) tuning.listCapacity = capacityOverride;
   if (cellWidthOverride > 0) tuning.minimumCellWidth = std::max(1.0, cellWidthOverride);
   if (lookAheadOverride >= 0) tuning.lookAhead = lookAheadOverride > 0;
   GasLayout layout;
@@ -285,6 +292,8 @@ int main(int argc, char** argv) {
       cellWidthOverride = std::atof(argv[++k]);
     } else if (std::strcmp(argv[k], "--lines") == 0 && k + 1 < argc) {
       linesOverride = std::atoi(argv[++k]);
+    } else if (std::strcmp(argv[k], "--capacity") == 0 && k + 1 < argc) {
+      capacityOverride = std::atoi(argv[++k]);
     } else if (std::strcmp(argv[k], "--quick") == 0) {
       quick = true;
     } else if (std::strcmp(argv[k], "--csv") == 0) {

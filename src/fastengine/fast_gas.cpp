@@ -264,7 +264,7 @@ std::string startGas(const FastGasConfig& config, const Derived& derived, GasSta
     startEvents(gas);
     startDriver(driver, gas, tuning);
   } catch (const std::bad_alloc&) {
-    // Some 120 bytes a molecule, 172 with the lists: the machine cannot hold this gas.
+    // Some 120 bytes a molecule, 190 with the lists: the machine cannot hold this gas.
     char need[32];
     std::snprintf(need, sizeof need, "%.1f", static_cast<double>(config.molecules) * 120 / 1e9);
     return "not enough memory for " + std::to_string(config.molecules) +

@@ -49,9 +49,18 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   // at 16,000, 1.04 at 32,000; 0.97 at 4,000).
   const bool lists = (packingFraction >= kListsFrom && molecules <= kListsUpTo) ||
                      (packingFraction >= kDenseListsFrom && molecules <= kDenseListsUpTo);
+  //
+  // Since the pair tests and the list making branch less, a wider skin pays:
+  // about 2.9 molecules in a cube of 1 + skin (0.5 at 0.45), in lists of 20
+  // neighbours (80 bytes; 12 on average at 0.45, 17 at most in 400,000
+  // looked at, no list made again in 5 million collisions). A molecule leaves
+  // its skin 0.21 times a collision instead of 0.30; see the README for what
+  // it gains. Lists of 32 with a skin of 0.6 gain a little more but take the
+  // state past 200 bytes a molecule.
   if (lists) {
-    tuning.skin = std::clamp(std::cbrt(2.36 / numberDensity) - 1, 0.2, 0.7);
-    tuning.listLines = 1;
+    tuning.skin = std::clamp(std::cbrt(2.9 / numberDensity) - 1, 0.2, 0.8);
+    tuning.listLines = 2;
+    tuning.listCapacity = 20;
     tuning.minimumCellWidth = 1 + tuning.skin;
     tuning.lookAhead = tuning.lookAhead || molecules >= kListLookAheadFrom;
   }
@@ -77,7 +86,9 @@ void startDriver(GasDriver& driver, GasState& gas, const EngineTuning& tuning) {
   driver.gas = &gas;
   driver.tuning = tuning;
   gas.lookAhead = tuning.lookAhead;
-  if (tuning.skin > 0) useNeighbourLists(gas, tuning.skin, tuning.listLines);
+  if (tuning.skin > 0) {
+    useNeighbourLists(gas, tuning.skin, tuning.listLines, tuning.listCapacity);
+  }
   // A random start comes in random order: put it in cell order at once.
   if (tuning.sortMolecules) sortByCell(gas);
   driver.nextMaintenance = gas.tally.collisions + maintenanceStep(driver);

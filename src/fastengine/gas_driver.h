@@ -17,7 +17,8 @@ struct EngineTuning {
   bool lookAhead = false;  // prefetch for the next events: pays only beyond the caches
   // Neighbour lists with this skin (diameters) instead of the cell scan; 0 for none.
   double skin = 0;
-  int listLines = 2;  // cache lines per list
+  int listLines = 2;     // cache lines a list may take
+  int listCapacity = 0;  // neighbours a list holds; 0: as many as its lines hold
 };
 
 // The width of the cells that the cell scan runs fastest on at this density.

@@ -165,7 +165,8 @@ void prefetchListOf(const GasState& gas, std::int32_t i);
 void prefetchListedMolecules(const GasState& gas, std::int32_t i);
 // For the renumbering: every list entry takes the new number newId[old].
 void renumberLists(GasState& gas, const double* newId);
-// Swaps the list of molecule i with the lines in carry, its centre with carryCentre.
+// Swaps the list of molecule i with the words in carry (room for four lines),
+// its centre with carryCentre.
 void swapLists(GasState& gas, std::int32_t i, ListLine* carry, ListCentre& carryCentre);
 // Every molecule within its skin, every centre in the cube.
 bool listsHoldTheirSkins(const GasState& gas);

@@ -106,9 +106,12 @@ struct NeighbourLists {
   double skin = 0;               // diameters; 0 while the lists are off and the cells are scanned
   double reachSquared = 0;       // (1 + skin)^2, and a hair for rounding
   double skinRadiusSquared = 0;  // (skin / 2)^2
-  int lines = 0;                 // cache lines per molecule
+  int lines = 0;                 // cache lines a list may take
   int capacity = 0;              // neighbours a list holds
-  PageVector<ListLine> store;   // lines per molecule
+  int words = 0;                 // a list's stride in the store: capacity rounded up to even
+  // The lists side by side, words apart, and one line more: the lists are
+  // read in whole lines of words from their start.
+  PageVector<ListLine> store;
   PageVector<ListCentre> centres;
   // The cells' chains while the cells hold centres: next to the centres in
   // the molecules' order, not one molecule record a link.

@@ -22,10 +22,12 @@ constexpr double kNarrowestSkin = 0.1;
 constexpr int kMaxListed = kMaxListLines * kListLineWords;
 
 inline std::uint32_t* listOf(GasState& g, std::int32_t i) {
-  return g.lists.store[static_cast<std::size_t>(i) * static_cast<std::size_t>(g.lists.lines)].word;
+  return reinterpret_cast<std::uint32_t*>(g.lists.store.data()) +
+         static_cast<std::size_t>(i) * static_cast<std::size_t>(g.lists.words);
 }
 inline const std::uint32_t* listOf(const GasState& g, std::int32_t i) {
-  return g.lists.store[static_cast<std::size_t>(i) * static_cast<std::size_t>(g.lists.lines)].word;
+  return reinterpret_cast<const std::uint32_t*>(g.lists.store.data()) +
+         static_cast<std::size_t>(i) * static_cast<std::size_t>(g.lists.words);
 }
 inline ListCentre& centreOf(GasState& g, std::int32_t i) {
   return g.lists.centres[static_cast<std::size_t>(i)];
@@ -52,8 +54,8 @@ inline std::uint32_t mirrored(std::uint32_t entry, std::int32_t i) {
 
 // A list of odd length is followed by an entry naming its own molecule, with
 // no image shift: the pair tests, two partners a step, take it as the last
-// one's mate, and a molecule never closes in on itself. Every list line holds
-// an even number of words, so the word after an odd list is always there.
+// one's mate, and a molecule never closes in on itself. A list's stride is an
+// even number of words, so the word after an odd list is always there.
 constexpr std::uint32_t kOwnImage = 13;
 inline void padList(GasState& g, std::int32_t k) {
   const std::uint32_t count = centreOf(g, k).count;
@@ -81,8 +83,8 @@ inline void unlink(GasState& g, std::int32_t k, std::uint32_t entry) {
   }
 }
 
-// Whether the first count words of list, read in whole lines (the words past
-// count are read and ignored), hold entry. Four words a step where the
+// Whether the first count words of list, read in whole lines of words from
+// its start (the words past count are read and ignored), hold entry. Four words a step where the
 // processor has SSE2: a loop that stops at the first match guesses wrong
 // about once a call, and making a list asks this some twenty times.
 inline bool holds(const std::uint32_t* list, std::uint32_t count, std::uint32_t entry) {
@@ -92,13 +94,13 @@ inline bool holds(const std::uint32_t* list, std::uint32_t count, std::uint32_t 
   for (std::uint32_t line = 0; line < count; line += kListLineWords) {
     const auto* words = reinterpret_cast<const __m128i*>(list + line);
     const int lo =
-        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(words), wanted)));
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(words), wanted)));
     const int mid =
-        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(words + 1), wanted)));
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(words + 1), wanted)));
     const int high =
-        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(words + 2), wanted)));
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(words + 2), wanted)));
     const int top =
-        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(words + 3), wanted)));
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(words + 3), wanted)));
     hits |= static_cast<std::uint64_t>(lo | mid << 4 | high << 8 | top << 12) << line;
   }
   const std::uint64_t inList = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
@@ -300,7 +302,9 @@ bool useNeighbourLists(GasState& g, double skin, int lines, int capacity) {
   setReach(lists, skin);
   lists.lines = lines;
   lists.capacity = capacity > 0 ? capacity : lines * kListLineWords;
-  lists.store.assign(static_cast<std::size_t>(g.n) * static_cast<std::size_t>(lines), ListLine{});
+  lists.words = (lists.capacity + 1) / 2 * 2;
+  const std::size_t words = static_cast<std::size_t>(g.n) * static_cast<std::size_t>(lists.words);
+  lists.store.assign(words / kListLineWords + 2, ListLine{});
   lists.centres.assign(static_cast<std::size_t>(g.n), ListCentre{});
   lists.cellNext.assign(static_cast<std::size_t>(g.n), -1);
   for (int code = 0; code < 27; ++code) {
@@ -519,7 +523,12 @@ void leaveSkin(GasState& g, std::int32_t i, double t) {
 
 void prefetchListOf(const GasState& g, std::int32_t i) {
   const std::uint32_t* list = listOf(g, i);
-  for (int line = 0; line < g.lists.lines; ++line) prefetch(list + line * kListLineWords);
+  // Every line the list's words touch.
+  const auto first = reinterpret_cast<std::uintptr_t>(list) / 64;
+  const auto last = reinterpret_cast<std::uintptr_t>(list + g.lists.words - 1) / 64;
+  for (std::uintptr_t line = first; line <= last; ++line) {
+    prefetch(list + (line - first) * kListLineWords);
+  }
 }
 
 void prefetchListedMolecules(const GasState& g, std::int32_t i) {
@@ -542,9 +551,9 @@ void renumberLists(GasState& g, const double* newId) {
 }
 
 void swapLists(GasState& g, std::int32_t i, ListLine* carry, ListCentre& carryCentre) {
-  ListLine* line =
-      &g.lists.store[static_cast<std::size_t>(i) * static_cast<std::size_t>(g.lists.lines)];
-  for (int k = 0; k < g.lists.lines; ++k) std::swap(carry[k], line[k]);
+  std::uint32_t* list = listOf(g, i);
+  std::uint32_t* held = carry->word;
+  for (int k = 0; k < g.lists.words; ++k) std::swap(held[k], list[k]);
   std::swap(carryCentre, centreOf(g, i));
 }
 

@@ -73,19 +73,6 @@ TEST(PeriodicCrossing, SphereCrossingMovesToTheOppositePoint) {
   EXPECT_GT(eventAt(gas.events, 2).time, h / 1000);
 }
 
-TEST(PeriodicPair, HeadOnWithoutImagesExchangesVelocities) {
-  TestGas gas(2, ContainerCube, BoundaryPeriodic);
-  const double d = gas.d(), v = 512;
-  gas.set(1, -0.5 * d, 0, 0, v, 0, 0);
-  gas.set(2, 0.5 * d, 0, 0, -v, 0, 0);
-  gas.respond(1, 2, PairCollision);
-  EXPECT_EQ(gas.molecules.vx[1], -v);
-  EXPECT_EQ(gas.molecules.vx[2], v);
-  EXPECT_EQ(gas.measurements.collisionVirialSum, 2 * d * v);
-  EXPECT_EQ(gas.measurements.pairCollisionCount, 1);
-  EXPECT_EQ(gas.measurements.wallHitCount, 0);
-}
-
 // m near the -x face, p near the +x face: p's image sits just left of m, so the
 // line of centres points in -x and the x components are exchanged.
 TEST(PeriodicPair, PartnerImageXRebuildsTheSeparationThroughTheFace) {

@@ -75,19 +75,23 @@ TEST(ReflectingSphere, UsesTheActualDistanceForTheNormal) {
   EXPECT_NEAR(speedSquared, 300 * 300 + 100 * 100 + 50 * 50, 1e-8);
 }
 
-TEST(ReflectingPair, HeadOnEqualSpeedsExchangeVelocities) {
-  TestGas gas(2);
-  const double d = gas.d(), v = 512;
-  gas.set(1, -0.5 * d, 0, 0, v, 0, 0);
-  gas.set(2, 0.5 * d, 0, 0, -v, 0, 0);
-  gas.respond(1, 2, PairCollision);
-  EXPECT_EQ(gas.molecules.vx[1], -v);
-  EXPECT_EQ(gas.molecules.vx[2], v);
-  EXPECT_EQ(gas.molecules.speedSquared[1], v * v);
-  EXPECT_EQ(gas.measurements.collisionVirialSum, 2 * d * v);
-  EXPECT_EQ(gas.measurements.pairCollisionCount, 1);
-  EXPECT_EQ(gas.measurements.wallHitCount, 0);
-  EXPECT_EQ(gas.measurements.wallImpulseSum, 0);
+// Away from the faces a periodic pair collides as one between walls.
+TEST(PairResponse, HeadOnEqualSpeedsExchangeVelocitiesBetweenWallsAndThroughFaces) {
+  for (const std::int16_t boundary : {BoundaryReflecting, BoundaryPeriodic}) {
+    SCOPED_TRACE(boundary);
+    TestGas gas(2, ContainerCube, boundary);
+    const double d = gas.d(), v = 512;
+    gas.set(1, -0.5 * d, 0, 0, v, 0, 0);
+    gas.set(2, 0.5 * d, 0, 0, -v, 0, 0);
+    gas.respond(1, 2, PairCollision);
+    EXPECT_EQ(gas.molecules.vx[1], -v);
+    EXPECT_EQ(gas.molecules.vx[2], v);
+    EXPECT_EQ(gas.molecules.speedSquared[1], v * v);
+    EXPECT_EQ(gas.measurements.collisionVirialSum, 2 * d * v);
+    EXPECT_EQ(gas.measurements.pairCollisionCount, 1);
+    EXPECT_EQ(gas.measurements.wallHitCount, 0);
+    EXPECT_EQ(gas.measurements.wallImpulseSum, 0);
+  }
 }
 
 TEST(ReflectingPair, MovingMoleculeHandsAllItsEnergyToAResterHeadOn) {

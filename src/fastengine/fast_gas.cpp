@@ -227,7 +227,7 @@ FastGasTheory theoryOf(const FastGasConfig& config, const Derived& derived,
   // The walls cut the collision shell and move molecules out of the middle;
   // Z and the wall hits follow the collision rate (docs/walled-box.md).
   const BoxPrediction prediction =
-      hardSpheresInThisBox(!periodic, {WalledShape::Cube, derived.edge}, e);
+      hardSpheresInThisBox(!periodic, {WalledShape::Cube, derived.edge, n}, e);
   theory.predictedZ = prediction.z;
   theory.predictedPressure = theory.predictedZ * theory.idealPressure;
   theory.predictedCollisionRate = theory.enskogCollisionRate * prediction.collisionFactor;

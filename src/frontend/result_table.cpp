@@ -206,7 +206,8 @@ TableFigures exactTableFigures(const ResultFile& r, const RunErrors* errors,
   // collision shell and move molecules out of the middle (docs/walled-box.md).
   const WalledBox box{
       r.switches[3] == ContainerSphere ? WalledShape::Sphere : WalledShape::Cube,
-      (r.switches[3] == ContainerSphere ? 1.0 : 2.0) * model.halfSize / model.diameter};
+      (r.switches[3] == ContainerSphere ? 1.0 : 2.0) * model.halfSize / model.diameter,
+      static_cast<double>(r.switches[0])};
   const BoxPrediction prediction = hardSpheresInThisBox(f.walls, box, eta);
   f.predictedZ = prediction.z;
   f.predictedPressure = f.idealPressure * f.predictedZ;

@@ -94,7 +94,8 @@ void drawHardSphereLine(GraphicsSurface& s, const RunParameters& p, const Physic
   const double eta = packingFractionOf(model);
   const bool sphere = p.container == ContainerSphere;
   const WalledBox box{sphere ? WalledShape::Sphere : WalledShape::Cube,
-                      (sphere ? 1.0 : 2.0) * model.halfSize / model.diameter};
+                      (sphere ? 1.0 : 2.0) * model.halfSize / model.diameter,
+                      double(p.moleculeCount)};
   const BoxPrediction prediction =
       hardSpheresInThisBox(p.boundary == BoundaryReflecting, box, eta);
   const std::string line =

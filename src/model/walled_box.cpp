@@ -10,13 +10,16 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// What the walled cubes of this program measure beyond White Bear II
-// (docs/walled-box.md: fitted to the fast engine's cubes of 1,000, 2,000 and
-// 50,000 molecules): beta gamma d^2 gains kTensionPerE4 e^4, and a
-// right-angled edge beta tau d = kEdgePerE3 e^3 + kEdgePerE4 e^4.
-constexpr double kTensionPerE4 = -0.571;
-constexpr double kEdgePerE3 = 3.26;
-constexpr double kEdgePerE4 = -10.14;
+// Beyond White Bear II. A right-angled edge's free energy per unit length,
+// beta tau d, starts as 12 e^2 / (5 pi^2): the second virial term that gives
+// the exact collision shell's 4 e (2 / pi) (d / L)^2 in a cube's Z. The rest is
+// what the walled cubes of this program measure (docs/walled-box.md: fitted to
+// the fast engine's cubes of 1,000, 2,000 and 50,000 molecules): beta gamma d^2
+// gains kTensionPerE4 e^4, and beta tau d gains kEdgePerE3 e^3 + kEdgePerE4 e^4.
+constexpr double kEdgePerE2 = 12.0 / (5.0 * kPi * kPi);
+constexpr double kTensionPerE4 = -0.621;
+constexpr double kEdgePerE3 = 2.42;
+constexpr double kEdgePerE4 = -8.75;
 
 // beta P d^3 of the bulk fluid at packing fraction e.
 double reducedPressure(double e) {
@@ -97,7 +100,7 @@ WallFreeEnergy hardWallFreeEnergy(double packingFraction) {
       kTensionPerE4 * e4;
   w.bending = (3.0 * e / (2.0 * kPi)) *
               ((4.0 - 10.0 * e + 20.0 * e * e - 8.0 * e * e * e) / gap3 + 4.0 * logOverE / 3.0);
-  w.edge = kEdgePerE3 * e3 + kEdgePerE4 * e4;
+  w.edge = kEdgePerE2 * e * e + kEdgePerE3 * e3 + kEdgePerE4 * e4;
   return w;
 }
 
@@ -149,6 +152,16 @@ WalledBulk walledBulk(const WalledBox& box, double packingFraction) {
   const double pressure = reducedPressure(eb) - wall.tension * m.surfacePerVolume -
                           wall.bending * m.curvaturePerVolume - wall.edge * m.edgesPerVolume;
   result.z = pressure / (6.0 / kPi * e);
+  if (box.molecules > 0) {
+    // (e Z)' and (e Z)'' of the bulk fluid, by central differences.
+    const double h = 1e-3 * e;
+    const double above = (e + h) * hardSphereZ(e + h);
+    const double here = e * hardSphereZ(e);
+    const double below = (e - h) * hardSphereZ(e - h);
+    const double slope = (above - below) / (2.0 * h);
+    const double bend = (above - 2.0 * here + below) / (h * h);
+    result.z -= e / (2.0 * box.molecules) * bend / slope;
+  }
   return result;
 }
 

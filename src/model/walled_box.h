@@ -19,6 +19,8 @@ enum class WalledShape { Cube, Sphere };
 struct WalledBox {
   WalledShape shape = WalledShape::Cube;
   double reach = 0;  // the edge L or the radius R the centres reach, in molecular diameters
+  // N, for the closed box's own size term; 0 for the thermodynamic limit.
+  double molecules = 0;
 };
 
 // A d / V: the surface the centres reach times a diameter over its volume,
@@ -44,10 +46,12 @@ double thinGasCollisionFactor(const WalledBox& box, double packingFraction);
 // integrated mean curvature), from White Bear II fundamental-measure theory
 // at bulk packing fraction e: tension = gamma d^2 / kT, bending = kappa d / kT.
 // Both vanish with e, as -9 e^2 / (2 pi) and 19 e^3 / (3 pi). Beyond the
-// functional, fitted to this program's own walled cubes (docs/walled-box.md):
-// a term in e^4 in the tension, and edge = tau d / kT, the free energy per unit
-// length of a right-angled edge beyond what the bending gives it (the cube's
-// edges are not smooth, and the morphometric form is not exact for them).
+// functional: edge = tau d / kT, the free energy per unit length of a
+// right-angled edge beyond what the bending gives it (the cube's edges are
+// not smooth, and the morphometric form is not exact for them), exactly
+// 12 e^2 / (5 pi^2) at low density; and, fitted to this program's own walled
+// cubes (docs/walled-box.md), a term in e^4 in the tension and terms in e^3
+// and e^4 at the edges.
 struct WallFreeEnergy {
   double tension = 0;
   double bending = 0;
@@ -68,6 +72,9 @@ WallFreeEnergy hardWallAdsorption(double packingFraction);
 // curvature of the region as the fluid sees it: -4 pi R in the sphere, -3 pi L
 // in the cube (its edges), and E the length of the cube's edges, 12 L (none in
 // the sphere).
+// With N molecules the box is a closed gas: Z takes the size term of
+// Lebowitz and Percus, -(e / 2N) (e Z)'' / (e Z)' of the bulk fluid, which at
+// low density is the N (N - 1) / 2 pairs of N molecules, -(Z - 1) / N.
 struct WalledBulk {
   double bulkPackingFraction = 0;  // in the middle of the box
   double z = 1;                    // P V / (N k T) on the walls

@@ -57,7 +57,7 @@ std::string walledTable(const WalledSweep& walls) {
     const double reach = walls.shape == WalledShape::Cube ? std::cbrt(n * kPi / (6 * eta))
                                                           : std::cbrt(n / (8 * eta));
     if (reach < 1) continue;
-    const BoxPrediction box = hardSpheresInThisBox(true, {walls.shape, reach}, eta);
+    const BoxPrediction box = hardSpheresInThisBox(true, {walls.shape, reach, n}, eta);
     const double g = contactValue(eta);
     std::snprintf(line, sizeof line, "%.6g,%.8g,%.8g,%.8g\n", eta, box.z, g,
                   g * box.collisionFactor);

@@ -226,7 +226,8 @@ TEST(RunFastGas, PredictsHardSpheresInTheBoxItRuns) {
     const FastGasTheory& t = r.theory;
     const bool walls = boundary == Boundary::Reflecting;
     const BoxPrediction box = hardSpheresInThisBox(
-        walls, {WalledShape::Cube, t.edge / config.diameter}, t.packingFraction);
+        walls, {WalledShape::Cube, t.edge / config.diameter, double(config.molecules)},
+        t.packingFraction);
     EXPECT_EQ(t.predictedZ, box.z);
     EXPECT_EQ(t.predictedPressure, box.z * t.idealPressure);
     EXPECT_EQ(t.predictedCollisionRate, t.enskogCollisionRate * box.collisionFactor);

@@ -88,8 +88,9 @@ TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
   // The gas is in a walled cube 12.79 diameters across (the edge, twice the
   // half-edge in the file): the hard spheres are those of this box, whose
   // walls take 14 % off the collision rate; Z and the wall hits follow.
-  const double factor = walledCollisionFactor({WalledShape::Cube, 2 * 0.217427e-8 / 0.34e-9}, eta);
-  EXPECT_NEAR(factor, 0.861, 1e-3);
+  const double factor =
+      walledCollisionFactor({WalledShape::Cube, 2 * 0.217427e-8 / 0.34e-9, 200}, eta);
+  EXPECT_NEAR(factor, 0.859, 1e-3);
   const double zBox = 1 + (z - 1) * factor;
   ASSERT_TRUE(rows[0].hardSphere && rows[1].hardSphere);
   EXPECT_NEAR(*rows[0].hardSphere, 0.10063e8 * zBox, 1);
@@ -132,9 +133,10 @@ TEST(ResultTable, TheSphereCutsTheCollisionShellByItsOwnShare) {
       withLine1("    200     2     1     2     2     1   200     3     1     1\r\n"), reason);
   const auto rows = resultRows(result);
   const double eta = 3.141592653589793 * 0.34e-9 * 0.34e-9 * 0.34e-9 * 200 / (6 * 0.823181e-25);
-  const double factor = walledCollisionFactor({WalledShape::Sphere, 0.217427e-8 / 0.34e-9}, eta);
+  const double factor = walledCollisionFactor({WalledShape::Sphere, 0.217427e-8 / 0.34e-9, 200}, eta);
   // The sphere's own share, not the cube's of the same volume.
-  EXPECT_LT(factor, walledCollisionFactor({WalledShape::Cube, 2 * 0.217427e-8 / 0.34e-9}, eta));
+  EXPECT_LT(factor,
+            walledCollisionFactor({WalledShape::Cube, 2 * 0.217427e-8 / 0.34e-9, 200}, eta));
   ASSERT_TRUE(rows[3].hardSphere);
   EXPECT_NEAR(*rows[3].hardSphere, 0.49757e14 * contactValue(eta) * factor, 1e3);
   EXPECT_NEAR(*rows[0].hardSphere, 0.10063e8 * (1 + (hardSphereZ(eta) - 1) * factor), 1);

@@ -63,7 +63,8 @@ TEST(WalledBox, CollisionShellInsideMatchesDirectCount) {
 
 // The walls' free energy at low density, where the virial expansion of a
 // gas at a plane wall gives it exactly: gamma d^2 / kT = -9 e^2 / (2 pi),
-// Gamma d^2 = 9 e^2 / pi, and the bending term starts at e^3.
+// Gamma d^2 = 9 e^2 / pi, the bending term starts at e^3, and a right-angled
+// edge holds tau d / kT = 12 e^2 / (5 pi^2).
 TEST(WalledBox, WallFreeEnergyHasTheLowDensityLimits) {
   for (const double e : {1e-3, 1e-4}) {
     SCOPED_TRACE("packing fraction " + std::to_string(e));
@@ -72,6 +73,35 @@ TEST(WalledBox, WallFreeEnergyHasTheLowDensityLimits) {
     EXPECT_NEAR(free.tension / (-9 * e * e / (2 * kPi)), 1, 10 * e);
     EXPECT_NEAR(free.bending / (19 * e * e * e / (3 * kPi)), 1, 10 * e);
     EXPECT_NEAR(held.tension / (9 * e * e / kPi), 1, 10 * e);
+    EXPECT_NEAR(free.edge / (12 * e * e / (5 * kPi * kPi)), 1, 20 * e);
+  }
+}
+
+// To first order in the density the collision rate of a walled gas over the
+// bulk fluid's is the share of the collision shell inside, exactly.
+// In a cube that share carries the edges' (2 / pi) (d / L)^2, which the
+// morphometric form's surface and bending terms have not; the edges' own
+// free energy gives it.
+TEST(WalledBox, ThinCubeCarriesTheExactShellsEdgeTerm) {
+  constexpr double e = 1e-5;
+  for (const double edge : {12.0, 20.0, 40.0}) {
+    SCOPED_TRACE("edge " + std::to_string(edge));
+    const WalledBox box{WalledShape::Cube, edge};
+    const double edgeTerm = 2 / kPi / (edge * edge);
+    EXPECT_NEAR(walledCollisionFactor(box, e), collisionShellInside(box), 0.02 * edgeTerm);
+  }
+}
+
+// A closed box of N molecules: at low density its N (N - 1) / 2 pairs lower
+// Z - 1 by 1 / N against the thermodynamic limit at the same density.
+TEST(WalledBox, ClosedBoxOfNMoleculesHasItsPairsNotNSquaredOverTwo) {
+  constexpr double e = 1e-4;
+  for (const WalledShape shape : {WalledShape::Cube, WalledShape::Sphere}) {
+    for (const double n : {200.0, 5000.0}) {
+      const double limit = walledBulk({shape, 1e3}, e).z - 1;
+      const double closed = walledBulk({shape, 1e3, n}, e).z - 1;
+      EXPECT_NEAR(closed / limit, 1 - 1 / n, 0.01 / n);
+    }
   }
 }
 

@@ -583,7 +583,7 @@ TEST(SweepPlots, TheWalledBoxPredictionIsDrawnForSweepsBetweenWallsAlone) {
   const std::vector<std::string> point = fields(script.substr(at + 1, script.find('\n', at + 1) - at - 1));
   ASSERT_EQ(point.size(), 4u);
   const double pi = 3.141592653589793;
-  const WalledBox box{WalledShape::Cube, std::cbrt(100 * pi / 0.3)};
+  const WalledBox box{WalledShape::Cube, std::cbrt(100 * pi / 0.3), 100};
   const double factor = walledCollisionFactor(box, 0.05);
   EXPECT_NEAR(std::stod(point[1]), 1 + (hardSphereZ(0.05) - 1) * factor, 1e-7);
   EXPECT_NEAR(std::stod(point[3]), contactValue(0.05) * factor, 1e-7);

@@ -246,7 +246,8 @@ TEST(WalledBoxDenseGas, CubeWallsCarryTheMiddlesPressureLessTheirTension) {
     ASSERT_TRUE(r.ok) << r.message;
     const fast::FastGasTheory& t = r.theory;
     const DensePrediction p = densePredictionFor(
-        {WalledShape::Cube, std::cbrt(t.volume) / config.diameter}, t.packingFraction);
+        {WalledShape::Cube, std::cbrt(t.volume) / config.diameter, double(config.molecules)},
+        t.packingFraction);
     const double band = studentQuantile999(r.blocks - 1);
     const double rate = r.collisionRate.value / t.idealCollisionRate;
     const double rateError = r.collisionRate.error / t.idealCollisionRate;
@@ -279,7 +280,7 @@ TEST(WalledBoxDenseGas, CubeWallsCarryTheMiddlesPressureLessTheirTension) {
 TEST(WalledBoxDenseGas, SphereWallCarriesTheMiddlesPressureLessItsTension) {
   const SphereBlocks m = measureSphere({666, 0.2, int(scaled(3, 2)), 500, 13, 40.0,
                                         int(scaled(6, 3)), scaled(100000, 20000)});
-  const DensePrediction p = densePredictionFor({WalledShape::Sphere, m.radius}, 0.2);
+  const DensePrediction p = densePredictionFor({WalledShape::Sphere, m.radius, 666}, 0.2);
   const Estimate& measuredRate = m.rate;
   const Estimate& measuredZ = m.z;
   const Estimate& measuredHits = m.hits;

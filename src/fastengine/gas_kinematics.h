@@ -72,10 +72,10 @@ inline void keepIfClosing(const Molecule& a, const Molecule& m, std::int32_t k, 
 // the earliest contact before limit (from now), the first pair on a tie.
 // Every pair's root is taken, two a step where the processor has SSE2, and
 // the least kept without a branch: skipping the square root where the root
-// could not win guessed wrong about three times a scan.
-inline void earliestContact(const double* rb, const double* rc, const double* rv,
-                            const std::int32_t* rk, int closing, double& limit,
-                            std::int32_t& partner) {
+// could not win guessed wrong about three times a scan. The arrays have room
+// for one pair more, which an odd batch fills with a pair that misses.
+inline void earliestContact(double* rb, double* rc, double* rv, const std::int32_t* rk, int closing,
+                            double& limit, std::int32_t& partner) {
   constexpr double kMiss = std::numeric_limits<double>::infinity();
 #if defined(__SSE2__)
   const __m128d zero = _mm_setzero_pd(), miss = _mm_set1_pd(kMiss), two = _mm_set1_pd(2.0);
@@ -96,13 +96,12 @@ inline void earliestContact(const double* rb, const double* rc, const double* rv
     where = _mm_or_pd(_mm_and_pd(earlier, place), _mm_andnot_pd(earlier, where));
     place = _mm_add_pd(place, two);
   };
-  int e = 0;
-  for (; e + 1 < closing; e += 2) {
+  // Closing, but apart and on paths that miss: never.
+  rb[closing] = -1.0;
+  rc[closing] = 1.0;
+  rv[closing] = 2.0;
+  for (int e = 0; e < closing; e += 2) {
     keep(roots(_mm_loadu_pd(rb + e), _mm_loadu_pd(rc + e), _mm_loadu_pd(rv + e)));
-  }
-  if (e < closing) {
-    // The lone last pair in the low lane, the high lane never.
-    keep(_mm_move_sd(miss, roots(_mm_load_sd(rb + e), _mm_load_sd(rc + e), _mm_load_sd(rv + e))));
   }
   const double t0 = _mm_cvtsd_f64(least), t1 = _mm_cvtsd_f64(_mm_unpackhi_pd(least, least));
   const double w0 = _mm_cvtsd_f64(where), w1 = _mm_cvtsd_f64(_mm_unpackhi_pd(where, where));

@@ -331,6 +331,22 @@ void moveCounting(GasState& g, std::int32_t i, double t) {
   const double from[3] = {m.x, m.y, m.z};
   moveTo(m, t);
   const double edge = g.edge;
+#if defined(__SSE2__)
+  // Nearly every move stays on the same side of every face: one test, all
+  // three axes at once, before the count axis by axis.
+  {
+    const __m128d zero = _mm_setzero_pd(), far = _mm_set1_pd(edge);
+    const __m128d fromXY = _mm_loadu_pd(from), toXY = _mm_load_pd(&m.x);
+    const __m128d fromZ = _mm_load_sd(from + 2), toZ = _mm_load_sd(&m.z);
+    auto sideChanged = [&](__m128d a, __m128d b) {
+      return _mm_or_pd(_mm_xor_pd(_mm_cmplt_pd(a, zero), _mm_cmplt_pd(b, zero)),
+                       _mm_xor_pd(_mm_cmpge_pd(a, far), _mm_cmpge_pd(b, far)));
+    };
+    if (_mm_movemask_pd(_mm_or_pd(sideChanged(fromXY, toXY), sideChanged(fromZ, toZ))) == 0) {
+      return;
+    }
+  }
+#endif
   for (int a = 0; a < 3; ++a) {
     const double to = component(m, a);
     const int faces = static_cast<int>((from[a] < 0) != (to < 0)) +

@@ -18,6 +18,8 @@
 //   fastengine_bench --capacity C    neighbours a list holds
 //   fastengine_bench --cell-width W  cells at least W diameters wide (at
 //                                    least 1) instead of the tuned width
+//   fastengine_bench --renumber-every C  renumber the molecules in cell order
+//                                    every C collisions per molecule
 //   fastengine_bench --look-ahead 0|1  whether to ask ahead for the coming
 //                                    events' neighbourhoods
 //   fastengine_bench --collisions C  time C collisions per entry instead of
@@ -59,6 +61,7 @@ double skinOverride = -1;
 int linesOverride = 0;
 double cellWidthOverride = 0;  // 0: the tuned width
 int capacityOverride = 0;
+double renumberOverride = 0;   // collisions per molecule between renumberings; 0: tuned
 int lookAheadOverride = -1;
 std::uint64_t timedCollisions = 0;  // 0: ten per molecule, at least a million
 double warmUpOverride = -1;         // collisions per molecule before timing; -1: the default
@@ -144,6 +147,7 @@ std::string buildGas(std::int32_t n, double packingFraction, bool periodic, GasS
   }
   if (capacityOverride > 0) tuning.listCapacity = capacityOverride;
   if (cellWidthOverride > 0) tuning.minimumCellWidth = std::max(1.0, cellWidthOverride);
+  if (renumberOverride > 0) tuning.maintenanceInterval = renumberOverride;
   if (lookAheadOverride >= 0) tuning.lookAhead = lookAheadOverride > 0;
   GasLayout layout;
   layout.molecules = n;
@@ -288,6 +292,8 @@ int main(int argc, char** argv) {
       warmUpOverride = std::max(0.0, std::atof(argv[++k]));
     } else if (std::strcmp(argv[k], "--look-ahead") == 0 && k + 1 < argc) {
       lookAheadOverride = std::atoi(argv[++k]);
+    } else if (std::strcmp(argv[k], "--renumber-every") == 0 && k + 1 < argc) {
+      renumberOverride = std::atof(argv[++k]);
     } else if (std::strcmp(argv[k], "--cell-width") == 0 && k + 1 < argc) {
       cellWidthOverride = std::atof(argv[++k]);
     } else if (std::strcmp(argv[k], "--lines") == 0 && k + 1 < argc) {
@@ -304,7 +310,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "usage: %s [--quick] [--csv] [--repeat R] [--case N PACK] [--skin S] [--lines L]\n"
                    "          [--cell-width W] [--look-ahead 0|1] [--collisions C] [--warm-up W]\n"
-                   "          [--conservation]\n",
+                   "          [--renumber-every C] [--conservation]\n",
                    argv[0]);
       return 2;
     }

@@ -20,6 +20,7 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   constexpr std::int64_t kListsUpTo = 20000;
   constexpr double kDenseListsFrom = 0.44;
   constexpr std::int64_t kDenseListsUpTo = 65536;
+  constexpr std::int64_t kLargeListsFrom = 524288;
   constexpr std::int64_t kListLookAheadFrom = 8192;
   EngineTuning tuning;
   const double numberDensity = packingFraction * 6 / kPi;
@@ -47,8 +48,15 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   // nor at 0.4 and 32,000 (0.95-1.00). There, and from 8,192 molecules on,
   // asking ahead for the partners of a list and the next events pays (1.09
   // at 16,000, 1.04 at 32,000; 0.97 at 4,000).
+  //
+  // With the large arrays on huge pages the lists at 0.45 pay again in the
+  // largest gases: lists of one line 1.11 (1.08-1.28) times the cell scan at
+  // 524,288 molecules and 1.05 (1.02-1.17) at 10^6, but 0.81 at 131,072 and
+  // 0.97 at 262,144; the lists of 20 below, 1.08 (0.94-1.21) and 1.05
+  // (0.96-1.09), at 188 bytes a molecule.
   const bool lists = (packingFraction >= kListsFrom && molecules <= kListsUpTo) ||
-                     (packingFraction >= kDenseListsFrom && molecules <= kDenseListsUpTo);
+                     (packingFraction >= kDenseListsFrom &&
+                      (molecules <= kDenseListsUpTo || molecules >= kLargeListsFrom));
   //
   // Since the pair tests and the list making branch less, a wider skin pays:
   // about 2.9 molecules in a cube of 1 + skin (0.5 at 0.45), in lists of 20

@@ -162,20 +162,12 @@ inline double topTime(const EventCalendar& cal) {
 
 // The molecule most likely to come next after the top one, when it is not in
 // the top one's own block: the first molecule of the earliest block below the
-// top one, or -1 where there is none. A tournament, as in the heap's sift,
-// whose branches the processor does not have to guess.
+// top one, or -1 where there is none, found as the heap's sift finds a child.
 inline std::int32_t likelyNextMolecule(const EventCalendar& cal) {
   const EventHeap& heap = cal.blocks;
   if (heap.size < 2) return -1;
   // Keys past the last block are +inf, so the whole family can be read.
-  const double* family = &heap.keys[kHeapArity];
-  const int a = family[1] < family[0] ? 1 : 0;
-  const int b = family[3] < family[2] ? 3 : 2;
-  const int c = family[5] < family[4] ? 5 : 4;
-  const int d = family[7] < family[6] ? 7 : 6;
-  const int ab = family[b] < family[a] ? b : a;
-  const int cd = family[d] < family[c] ? d : c;
-  const int best = family[cd] < family[ab] ? cd : ab;
+  const int best = earliestOfFamily(&heap.keys[kHeapArity]);
   return cal.first[static_cast<std::size_t>(heap.ids[static_cast<std::size_t>(1 + best)])];
 }
 

@@ -74,6 +74,19 @@ inline void siftUp(EventHeap& heap, std::int32_t slot, std::int32_t id, double k
   placeInSlot(heap, slot, id, key);
 }
 
+// The earliest of a family's eight keys, by a tournament: short dependency
+// chains and no branches for the processor to guess. Ties go to the first.
+static_assert(kHeapArity == 8, "the tournament takes a family of eight");
+inline int earliestOfFamily(const double* family) {
+  const int a = family[1] < family[0] ? 1 : 0;
+  const int b = family[3] < family[2] ? 3 : 2;
+  const int c = family[5] < family[4] ? 5 : 4;
+  const int d = family[7] < family[6] ? 7 : 6;
+  const int ab = family[b] < family[a] ? b : a;
+  const int cd = family[d] < family[c] ? d : c;
+  return family[cd] < family[ab] ? cd : ab;
+}
+
 inline void siftDown(EventHeap& heap, std::int32_t slot, std::int32_t id, double key) {
   for (;;) {
     const std::int64_t first = static_cast<std::int64_t>(slot) * kHeapArity + 1;
@@ -91,14 +104,7 @@ inline void siftDown(EventHeap& heap, std::int32_t slot, std::int32_t id, double
         __builtin_prefetch(ids + line * 2 * kHeapArity);
     }
     const double* family = &heap.keys[static_cast<std::size_t>(first) + kHeapArity - 1];
-    // A tournament over the family: short dependency chains, no bounds tests.
-    const int a = family[1] < family[0] ? 1 : 0;
-    const int b = family[3] < family[2] ? 3 : 2;
-    const int c = family[5] < family[4] ? 5 : 4;
-    const int d = family[7] < family[6] ? 7 : 6;
-    const int ab = family[b] < family[a] ? b : a;
-    const int cd = family[d] < family[c] ? d : c;
-    const int best = family[cd] < family[ab] ? cd : ab;
+    const int best = earliestOfFamily(family);
     if (!(family[best] < key)) break;
     const std::int32_t child = static_cast<std::int32_t>(first) + best;
     placeInSlot(heap, slot, heap.ids[static_cast<std::size_t>(child)], family[best]);

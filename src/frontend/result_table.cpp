@@ -304,7 +304,8 @@ std::string resultLegend(bool walls, bool collisions, int blocks) {
   } else if (walls) {
     legend +=
         "this walled box, the bulk fluid in its middle and the walls' free energy "
-        "(within 0.1 % up to packing fraction 0.1, 0.4 % up to 0.45; see docs/walled-box.md)";
+        "(measured within 0.1 % in Z and 0.3 % in collisions, cube and sphere, up to packing fraction "
+        "0.45; see docs/walled-box.md)";
   } else {
     legend += "the bulk fluid (Kolafa-Labik-Malijevsky)";
   }

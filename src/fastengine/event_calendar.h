@@ -42,7 +42,6 @@ struct EventCalendar {
   PageVector<double> lineLeast;
   std::vector<std::int32_t> first;  // per block: the molecule with the earliest key
   EventHeap blocks;                 // the blocks, keyed by their first molecule's time
-  std::size_t keyCapacity = 0;
 };
 
 inline std::int32_t blockOf(std::int32_t id) {
@@ -52,9 +51,9 @@ inline std::int32_t blockOf(std::int32_t id) {
 // Sizes the calendar for n molecules; every key starts at +inf.
 inline void allocateCalendar(EventCalendar& cal, std::int32_t n) {
   const std::int32_t blocks = (n + kCalendarBlock - 1) / kCalendarBlock;
-  cal.keyCapacity = static_cast<std::size_t>(blocks) * kCalendarBlock;
-  cal.keys.assign(cal.keyCapacity, std::numeric_limits<double>::infinity());
-  cal.lineLeast.assign(cal.keyCapacity / kKeysPerLine, std::numeric_limits<double>::infinity());
+  const std::size_t keys = static_cast<std::size_t>(blocks) * kCalendarBlock;
+  cal.keys.assign(keys, std::numeric_limits<double>::infinity());
+  cal.lineLeast.assign(keys / kKeysPerLine, std::numeric_limits<double>::infinity());
   cal.first.assign(static_cast<std::size_t>(blocks), 0);
   allocateHeap(cal.blocks, blocks);
 }
@@ -118,7 +117,7 @@ inline double blockKey(const EventCalendar& cal, std::int32_t block) {
 // Orders the calendar from scratch once every key has been written.
 inline void buildCalendar(EventCalendar& cal) {
   const std::int32_t blocks = cal.blocks.size;
-  for (std::size_t line = 0; line < cal.keyCapacity / kKeysPerLine; ++line) {
+  for (std::size_t line = 0; line < cal.lineLeast.size(); ++line) {
     cal.lineLeast[line] = leastOfLine(&cal.keys[line * kKeysPerLine]);
   }
   for (std::int32_t b = 0; b < blocks; ++b) {

@@ -7,28 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
-#include <new>
 #include <vector>
+
+#include "fastengine/page_memory.h"
 
 namespace quendra::fast {
 
 inline constexpr int kHeapArity = 8;
 inline constexpr std::int32_t kHeapPrefetchFrom = 1024;  // 8 KB of keys
 
-struct AlignedKeysDeleter {
-  void operator()(double* p) const { ::operator delete[](p, std::align_val_t{64}); }
-};
-
 struct EventHeap {
   // Slot s keeps its key at keys[s + kHeapArity - 1], which puts the children
   // 8s+1 .. 8s+8 of every slot on one line. Keys past the last slot are +inf,
   // so a family that is only partly filled needs no bounds test.
-  std::unique_ptr<double[], AlignedKeysDeleter> keys;
+  PageVector<double> keys;
   std::vector<std::int32_t> ids;     // molecule in each slot
   std::vector<std::int32_t> slotOf;  // slot of each molecule
   std::int32_t size = 0;
-  std::size_t keyCapacity = 0;
 };
 
 // Sizes the heap for n molecules; every key starts at +inf.
@@ -36,9 +31,7 @@ inline void allocateHeap(EventHeap& heap, std::int32_t n) {
   heap.size = n;
   // The last family may be partial: pad it, and the offset, to whole lines.
   const std::size_t slots = static_cast<std::size_t>(n) + 3 * kHeapArity;
-  heap.keyCapacity = slots;
-  heap.keys.reset(new (std::align_val_t{64}) double[slots]);
-  for (std::size_t k = 0; k < slots; ++k) heap.keys[k] = std::numeric_limits<double>::infinity();
+  heap.keys.assign(slots, std::numeric_limits<double>::infinity());
   heap.ids.assign(static_cast<std::size_t>(n), 0);
   heap.slotOf.assign(static_cast<std::size_t>(n), 0);
 }

@@ -265,8 +265,9 @@ std::string startGas(const FastGasConfig& config, const Derived& derived, GasSta
     startDriver(driver, gas, tuning);
   } catch (const std::bad_alloc&) {
     // Some 120 bytes a molecule, 190 with the lists: the machine cannot hold this gas.
+    const double bytesEach = tuning.skin > 0 ? 190 : 120;
     char need[32];
-    std::snprintf(need, sizeof need, "%.1f", static_cast<double>(config.molecules) * 120 / 1e9);
+    std::snprintf(need, sizeof need, "%.1f", static_cast<double>(config.molecules) * bytesEach / 1e9);
     return "not enough memory for " + std::to_string(config.molecules) +
            " molecules (they need about " + need + " GB)";
   }

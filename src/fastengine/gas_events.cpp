@@ -268,10 +268,10 @@ std::string prepareGas(const GasLayout& layout, GasState& g) {
 double bytesPerMolecule(const GasState& g) {
   const double bytes = static_cast<double>(
       g.moleculeStore.capacity() * sizeof(Molecule) + g.events.capacity() * sizeof(EventRecord) +
-      g.calendar.keyCapacity * sizeof(double) +
-      g.calendar.keyCapacity / kKeysPerLine * sizeof(double) +
+      g.calendar.keys.size() * sizeof(double) +
+      g.calendar.lineLeast.size() * sizeof(double) +
       g.calendar.first.capacity() * sizeof(std::int32_t) +
-      g.calendar.blocks.keyCapacity * sizeof(double) +
+      g.calendar.blocks.keys.size() * sizeof(double) +
       g.calendar.blocks.ids.capacity() * sizeof(std::int32_t) +
       g.calendar.blocks.slotOf.capacity() * sizeof(std::int32_t) +
       g.cellSlots.capacity() * sizeof(std::int32_t) + g.lists.store.capacity() * sizeof(ListLine));

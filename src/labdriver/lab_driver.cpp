@@ -337,7 +337,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       std::cerr << "quendra lab: " << fault << "\n";
       status = 1;
     } else {
-      std::cout << "wrote " << csvPath << "\n";
+      std::cerr << "quendra lab: wrote " << csvPath << "\n";
     }
   }
   if (!pngPath.empty()) {
@@ -350,7 +350,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       std::cerr << "quendra lab: no plot: " << fault << "\n";
       status = 1;
     } else {
-      std::cout << "wrote " << pngPath << "\n";
+      std::cerr << "quendra lab: wrote " << pngPath << "\n";
     }
   }
   return status;

@@ -34,13 +34,14 @@ class LabDriver : public ::testing::Test {
     return path;
   }
   int run(std::vector<std::string> arguments, std::string* errors = nullptr,
-          const LabTools& tools = LabTools{}) const {
+          const LabTools& tools = LabTools{}, std::string* output = nullptr) const {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int status = runLab(arguments, tools);
-    ::testing::internal::GetCapturedStdout();
+    const std::string data = ::testing::internal::GetCapturedStdout();
     const std::string said = ::testing::internal::GetCapturedStderr();
     if (errors) *errors = said;
+    if (output) *output = data;
     return status;
   }
   std::vector<fs::path> files() const {
@@ -132,7 +133,12 @@ TEST_F(LabDriver, WritesOneRowAFrameWithTheSpeciesColumns) {
   const std::string script = file("mix.txt", std::string(kSmall) + "at 10 ps heat walls to 500 K\n"
                                                                    "at 21 ps open hole 4 nm^2\n");
   const std::string csv = (dir / "mix.csv").string();
-  ASSERT_EQ(run({script, "--csv", csv}), 0);
+  std::string errors, output;
+  ASSERT_EQ(run({script, "--csv", csv}, &errors, LabTools{}, &output), 0);
+  // The summary is the data on standard output; what was written is a message.
+  EXPECT_EQ(output.rfind("molecules ", 0), 0u) << output;
+  EXPECT_EQ(output.find("wrote"), std::string::npos) << output;
+  EXPECT_NE(errors.find("quendra lab: wrote " + csv + "\n"), std::string::npos) << errors;
   std::istringstream in(testing::fileText(csv));
   std::string header, row;
   std::getline(in, header);

@@ -104,6 +104,15 @@ std::string AtomicFile::open(const std::string& path) {
     temporary_.clear();
     return cannotWrite(path, "no free temporary name beside it");
   }
+  // A file replaced keeps its permissions: a result kept private stays so.
+  // Only the permission bits are kept, never set-user or set-group bits.
+  struct stat replaced {};
+  if (lstat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+      fchmod(descriptor_, replaced.st_mode & 0777) != 0) {
+    const int error = errno;
+    abandon();
+    return cannotWrite(path, std::strerror(error));
+  }
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   return {};
 }

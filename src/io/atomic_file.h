@@ -33,7 +33,8 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Checks the target and creates the temporary file in its directory, with
-  // the permissions an ordinary new file gets. Empty on success, else the
+  // the permissions of the file it will replace, or those an ordinary new file
+  // gets (0666 less the umask) when there is none. Empty on success, else the
   // reason. A file still open is abandoned first.
   std::string open(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,18 +47,38 @@ class AtomicFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(AtomicFileTest, ReplacesARegularFileWholeWithTheModeOfANewFile) {
-  { std::ofstream(path("out.csv")) << "old contents that are longer than the new"; }
-  fs::permissions(path("out.csv"), fs::perms::owner_read | fs::perms::owner_write);
-  const mode_t mask = umask(022);
-  const std::string failure = writeFileAtomically(path("out.csv"), "new\n");
-  umask(mask);
-  ASSERT_EQ(failure, "");
-  EXPECT_EQ(read(path("out.csv")), "new\n");
-  EXPECT_EQ(entries(), "out.csv ");
-  struct stat status {};
-  ASSERT_EQ(stat(path("out.csv").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0644u);
+// A file replaced keeps its permission bits whatever the umask; a new file
+// gets those of an ordinary create.
+TEST_F(AtomicFileTest, ReplacesARegularFileWholeKeepingItsMode) {
+  struct Case {
+    mode_t before;  // 0: no file there
+    mode_t umask;
+    mode_t after;
+  };
+  const Case cases[] = {
+      {0600, 022, 0600}, {0640, 077, 0640},
+      {0755, 022, 0755}, {04755, 022, 0755},  // never a set-user bit carried over
+      {0, 022, 0644},    {0, 077, 0600},
+  };
+  for (const Case& c : cases) {
+    char trace[64];
+    std::snprintf(trace, sizeof trace, "mode %o under umask %03o", c.before, c.umask);
+    SCOPED_TRACE(trace);
+    fs::remove(path("out.csv"));
+    if (c.before != 0) {
+      { std::ofstream(path("out.csv")) << "old contents that are longer than the new"; }
+      ASSERT_EQ(chmod(path("out.csv").c_str(), c.before), 0);
+    }
+    const mode_t mask = umask(c.umask);
+    const std::string failure = writeFileAtomically(path("out.csv"), "new\n");
+    umask(mask);
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(read(path("out.csv")), "new\n");
+    EXPECT_EQ(entries(), "out.csv ");
+    struct stat status {};
+    ASSERT_EQ(stat(path("out.csv").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.after);
+  }
 
   ASSERT_EQ(writeFileAtomically(path("fresh"), ""), "");
   EXPECT_TRUE(fs::is_regular_file(path("fresh")));

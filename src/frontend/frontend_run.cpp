@@ -50,35 +50,62 @@ std::string joined(const std::vector<std::string>& words) {
   return text;
 }
 
-// Why one of the files the run will write cannot be written there, naming the
-// option; empty when each can. The file itself is written only at its end.
+struct PlannedOutput {
+  std::string what;  // the option, or what the file is
+  std::string path;
+  bool certain = true;  // false: written only if no window opens
+};
+
+// The files the run may write, each with the option that names it.
+std::vector<PlannedOutput> plannedOutputs(const FrontEndRequest& request) {
+  std::vector<PlannedOutput> outputs;
+  const auto add = [&outputs](const char* what, const std::string& path) {
+    if (!path.empty()) outputs.push_back({what, path});
+  };
+  add("--profile", request.profilePath);
+  add("--profile-png", request.profilePngPath);
+  add("--summary", request.summaryPath);
+  if (request.engine == Engine::Fast) return outputs;
+  add("the result file", kResultFileName);
+  add("--csv", request.csvPath);
+  add("--gif", request.gifPath);
+  add("--png", request.pngPath);
+  if (request.pngPath.empty()) {
+    // Saved whenever no window opens, which a named display does not promise.
+    outputs.push_back(
+        {"the final screen", kDefaultScreenFile, request.headless || !displayNamed()});
+  }
+  return outputs;
+}
+
+// Why the files the run will write cannot be written as asked, naming the
+// options; empty when each can. Two outputs naming one file are refused: one
+// would be lost and both reported written. The files themselves are written
+// only at the run's end.
 std::string outputRefusal(const FrontEndRequest& request) {
-  std::vector<std::pair<std::string, std::string>> outputs;
-  if (!request.profilePath.empty()) outputs.push_back({"--profile", request.profilePath});
-  if (!request.profilePngPath.empty()) outputs.push_back({"--profile-png", request.profilePngPath});
-  if (request.engine == Engine::Fast) {
-    if (!request.summaryPath.empty()) outputs.push_back({"--summary", request.summaryPath});
-  } else {
-    outputs.push_back({"the result file", kResultFileName});
-    if (!request.summaryPath.empty()) outputs.push_back({"--summary", request.summaryPath});
-    if (!request.csvPath.empty()) outputs.push_back({"--csv", request.csvPath});
-    if (!request.gifPath.empty()) outputs.push_back({"--gif", request.gifPath});
-    if (!request.pngPath.empty()) {
-      outputs.push_back({"--png", request.pngPath});
-    } else if (request.headless || !displayNamed()) {
-      outputs.push_back({"the final screen", kDefaultScreenFile});
+  const std::vector<PlannedOutput> outputs = plannedOutputs(request);
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    for (std::size_t j = 0; j < k; ++j) {
+      const PlannedOutput& first = outputs[j];
+      const PlannedOutput& second = outputs[k];
+      if (!namesOneFile(first.path, second.path)) continue;
+      const std::string names =
+          first.path == second.path ? first.path : first.path + ", " + second.path;
+      return first.what + " and " + second.what + " name one file (" + names +
+             "): give each output a file of its own";
     }
   }
-  for (const auto& [what, path] : outputs) {
-    std::string refusal = refusalToReplace(path);
+  for (const PlannedOutput& output : outputs) {
+    if (!output.certain) continue;
+    std::string refusal = refusalToReplace(output.path);
     if (refusal.empty()) {
-      const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+      const std::filesystem::path directory = std::filesystem::path(output.path).parent_path();
       const std::string where = directory.empty() ? "." : directory.string();
       if (access(where.c_str(), W_OK | X_OK) != 0) {
-        refusal = "cannot write " + path + ": " + std::strerror(errno);
+        refusal = "cannot write " + output.path + ": " + std::strerror(errno);
       }
     }
-    if (!refusal.empty()) return what + ": " + refusal;
+    if (!refusal.empty()) return output.what + ": " + refusal;
   }
   return {};
 }

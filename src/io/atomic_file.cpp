@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace quendra {
 
@@ -75,6 +76,19 @@ std::string refusalToReplace(const std::string& path) {
   if (S_ISLNK(status.st_mode)) return cannotWrite(path, "it is a symbolic link, not a file");
   if (S_ISDIR(status.st_mode)) return cannotWrite(path, std::strerror(EISDIR));
   return cannotWrite(path, "it is not a regular file");
+}
+
+bool namesOneFile(const std::string& first, const std::string& second) {
+  namespace fs = std::filesystem;
+  std::error_code firstError;
+  std::error_code secondError;
+  const fs::path a = fs::weakly_canonical(fs::absolute(first, firstError), firstError);
+  const fs::path b = fs::weakly_canonical(fs::absolute(second, secondError), secondError);
+  if (!firstError && !secondError && a == b) return true;
+  struct stat firstStatus {};
+  struct stat secondStatus {};
+  return stat(first.c_str(), &firstStatus) == 0 && stat(second.c_str(), &secondStatus) == 0 &&
+         firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 }
 
 AtomicFile::~AtomicFile() {

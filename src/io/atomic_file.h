@@ -75,4 +75,10 @@ std::string writeFileAtomically(const std::string& path, std::string_view conten
 // is a regular file or absent. open() and commit() make the same check.
 std::string refusalToReplace(const std::string& path);
 
+// Whether two names reach one file: the same path once made absolute and its
+// existing directories resolved (a symbolic link to a directory, "." and ".."
+// seen through), or, where both exist, the same device and inode (a hard
+// link). Two outputs with such names would overwrite each other.
+bool namesOneFile(const std::string& first, const std::string& second);
+
 }  // namespace quendra

@@ -252,6 +252,55 @@ TEST_F(FrontEndRun, AnOutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
   }
 }
 
+TEST_F(FrontEndRun, TwoOutputsNamingOneFileAreRefusedBeforeTheRun) {
+  // Both were reported written and one was lost.
+  fs::create_directory("sub");
+  fs::create_directory_symlink(".", "alias");
+  { std::ofstream("kept") << "kept"; }
+  fs::create_hard_link("kept", "also-kept");
+  const std::vector<std::string> exact{"--headless", "--molecules", "20", "--updates", "1"};
+  const std::vector<std::string> fast{"--molecules", "1000", "--run-length", "1"};
+  struct Case {
+    const std::vector<std::string>& run;
+    std::vector<std::string> options;
+    std::string said;
+  };
+  const Case cases[] = {
+      {exact, {"--png", "x", "--gif", "x"}, "--gif and --png name one file (x)"},
+      {exact, {"--summary", "x", "--profile", "x"}, "--profile and --summary name one file (x)"},
+      {exact, {"--csv", "x", "--profile-png", "x"}, "--profile-png and --csv name one file (x)"},
+      {exact, {"--png", "QUENDRA.TMP"}, "the result file and --png name one file (QUENDRA.TMP)"},
+      {exact,
+       {"--profile", "quendra-final.png"},
+       "--profile and the final screen name one file (quendra-final.png)"},
+      {exact, {"--png", "p", "--profile", "p"}, "--profile and --png name one file (p)"},
+      {exact,
+       {"--csv", "./sub/../r.csv", "--gif", "r.csv"},
+       "--csv and --gif name one file (./sub/../r.csv, r.csv)"},
+      {exact,
+       {"--summary", "alias/s.csv", "--csv", "s.csv"},
+       "--summary and --csv name one file (alias/s.csv, s.csv)"},
+      {exact,
+       {"--csv", "kept", "--gif", "also-kept"},
+       "--csv and --gif name one file (kept, also-kept)"},
+      {fast, {"--summary", "s", "--profile", "s"}, "--profile and --summary name one file (s)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.run;
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(run(arguments), 1) << c.said;
+    EXPECT_EQ(err_, "quendra: " + c.said + ": give each output a file of its own\n");
+    EXPECT_EQ(out_, "") << "nothing was run";
+    EXPECT_FALSE(fs::exists(kResultFileName));
+  }
+  EXPECT_EQ(fileText("kept"), "kept");
+  // Names alike only in part still run.
+  EXPECT_EQ(run({"--headless", "--molecules", "20", "--updates", "1", "--csv", "sub/r.csv",
+                 "--summary", "r.csv"}),
+            0)
+      << err_;
+}
+
 // The summary of a simulator's run: the fast engine's column names for the
 // same figures, so that one reader takes both, with the predictions of the
 // table, the standard errors of its blocks and the chi-square test of the

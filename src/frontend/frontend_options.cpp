@@ -17,6 +17,7 @@
 #include "model/constants.h"
 #include "model/number_text.h"
 #include "model/theory.h"
+#include "quendra_version.h"
 
 namespace quendra {
 
@@ -485,7 +486,8 @@ constexpr const char* kAbout =
     "quendra: a gas of hard spheres, simulated molecule by molecule and compared with\n"
     "kinetic theory. Without a display the run is headless and its final screen is\n"
     "saved as a PNG. After the run a table compares the measurements with theory.\n"
-    "quendra sweep --help: many runs at once, for the equation of state.";
+    "quendra sweep --help: many runs at once, for the equation of state.\n"
+    "quendra lab --help: a live experiment (heat, compress, pump, mix) run headless.";
 
 }  // namespace
 
@@ -502,6 +504,8 @@ OptionsOutcome parseFrontEndOptions(std::span<const std::string> arguments) {
   FrontEndRequest request;
   CLI::App app{kAbout, "quendra"};
   describeOptions(app, t, request);
+  // Not among the options a sweep passes on to its runs.
+  app.set_version_flag("--version", kVersionLine, "print the version and end");
   if (const auto fault = checkCommandLine(arguments, knownOptions(app), "quendra --help")) {
     OptionsOutcome refused;
     refused.exitStatus = 2;

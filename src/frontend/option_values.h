@@ -68,6 +68,8 @@ ParsedOptions parseOptions(CLI::App& app, const std::string& program,
     outcome.proceed = true;
   } catch (const CLI::CallForHelp&) {
     outcome.text = app.help();
+  } catch (const CLI::CallForVersion& version) {
+    outcome.text = std::string(version.what()) + "\n";
   } catch (const CLI::ParseError& error) {
     outcome.exitStatus = 2;
     outcome.text =

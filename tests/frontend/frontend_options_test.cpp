@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/theory.h"
+#include "quendra_version.h"
 
 namespace quendra {
 namespace {
@@ -151,9 +152,25 @@ TEST(FrontEndOptions, HelpListsEveryOptionWithItsUnitAndDefault) {
                            "argon",
                            "carbon-dioxide",
                            "300",
-                           "0.05"}) {
+                           "0.05",
+                           "--version",
+                           "quendra sweep --help",
+                           "quendra lab --help"}) {
     EXPECT_NE(outcome.text.find(text), std::string::npos) << text;
   }
+}
+
+TEST(FrontEndOptions, VersionIsPrintedInPlaceOfARun) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, {"--gas", "helium", "--version"}}) {
+    const OptionsOutcome outcome = parse(arguments);
+    EXPECT_FALSE(outcome.run);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.text, std::string(kVersionLine) + "\n");
+  }
+  EXPECT_EQ(std::string(kVersionLine).rfind(std::string("quendra ") + kVersion, 0), 0u);
+  // A sweep passes the front end's options on to its runs: the version is not one of them.
+  for (const KnownOption& option : frontEndOptions()) EXPECT_NE(option.name, "--version");
 }
 
 TEST(FrontEndOptions, WordsArePassedOnUntouchedWithTheRunOptions) {

@@ -72,12 +72,13 @@ Estimate blockEstimate(const std::vector<double>& values, double central) {
 
 }  // namespace
 
-void completeSpeedHistogram(SpeedHistogram& h, double samples, double mostProbable) {
+void completeSpeedHistogram(SpeedHistogram& h, double samples, double mostProbable,
+                            double velocityComponents) {
   h.binWidth = mostProbable * 0.2;
   double total = 0;
   for (int k = 0; k < kSpeedBins; ++k) {
     h.expected[static_cast<std::size_t>(k)] =
-        samples * maxwellSpeedFraction(0.2 * k, 0.2 * (k + 1));
+        samples * fixedEnergySpeedFraction(0.2 * k, 0.2 * (k + 1), velocityComponents);
     total += h.expected[static_cast<std::size_t>(k)];
   }
   h.overflowExpected = samples - total;
@@ -514,8 +515,9 @@ void measure(const AveragedRun& run, const GasState& gas, double edge, double ti
     result.rmsSpeed = scaled(blockEstimate(rmsSpeed, rmsSum / snapshots), speedUnit);
   }
   SpeedHistogram& histogram = result.histogram;
+  // The total momentum is kept at zero in the periodic cube.
   completeSpeedHistogram(histogram, n * static_cast<double>(histogram.snapshots),
-                         theory.mostProbableSpeed);
+                         theory.mostProbableSpeed, freeVelocityComponents(n, periodic));
 }
 
 }  // namespace

@@ -78,8 +78,10 @@ inline constexpr int kSpeedBins = 20;
 struct SpeedHistogram {
   double binWidth = 0;  // m/s; the bins cover 0 to 4 most probable speeds
   std::array<double, kSpeedBins> observed{};
-  std::array<double, kSpeedBins> expected{};  // Maxwell-Boltzmann, same total
-  double overflowObserved = 0;                // speeds beyond the last bin
+  // The fixed-energy law of the gas's free velocity components, same total
+  // (model/theory.h: Maxwell-Boltzmann's in a large gas).
+  std::array<double, kSpeedBins> expected{};
+  double overflowObserved = 0;  // speeds beyond the last bin
   double overflowExpected = 0;
   std::uint64_t snapshots = 0;
   double chiSquare = 0;  // tail bins with fewer than 5 expected are merged
@@ -87,10 +89,12 @@ struct SpeedHistogram {
   double pValue = 0;
 };
 
-// Fills in the bin width, the Maxwell-Boltzmann counts of `samples` speeds
-// and the chi-square test of the observed counts against them (the fast tail
-// pooled until a group expects at least five).
-void completeSpeedHistogram(SpeedHistogram& histogram, double samples, double mostProbableSpeed);
+// Fills in the bin width, the counts of `samples` speeds the fixed-energy law
+// of `velocityComponents` free components expects (freeVelocityComponents in
+// model/theory.h) and the chi-square test of the observed counts against them
+// (the fast tail pooled until a group expects at least five).
+void completeSpeedHistogram(SpeedHistogram& histogram, double samples, double mostProbableSpeed,
+                            double velocityComponents);
 
 struct FastGasTheory {
   double packingFraction = 0;

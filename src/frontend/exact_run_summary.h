@@ -24,7 +24,8 @@ struct ExactRunSummary {
 // The columns: the gas, the run, each figure with its _error (nan where the
 // run gave none), kinetic theory, hard spheres in this box (predicted_*, nan
 // when the molecules pass through each other) and chi_square_p of the
-// pooled speeds (nan without snapshots); before cut_short the density
+// pooled speeds against the law of N molecules at fixed energy (nan without
+// snapshots); before cut_short the density
 // profile's figures, nan without a profile, as in the fast engine's summary.
 std::string exactSummaryHeader();
 std::string exactSummaryRow(const ExactRunSummary& summary);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/theory.h"
 #include "run/simulation.h"
 
 namespace quendra {
@@ -181,9 +182,13 @@ RunErrors runErrors(const RunBlocks& blocks, const RunState& final) {
   errors.meanSpeed = ratioStandardError(speed.data(), speedWeight.data(), speedBlocks);
   errors.speeds = blocks.speeds;
   if (errors.speeds.snapshots > 0) {
+    // The velocities start with no momentum as a whole, which periodic
+    // boundaries keep (walls do not).
     fast::completeSpeedHistogram(
         errors.speeds, final.model.moleculeCountReal * static_cast<double>(errors.speeds.snapshots),
-        blocks.mostProbableSpeed);
+        blocks.mostProbableSpeed,
+        freeVelocityComponents(final.model.moleculeCountReal,
+                               final.parameters.boundary == BoundaryPeriodic));
   }
   return errors;
 }

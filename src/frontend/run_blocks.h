@@ -1,7 +1,7 @@
 // Error bars for the simulator's runs: the sums of the measurements at the
 // readouts, kept as blocks of the run, and the standard errors of the figures
 // the result file reports, from the spread of the blocks. Also the speeds of
-// the gas pooled now and then for the chi-square test of Maxwell-Boltzmann.
+// the gas pooled now and then for the chi-square test of their law.
 //
 // Usage: recordReadout() from the run's readout hook, then runErrors() with
 // the state the run ended in. Allocates nothing while
@@ -70,10 +70,10 @@ struct RunErrors {
   // Pa. The impulse one block's wall hits (or face crossings) lack the next
   // one's bring: by the virial theorem a block's wall pressure is its kinetic
   // and virial pressure less m dG / (3 V dt), G = sum of r . v, which the next
-  // block gives back; a crossing turns r . v round as a hit does. The blocks are taken with that term added, and its
-  // sum over the run, (G_end - G_start) m / (3 V T), is added to the error
-  // at the size of the spread of G (the first block, before the first
-  // readout, is left out: G at the start is not known).
+  // block gives back; a crossing turns r . v round as a hit does. The blocks are taken with that
+  // term added, and its sum over the run, (G_end - G_start) m / (3 V T), is added to the error at
+  // the size of the spread of G (the first block, before the first readout, is left out: G at the
+  // start is not known).
   std::optional<double> wallPressure;
   std::optional<double> virialPressure;  // Pa
   // Pa: with periodic boundaries the face flux plus the virial, block by
@@ -82,7 +82,8 @@ struct RunErrors {
   std::optional<double> collisionRate;  // per second
   std::optional<double> wallHitRate;    // per second
   std::optional<double> meanSpeed;      // m/s
-  // The pooled speeds against Maxwell-Boltzmann; no snapshots when the
+  // The pooled speeds against the fixed-energy law of the gas (model/theory.h,
+  // Maxwell-Boltzmann's in a large gas); no snapshots when the
   // molecules pass through each other or the run was too short.
   fast::SpeedHistogram speeds;
 };

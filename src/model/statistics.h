@@ -17,4 +17,8 @@ MeanAndError meanAndStandardError(const std::vector<double>& values);
 // Probability that a chi-square variable with dof degrees of freedom exceeds chi2.
 double chiSquareTail(double chi2, int dof);
 
+// The regularised incomplete beta function I_x(a, b), the probability that a
+// Beta(a, b) variable lies below x (0 at x <= 0, 1 at x >= 1).
+double regularizedIncompleteBeta(double a, double b, double x);
+
 }  // namespace quendra

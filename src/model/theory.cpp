@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/constants.h"
+#include "model/statistics.h"
 
 namespace quendra {
 
@@ -13,6 +14,12 @@ constexpr double kSqrtPi = 1.7724538509055160;
 double cumulativeSpeed(double x) {
   if (std::isinf(x)) return 1.0;
   return std::erf(x) - 2.0 / kSqrtPi * x * std::exp(-x * x);
+}
+
+// Fraction of fixed-energy speeds below u (most probable speeds).
+double cumulativeFixedEnergySpeed(double u, double components) {
+  if (std::isinf(u)) return 1.0;
+  return regularizedIncompleteBeta(1.5, (components - 3) / 2, 2 * u * u / components);
 }
 
 }  // namespace
@@ -59,6 +66,15 @@ Phase phaseFromZ(double eta, double measuredZ) {
 
 double maxwellSpeedFraction(double lo, double hi) {
   return cumulativeSpeed(hi) - cumulativeSpeed(lo);
+}
+
+double freeVelocityComponents(double molecules, bool momentumKept) {
+  return 3 * (momentumKept ? molecules - 1 : molecules);
+}
+
+double fixedEnergySpeedFraction(double lo, double hi, double components) {
+  if (components > kFixedEnergyLawLargestGas) return maxwellSpeedFraction(lo, hi);
+  return cumulativeFixedEnergySpeed(hi, components) - cumulativeFixedEnergySpeed(lo, components);
 }
 
 }  // namespace quendra

@@ -51,4 +51,24 @@ double contactValue(double eta);
 // most probable speed sqrt(2 k T / m); hi may be infinite.
 double maxwellSpeedFraction(double lo, double hi);
 
+// Above this many velocity components a gas's speeds are tested against
+// Maxwell-Boltzmann: the fixed-energy law differs from it by about one part
+// in the count, which no run's histogram can see.
+inline constexpr double kFixedEnergyLawLargestGas = 3e6;
+
+// The velocity components free to share a fixed kinetic energy: 3 N between
+// walls (momentum not kept), 3 (N - 1) when the total momentum is kept too
+// (a periodic box, started at rest as a whole).
+double freeVelocityComponents(double molecules, bool momentumKept);
+
+// Fraction of one molecule's speeds in [lo, hi) in an isolated gas whose D
+// free velocity components share a fixed kinetic energy, D k T / 2: the
+// velocity is the projection of a point uniform on a sphere in D dimensions,
+// p(v) ~ v^2 (1 - v^2 / v_max^2)^((D - 5) / 2), v_max^2 = D k T / m for D
+// = 3 N, and the fraction below u is I_x(3/2, (D - 3)/2), x = 2 u^2 / D
+// (docs/tables.md derives it). Speeds in units of the most probable speed
+// sqrt(2 k T / m), hi may be infinite; Maxwell-Boltzmann's above
+// kFixedEnergyLawLargestGas components.
+double fixedEnergySpeedFraction(double lo, double hi, double components);
+
 }  // namespace quendra

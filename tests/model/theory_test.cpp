@@ -88,6 +88,53 @@ TEST(MaxwellSpeedFraction, CumulativeLaw) {
   EXPECT_NEAR(maxwellSpeedFraction(0, 1) + maxwellSpeedFraction(1, inf), 1.0, 1e-15);
 }
 
+// The fixed-energy law against the density it integrates, p(v) ~ v^2 (1 -
+// v^2 / v_max^2)^((D - 5) / 2), summed by Simpson's rule bin by bin, for a
+// few free velocity components D; and against Maxwell-Boltzmann, which it
+// nears as D grows.
+TEST(FixedEnergySpeedFraction, IntegratesItsDensityAndTendsToMaxwellBoltzmann) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double d : {6.0, 27.0, 297.0, 3000.0}) {
+    SCOPED_TRACE(d);
+    const double vMax = std::sqrt(d / 2);  // most probable speeds
+    auto density = [&](double u) {
+      const double x = 1 - u * u / (vMax * vMax);
+      return x > 0 ? u * u * std::pow(x, (d - 5) / 2) : 0.0;
+    };
+    auto integral = [&](double lo, double hi) {
+      hi = std::min(hi, vMax);
+      if (!(hi > lo)) return 0.0;
+      const int steps = 2000;
+      const double h = (hi - lo) / steps;
+      double sum = density(lo) + density(hi);
+      for (int k = 1; k < steps; ++k) sum += density(lo + k * h) * (k % 2 == 1 ? 4 : 2);
+      return sum * h / 3;
+    };
+    // The whole, vMax^3 B(3/2, (D - 3)/2) / 2: Simpson's rule stumbles on the
+    // root at vMax in the smallest gas.
+    const double b = (d - 3) / 2;
+    const double whole =
+        vMax * vMax * vMax / 2 * std::exp(std::lgamma(1.5) + std::lgamma(b) - std::lgamma(1.5 + b));
+    for (double lo : {0.0, 0.6, 1.0, 1.8, 2.6}) {
+      EXPECT_NEAR(fixedEnergySpeedFraction(lo, lo + 0.2, d), integral(lo, lo + 0.2) / whole, 1e-7)
+          << lo;
+    }
+    EXPECT_NEAR(fixedEnergySpeedFraction(0, inf, d), 1, 1e-12);
+  }
+  // Small gases have no fast tail; the large ones Maxwell-Boltzmann's.
+  EXPECT_EQ(fixedEnergySpeedFraction(2.0, inf, 6), 0);
+  EXPECT_GT(maxwellSpeedFraction(2.0, inf), 0.04);
+  EXPECT_GT(std::abs(fixedEnergySpeedFraction(0, 1, 297) / maxwellSpeedFraction(0, 1) - 1), 3e-3);
+  for (double lo : {0.0, 1.0, 2.0, 3.0}) {
+    EXPECT_NEAR(fixedEnergySpeedFraction(lo, lo + 0.2, 3e6), maxwellSpeedFraction(lo, lo + 0.2),
+                2e-7)
+        << lo;
+  }
+  EXPECT_EQ(fixedEnergySpeedFraction(1, 1.2, 3e7), maxwellSpeedFraction(1, 1.2));
+  EXPECT_EQ(freeVelocityComponents(100, false), 300);
+  EXPECT_EQ(freeVelocityComponents(100, true), 297);
+}
+
 TEST(ChiSquareTail, TabulatedQuantiles) {
   EXPECT_NEAR(chiSquareTail(3.841459, 1), 0.05, 1e-6);
   EXPECT_NEAR(chiSquareTail(30.143527, 19), 0.05, 1e-6);

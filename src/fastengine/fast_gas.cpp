@@ -1,5 +1,6 @@
 #include "fastengine/fast_gas.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -240,6 +241,12 @@ FastGasTheory theoryOf(const FastGasConfig& config, const Derived& derived,
   return theory;
 }
 
+std::string memoryFigure(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+  return text;
+}
+
 // Sizes every buffer, places the molecules, draws their velocities (whose
 // kinetic energy goes to startEnergy) and starts the events and the driver.
 // Empty, or why the gas cannot run.
@@ -265,12 +272,8 @@ std::string startGas(const FastGasConfig& config, const Derived& derived, GasSta
     startEvents(gas);
     startDriver(driver, gas, tuning);
   } catch (const std::bad_alloc&) {
-    // Some 120 bytes a molecule, 190 with the lists: the machine cannot hold this gas.
-    const double bytesEach = tuning.skin > 0 ? 190 : 120;
-    char need[32];
-    std::snprintf(need, sizeof need, "%.1f", static_cast<double>(config.molecules) * bytesEach / 1e9);
     return "not enough memory for " + std::to_string(config.molecules) +
-           " molecules (they need about " + need + " GB)";
+           " molecules (they need about " + memoryFigure(estimatedBytes(config)) + ")";
   }
   return {};
 }
@@ -521,6 +524,28 @@ void measure(const AveragedRun& run, const GasState& gas, double edge, double ti
 }
 
 }  // namespace
+
+std::uint64_t estimatedBytes(const FastGasConfig& config) {
+  if (!validateFastGasConfig(config).empty()) return 0;
+  const Derived derived = derive(config, pi());
+  const EngineTuning tuning = tuningFor(config.molecules, derived.packingFraction);
+  const double n = static_cast<double>(config.molecules);
+  // A molecule's record, its event, its calendar key with the summaries above.
+  double perMolecule = sizeof(Molecule) + sizeof(EventRecord) + 1.25 * sizeof(double);
+  if (tuning.skin > 0) {
+    // A list's stride: its capacity rounded up to even, or the lines it may take.
+    const double words = tuning.listCapacity > 0 ? (tuning.listCapacity + 1) / 2 * 2
+                                                 : tuning.listLines * kListLineWords;
+    perMolecule += words * sizeof(std::uint32_t) + sizeof(ListCentre) + sizeof(std::int32_t);
+  }
+  // The cells, padded to whole bricks of four a side and a layer against walls.
+  const double across = std::floor(derived.edge / std::max(1.0, tuning.minimumCellWidth));
+  const double side = std::min<double>(kMaxCellsPerSide, std::max(1.0, across)) + 2 + 3;
+  const double cells = side * side * side * kCellSlots * sizeof(std::int32_t);
+  // A tenth more for what the run takes beside its buffers, and the program.
+  constexpr double kProgramBytes = 16e6;
+  return static_cast<std::uint64_t>((n * perMolecule + cells) * 1.1 + kProgramBytes);
+}
 
 FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& progress,
                          const std::function<bool()>& stopRequested) {

@@ -65,6 +65,11 @@ double settlingCollisionsPerMolecule(const FastGasConfig& config);
 // the name of the field at fault.
 std::string validateFastGasConfig(const FastGasConfig& config);
 
+// About the most memory a run of this gas holds at once, in bytes, from the
+// sizes of its buffers; 0 for a configuration validation refuses. A caller
+// compares it with the memory at hand before the run allocates anything.
+std::uint64_t estimatedBytes(const FastGasConfig& config);
+
 // A figure and its standard error from the spread of the block averages.
 struct Estimate {
   double value = 0;

@@ -11,6 +11,7 @@
 #include "frontend/progress_line.h"
 #include "model/constants.h"
 #include "model/theory.h"
+#include "platform/memory_limits.h"
 #include "platform/terminal_keyboard.h"
 
 namespace quendra {
@@ -41,6 +42,14 @@ int runFastFrontEnd(const FrontEndRequest& request) {
                  "runs this gas, headless and without a screen; it ignores --molecules-as, "
                  "--histogram, --headless and --fullscreen\n",
                  static_cast<long long>(config.molecules), kMaxExactMolecules);
+  }
+  // Refused before anything is allocated: a gas larger than the memory at
+  // hand was killed by the kernel without a word, or failed half-way.
+  const std::string shortfall = memoryShortfall(fast::estimatedBytes(config), memoryLimits());
+  if (!shortfall.empty()) {
+    std::fprintf(stderr, "quendra: not enough memory for %lld molecules: %s\n",
+                 static_cast<long long>(config.molecules), shortfall.c_str());
+    return 1;
   }
   std::fputs(fastRunHeading(request, config).c_str(), stdout);
   std::fflush(stdout);

@@ -3,6 +3,7 @@
 // headless, and the results are set against kinetic theory. `quendra sweep`
 // runs many gases at once for the equation of state; `quendra lab SCRIPT` runs
 // a live experiment (heat, compress, pump, mix) on the lab engine headless.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,24 @@
 #include "sweep/sweep_launch.h"
 #include "sweep/sweep_options.h"
 #include "sweep/sweep_run.h"
+
+namespace {
+
+// The example experiments installed beside this program, or "" when it runs
+// from a build and none are.
+std::string installedExperiments() {
+#ifdef QUENDRA_EXPERIMENTS_FROM_BIN
+  const std::filesystem::path beside = quendra::simulatorBesideThisProgram();
+  if (beside.empty()) return "";
+  const std::filesystem::path experiments =
+      (beside.parent_path() / QUENDRA_EXPERIMENTS_FROM_BIN).lexically_normal();
+  std::error_code error;
+  if (std::filesystem::is_directory(experiments, error)) return experiments.string();
+#endif
+  return "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // First of all: a stop signal during start-up ends the run at its first
@@ -25,7 +44,9 @@ int main(int argc, char** argv) {
     return quendra::runSweep(std::span(arguments).subspan(1), tools);
   }
   if (!arguments.empty() && arguments.front() == "lab") {
-    return quendra::runLab(std::span(arguments).subspan(1), quendra::LabTools{});
+    quendra::LabTools tools;
+    tools.experiments = installedExperiments();
+    return quendra::runLab(std::span(arguments).subspan(1), tools);
   }
   return quendra::runFrontEnd(arguments);
 }

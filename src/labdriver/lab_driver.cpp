@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -24,11 +25,14 @@ namespace {
 using namespace lab;
 
 constexpr const char* kUsage =
-    "usage: quendra lab SCRIPT [--csv FILE] [--png FILE]\n"
-    "  runs the experiment in SCRIPT (set-up lines, then \"at TIME ACTION\" lines;\n"
-    "  examples in docs/experiments/) and prints its progress and a summary.\n"
+    "Usage: quendra lab SCRIPT [--csv FILE] [--png FILE]\n"
+    "Runs the experiment in SCRIPT (set-up lines, then \"at TIME ACTION\" lines;\n"
+    "examples in docs/experiments/) and prints its progress and a summary.\n"
+    "\n"
+    "Options:\n"
     "  --csv FILE   the measurements of every frame as CSV\n"
-    "  --png FILE   their plot against time (needs gnuplot)\n";
+    "  --png FILE   their plot against time (needs gnuplot)\n"
+    "  -h,--help    print this help and end\n";
 
 std::string number(double v) {  // for the summary
   char text[32];
@@ -104,6 +108,35 @@ std::string readScript(const std::string& path, std::string& text) {
   text = all.str();
   if (text.size() > 1'000'000) return "longer than a megabyte; not a script";
   return "";
+}
+
+// The script a SCRIPT argument names: the file itself, or else one of the
+// installed example experiments.
+std::string scriptFile(const std::string& given, const std::string& experiments) {
+  std::error_code error;
+  if (experiments.empty() || given.find('/') != std::string::npos ||
+      std::filesystem::exists(given, error))
+    return given;
+  for (const std::string& name : {given, given + ".txt"}) {
+    const std::filesystem::path shipped = std::filesystem::path(experiments) / name;
+    if (std::filesystem::is_regular_file(shipped, error)) return shipped.string();
+  }
+  return given;
+}
+
+// The installed example experiments by name, for the help.
+std::string shippedExperiments(const std::string& experiments) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(experiments, error)) {
+    if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+  }
+  if (names.empty()) return "";
+  std::sort(names.begin(), names.end());
+  std::string text =
+      "\nSCRIPT may also name an example experiment installed in " + experiments + ":\n ";
+  for (const std::string& name : names) text += " " + name;
+  return text + "\n";
 }
 
 }  // namespace
@@ -206,7 +239,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
+      std::cout << kUsage << shippedExperiments(tools.experiments);
       return 0;
     }
     if (a == "--csv" || a == "--png") {
@@ -245,6 +278,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       return 2;
     }
   }
+  scriptPath = scriptFile(scriptPath, tools.experiments);
   std::string text;
   if (std::string fault = readScript(scriptPath, text); !fault.empty()) {
     std::cerr << "quendra lab: " << scriptPath << ": " << fault << "\n";
@@ -345,7 +379,11 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     const PlotResult plot =
         drawPlotsSafely(parentOf(pngPath), {{"lab.csv", csv, ""}}, plotScript(species, title),
                         tools.gnuplot, {{"plot.png", "", pngPath}}, "");
-    const std::string fault = plot.outcome == PlotOutcome::Made ? std::string() : plot.reason;
+    std::string fault = plot.outcome == PlotOutcome::Made ? std::string() : plot.reason;
+    if (plot.outcome == PlotOutcome::NoGnuplot) {
+      fault = "gnuplot is not installed (" + fault +
+              "); install it (apt-get install gnuplot-nox) and run again";
+    }
     if (!fault.empty()) {
       std::cerr << "quendra lab: no plot: " << fault << "\n";
       status = 1;

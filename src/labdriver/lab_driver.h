@@ -13,6 +13,10 @@ namespace quendra {
 
 struct LabTools {
   std::string gnuplot = "gnuplot";  // looked up on the path
+  // The example experiments installed with the program: a SCRIPT that is no
+  // file here and names no directory is looked up there, with or without
+  // its ".txt". Empty: none.
+  std::string experiments;
 };
 
 // Returns the exit status: 0 done, 1 a file could not be written or plotted,

@@ -221,6 +221,28 @@ TEST_F(LabDriver, PlotsThroughGnuplotOrSaysWhyNot) {
   EXPECT_EQ(files().size(), 3u);
 }
 
+TEST_F(LabDriver, AScriptIsFoundByNameAmongTheInstalledExperiments) {
+  fs::create_directory(dir / "experiments");
+  file("experiments/small.txt", kSmall);
+  LabTools installed;
+  installed.experiments = (dir / "experiments").string();
+  const std::string csv = (dir / "small.csv").string();
+  std::string errors, output;
+  for (const char* name : {"small", "small.txt"}) {
+    fs::remove(csv);
+    EXPECT_EQ(run({name, "--csv", csv}, &errors, installed), 0) << name << ": " << errors;
+    EXPECT_TRUE(fs::exists(csv)) << name;
+  }
+  // A name with a directory is a path, and an unknown name is refused as given.
+  for (const std::string& given : {std::string("missing"), std::string("./small")}) {
+    EXPECT_EQ(run({given}, &errors, installed), 2) << given;
+    EXPECT_NE(errors.find("quendra lab: " + given + ": "), std::string::npos) << errors;
+  }
+  EXPECT_EQ(run({"small"}, &errors), 2);  // none installed
+  ASSERT_EQ(run({"--help"}, &errors, installed, &output), 0);
+  EXPECT_NE(output.find(installed.experiments + ":\n  small\n"), std::string::npos) << output;
+}
+
 TEST_F(LabDriver, OutputOntoALinkIsRefusedBeforeTheRunAndItsTargetKept) {
   const std::string script = file("one.txt", kSmall);
   const std::string target = file("target.txt", "keep");

@@ -2,9 +2,15 @@
 // experiment script (a preset or its own set-up), advances the gas by some
 // simulated time each animation frame, applies the controls' actions between
 // frames, and reads the molecules, the box and the measurements to draw them.
-// The script's timed actions are applied when the gas reaches their time, as
-// `quendra lab` applies them. One gas at a time, in the state below.
+// The script is played by the lab's one player, as `quendra lab` plays it: its
+// timed actions at the same frame boundaries, the same frames measured and the
+// same CSV rows, however the animation cuts the time. One gas at a time, in the
+// state below. Built natively too, for the test that holds it to `quendra lab`.
+#ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+#else
+#define EMSCRIPTEN_KEEPALIVE
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +18,9 @@
 #include <vector>
 
 #include "frontend/gas_presets.h"
+#include "lab/lab_csv.h"
 #include "lab/lab_gas.h"
+#include "lab/lab_player.h"
 #include "lab/lab_script.h"
 
 namespace {
@@ -23,12 +31,12 @@ struct LabPage {
   LabGas gas;
   LabScript script;
   bool ready = false;
-  std::size_t nextAction = 0;  // the script's first action not yet applied
-  double holdPressure = 0;     // Pa the piston keeps, or 0
-  std::string fault;           // the last action's refusal
-  std::vector<float> molecules;   // x, y, z (m), speed (m/s), species, tagged
-  std::vector<double> numbers;    // what the last readout call returned
-  std::vector<float> trail;       // x, y, z (m), jump
+  LabPlayer player;
+  std::string csv;               // the rows of the frames within the script's run
+  std::string fault;             // the last action's refusal
+  std::vector<float> molecules;  // x, y, z (m), speed (m/s), species, tagged
+  std::vector<double> numbers;   // what the last readout call returned
+  std::vector<float> trail;      // x, y, z (m), jump
   std::string text;
 };
 
@@ -42,11 +50,8 @@ const char* handOver(std::string text) {
   return page().text.c_str();
 }
 
-std::string apply(const LabAction& action) {
-  LabPage& p = page();
-  if (action.kind == ActionKind::PistonHold) p.holdPressure = action.value;
-  if (action.kind == ActionKind::Piston) p.holdPressure = 0;
-  return applyAction(p.gas, action);
+void recordRow(LabPage& p) {
+  if (p.gas.now <= p.script.runTime * (1 + 1e-12)) appendLabCsvRow(p.csv, p.gas);
 }
 
 }  // namespace
@@ -65,8 +70,8 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_lab_load(const char* text) {
   if (!fault.empty()) return handOver(fault);
   p.gas = std::move(gas);
   p.script = std::move(script);
-  p.nextAction = 0;
-  p.holdPressure = 0;
+  p.player = LabPlayer{};
+  p.csv = labCsvHeader(p.script.setup.speciesCount) + "\n";
   p.ready = true;
   p.fault.clear();
   return handOver("");
@@ -83,32 +88,33 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_lab_gases() {
 }
 
 // The script's frame: the simulated time of one row of `quendra lab`, s.
-EMSCRIPTEN_KEEPALIVE double quendra_lab_frame() { return page().script.frame; }
-EMSCRIPTEN_KEEPALIVE double quendra_lab_run_time() { return page().script.runTime; }
+EMSCRIPTEN_KEEPALIVE double quendra_lab_frame() {
+  return page().script.frame;
+}
+EMSCRIPTEN_KEEPALIVE double quendra_lab_run_time() {
+  return page().script.runTime;
+}
 
-// Runs the gas for `seconds` of simulated time, cut at the script's actions,
-// which are applied as they fall due. Returns the number applied.
+// Runs the gas for `seconds` of simulated time, the script's actions applied
+// as they fall due. Returns the number applied.
 EMSCRIPTEN_KEEPALIVE int quendra_lab_advance(double seconds) {
   LabPage& p = page();
   if (!p.ready || !(seconds > 0)) return 0;
-  const double end = p.gas.now + seconds;
-  int applied = 0;
-  while (p.gas.now < end) {
-    while (p.nextAction < p.script.actions.size() &&
-           p.script.actions[p.nextAction].time <= p.gas.now) {
-      const std::string fault = apply(p.script.actions[p.nextAction++]);
-      if (!fault.empty()) p.fault = fault;
-      ++applied;
-    }
-    double stop = end;
-    if (p.nextAction < p.script.actions.size()) {
-      stop = std::min(stop, std::max(p.script.actions[p.nextAction].time, p.gas.now));
-    }
-    if (stop <= p.gas.now) continue;
-    holdPiston(p.gas, p.holdPressure, seconds);
-    advanceLab(p.gas, stop - p.gas.now);
+  const double until = p.gas.now + seconds;
+  const int before = p.player.applied;
+  for (;;) {
+    const LabPlay played = playLab(p.player, p.gas, p.script, until);
+    if (played == LabPlay::Refused) p.fault = p.player.fault;
+    if (played == LabPlay::Recorded) recordRow(p);
+    if (played == LabPlay::Reached || p.gas.now >= until) break;
   }
-  return applied;
+  return p.player.applied - before;
+}
+
+// The measurements of every frame within the script's run so far, as
+// `quendra lab --csv` writes them.
+EMSCRIPTEN_KEEPALIVE const char* quendra_lab_csv() {
+  return page().csv.c_str();
 }
 
 // One action of the controls, as a script line would give it (see
@@ -124,12 +130,16 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_lab_act(int kind, int face, int species
   action.value = value;
   action.limit = limit;
   action.temperature = temperature;
-  action.time = page().gas.now;
-  return handOver(apply(action));
+  LabPage& p = page();
+  action.time = p.gas.now;
+  if (cutFrame(p.player, p.gas, p.script)) recordRow(p);
+  return handOver(applyNow(p.player, p.gas, action));
 }
 
 // The last refusal of a script's action, or "".
-EMSCRIPTEN_KEEPALIVE const char* quendra_lab_fault() { return handOver(page().fault); }
+EMSCRIPTEN_KEEPALIVE const char* quendra_lab_fault() {
+  return handOver(page().fault);
+}
 
 // The molecules: six numbers each (x, y, z in m, speed in m/s, species,
 // tagged), for quendra_lab_molecule_count() molecules.
@@ -159,13 +169,20 @@ EMSCRIPTEN_KEEPALIVE int quendra_lab_molecule_count() {
 EMSCRIPTEN_KEEPALIVE const double* quendra_lab_box() {
   LabPage& p = page();
   const LabGas& g = p.gas;
-  p.numbers = {g.high.x, g.high.y, g.high.z, g.now, g.pistonSpeed, p.holdPressure,
+  p.numbers = {g.high.x,
+               g.high.y,
+               g.high.z,
+               g.now,
+               g.pistonSpeed,
+               p.player.holdPressure,
                g.setup.boundary == LabBoundary::Periodic ? 1.0 : 0.0,
                static_cast<double>(g.setup.speciesCount)};
   for (const WallSetting& w : g.walls) {
-    p.numbers.insert(p.numbers.end(), {w.thermal ? 1.0 : 0.0, w.temperature, w.holeArea, w.pumpRate});
+    p.numbers.insert(p.numbers.end(),
+                     {w.thermal ? 1.0 : 0.0, w.temperature, w.holeArea, w.pumpRate});
   }
-  for (const LabSpecies& s : g.setup.species) p.numbers.insert(p.numbers.end(), {s.diameter, s.mass});
+  for (const LabSpecies& s : g.setup.species)
+    p.numbers.insert(p.numbers.end(), {s.diameter, s.mass});
   return p.numbers.data();
 }
 
@@ -181,7 +198,9 @@ EMSCRIPTEN_KEEPALIVE const double* quendra_lab_readouts() {
   }
   return p.numbers.data();
 }
-EMSCRIPTEN_KEEPALIVE int quendra_lab_quantity_count() { return kQuantities; }
+EMSCRIPTEN_KEEPALIVE int quendra_lab_quantity_count() {
+  return kQuantities;
+}
 
 // The speed histogram of a species over the window: counts per bin of
 // quendra_lab_bin_width() m/s, the last bin holding all faster molecules.
@@ -190,10 +209,16 @@ EMSCRIPTEN_KEEPALIVE const double* quendra_lab_histogram(int species) {
   speedHistogram(p.gas, species, false, p.numbers);
   return p.numbers.data();
 }
-EMSCRIPTEN_KEEPALIVE int quendra_lab_bins() { return page().gas.bins; }
-EMSCRIPTEN_KEEPALIVE double quendra_lab_bin_width() { return page().gas.binWidth; }
+EMSCRIPTEN_KEEPALIVE int quendra_lab_bins() {
+  return page().gas.bins;
+}
+EMSCRIPTEN_KEEPALIVE double quendra_lab_bin_width() {
+  return page().gas.binWidth;
+}
 // Frames in the window the histogram pools.
-EMSCRIPTEN_KEEPALIVE int quendra_lab_window_frames() { return page().gas.windowCount; }
+EMSCRIPTEN_KEEPALIVE int quendra_lab_window_frames() {
+  return page().gas.windowCount;
+}
 
 // The first trail: four numbers a point (x, y, z in m, 1 where the path is cut).
 EMSCRIPTEN_KEEPALIVE const float* quendra_lab_trail() {
@@ -202,13 +227,16 @@ EMSCRIPTEN_KEEPALIVE const float* quendra_lab_trail() {
   if (!p.gas.trails.empty() && p.gas.trails[0].slot >= 0) {
     for (int i = 0; i < p.gas.trails[0].count; ++i) {
       const TrailPoint t = trailPoint(p.gas, 0, i);
-      p.trail.insert(p.trail.end(), {static_cast<float>(t.position.x), static_cast<float>(t.position.y),
-                                     static_cast<float>(t.position.z), t.jump ? 1.0f : 0.0f});
+      p.trail.insert(p.trail.end(),
+                     {static_cast<float>(t.position.x), static_cast<float>(t.position.y),
+                      static_cast<float>(t.position.z), t.jump ? 1.0f : 0.0f});
     }
   }
   return p.trail.data();
 }
-EMSCRIPTEN_KEEPALIVE int quendra_lab_trail_count() { return static_cast<int>(page().trail.size() / 4); }
+EMSCRIPTEN_KEEPALIVE int quendra_lab_trail_count() {
+  return static_cast<int>(page().trail.size() / 4);
+}
 
 // The tagged molecule's slot, or -1; tagging the first molecule when asked.
 EMSCRIPTEN_KEEPALIVE int quendra_lab_tag_first() {

@@ -355,12 +355,13 @@ void predictAll(LabGas& g) {
   }
 }
 
-// Copies every molecule, brought to now, where a reader looks.
+// Copies every molecule, where it is now, where a reader looks. The dynamics'
+// own records stay as they are, so that a gas shown between the pieces of a
+// frame runs as one that is not.
 void publish(LabGas& g) {
   for (int i = 0; i < g.setup.capacity; ++i) {
     if (!g.active[i]) continue;
-    bringTo(g, i, g.now);
-    g.position[i] = g.molecule[i].r;
+    g.position[i] = positionAt(g, i, g.now);
     g.velocity[i] = g.molecule[i].v;
   }
 }
@@ -885,17 +886,23 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
   return "";
 }
 
-void advanceLab(LabGas& g, double seconds) {
-  if (!(seconds > 0)) return;
-  const double end = g.now + seconds;
-  const double startLength = extent(g, 0, g.now);
+LabFrame beginLabFrame(LabGas& g, double seconds) {
+  LabFrame frame;
+  frame.start = g.now;
+  frame.end = g.now + seconds;
+  frame.seconds = seconds;
+  frame.startLength = extent(g, 0, g.now);
   runPumps(g, seconds);
+  return frame;
+}
+
+bool runLabTo(LabGas& g, double time, const std::function<bool()>& stopAsked) {
   for (;;) {
     const double next = g.heapSize > 0 ? g.event[g.heap[0]].time : kInfinity;
     double stop = kInfinity;
     if (g.pistonSpeed < 0) stop = g.pistonTime + (g.pistonLow - g.high.x) / g.pistonSpeed;
     if (g.pistonSpeed > 0) stop = g.pistonTime + (g.pistonHigh - g.high.x) / g.pistonSpeed;
-    if (stop <= next && stop <= end) {
+    if (stop <= next && stop <= time) {
       // The piston has reached the end of its travel: it stops there.
       g.now = std::max(g.now, stop);
       g.high.x = g.pistonSpeed < 0 ? g.pistonLow : g.pistonHigh;
@@ -904,12 +911,28 @@ void advanceLab(LabGas& g, double seconds) {
       refit(g);
       continue;
     }
-    if (next > end) break;
+    if (next > time) break;
     processEvent(g, g.heap[0]);
+    if (g.events % kEventsBetweenStopChecks == 0 && stopAsked && stopAsked()) {
+      publish(g);
+      return false;
+    }
   }
-  g.now = end;
-  recordFrame(g, seconds, startLength);
+  g.now = time;
   publish(g);
+  return true;
+}
+
+void endLabFrame(LabGas& g, const LabFrame& frame) {
+  recordFrame(g, frame.seconds, frame.startLength);
+  publish(g);
+}
+
+void advanceLab(LabGas& g, double seconds) {
+  if (!(seconds > 0)) return;
+  const LabFrame frame = beginLabFrame(g, seconds);
+  runLabTo(g, frame.end);
+  endLabFrame(g, frame);
 }
 
 void markChange(LabGas& g) {

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,23 @@ std::string setUpLab(LabGas& gas, const LabSetup& setup);
 // Runs the gas for `seconds` of simulated time (any positive length) and
 // records one frame of measurements.
 void advanceLab(LabGas& gas, double seconds);
+
+// The same frame in pieces, for a caller that shows the gas or looks for a
+// stop between them; advanceLab is the three in a row, and a frame run in
+// pieces runs exactly as one run whole. beginLabFrame feeds the pumps for the
+// whole frame; runLabTo runs the events up to `time` (at most the frame's
+// end), asking `stopAsked` (when given) every kEventsBetweenStopChecks events,
+// and returns false when it said stop, the gas then at its last event's time;
+// endLabFrame records the frame's measurements.
+struct LabFrame {
+  double start = 0, end = 0;  // s
+  double seconds = 0;         // the length the measurements are taken over
+  double startLength = 0;     // m, the box along x at the start
+};
+inline constexpr std::uint64_t kEventsBetweenStopChecks = 4096;
+LabFrame beginLabFrame(LabGas& gas, double seconds);
+bool runLabTo(LabGas& gas, double time, const std::function<bool()>& stopAsked = {});
+void endLabFrame(LabGas& gas, const LabFrame& frame);
 
 // --- actions, between frames; each returns "" or the reason it was refused --
 std::string setWall(LabGas& gas, int face, bool thermal, double temperature);

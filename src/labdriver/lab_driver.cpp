@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,8 @@
 #include <vector>
 
 #include "io/atomic_file.h"
-#include "io/csv_table.h"
+#include "lab/lab_csv.h"
+#include "lab/lab_player.h"
 #include "platform/terminal_keyboard.h"
 #include "sweep/sweep_plots.h"
 
@@ -141,99 +143,6 @@ std::string shippedExperiments(const std::string& experiments) {
 
 }  // namespace
 
-namespace {
-
-// What one CSV row reports, taken from the gas after a frame.
-struct LabRow {
-  double time, molecules, temperature, volume, pressure, pressureError, idealPressure;
-  double virialPressure, pistonPressure, collisionRate, wallHitRate, meanFreePath, collisionTime;
-  double meanSpeed, maxwellMeanSpeed;
-  long long effused;
-  double molecules1, molecules2, temperature1, temperature2;
-  long long effused1, effused2;
-};
-
-LabRow rowOf(const LabGas& g) {
-  LabRow r{};
-  const Estimate p = windowed(g, QPressure);
-  r.time = g.now;
-  r.molecules = lastFrame(g, QMolecules);
-  r.temperature = lastFrame(g, QTemperature);
-  r.volume = lastFrame(g, QVolume);
-  r.pressure = p.value;
-  r.pressureError = p.error;
-  r.idealPressure = r.molecules * kBoltzmann * r.temperature / r.volume;
-  r.virialPressure = windowed(g, QVirialPressure).value;
-  r.pistonPressure = g.setup.boundary == LabBoundary::Walls
-                         ? windowed(g, static_cast<Quantity>(QFacePressure0 + XHigh)).value
-                         : 0.0;
-  r.collisionRate = windowed(g, QCollisionRate).value;
-  r.wallHitRate = windowed(g, QWallHitRate).value;
-  r.meanFreePath = windowed(g, QMeanFreePath).value;
-  r.collisionTime = windowed(g, QMeanCollisionTime).value;
-  // The mean speed against the Maxwell-Boltzmann mean sqrt(8 k T / (pi m))
-  // at the gas's temperature, each species weighted by its molecules.
-  r.meanSpeed = 0;
-  r.maxwellMeanSpeed = 0;
-  if (r.molecules > 0) {
-    const double n1 = lastFrame(g, QMolecules1), n2 = lastFrame(g, QMolecules2);
-    r.meanSpeed = (n1 * lastFrame(g, QMeanSpeed1) + n2 * lastFrame(g, QMeanSpeed2)) / r.molecules;
-    for (int k = 0; k < g.setup.speciesCount; ++k) {
-      const double share = (k == 0 ? n1 : n2) / r.molecules;
-      r.maxwellMeanSpeed += share * std::sqrt(8 * kBoltzmann * r.temperature / (kPi * g.setup.species[k].mass));
-    }
-  }
-  r.effused = static_cast<long long>(g.effused[0] + g.effused[1]);
-  r.molecules1 = lastFrame(g, QMolecules1);
-  r.molecules2 = lastFrame(g, QMolecules2);
-  r.temperature1 = lastFrame(g, QTemperature1);
-  r.temperature2 = lastFrame(g, QTemperature2);
-  r.effused1 = static_cast<long long>(g.effused[0]);
-  r.effused2 = static_cast<long long>(g.effused[1]);
-  return r;
-}
-
-#define LAB_NUMBER(name, field) \
-  CsvColumn<LabRow> { name, [](const LabRow& r) { return csvNumber(r.field, 9); } }
-#define LAB_INTEGER(name, field) \
-  CsvColumn<LabRow> { name, [](const LabRow& r) { return csvInteger(r.field); } }
-#define LAB_COMMON_COLUMNS                                                                   \
-  LAB_NUMBER("time_s", time), LAB_NUMBER("molecules", molecules),                            \
-      LAB_NUMBER("temperature_K", temperature), LAB_NUMBER("volume_m3", volume),             \
-      LAB_NUMBER("pressure_Pa", pressure), LAB_NUMBER("pressure_error_Pa", pressureError),   \
-      LAB_NUMBER("ideal_pressure_Pa", idealPressure),                                        \
-      LAB_NUMBER("virial_pressure_Pa", virialPressure),                                      \
-      LAB_NUMBER("piston_pressure_Pa", pistonPressure),                                      \
-      LAB_NUMBER("collision_rate_per_s", collisionRate),                                     \
-      LAB_NUMBER("wall_hit_rate_per_s", wallHitRate), LAB_NUMBER("mean_free_path_m", meanFreePath), \
-      LAB_NUMBER("mean_collision_time_s", collisionTime), LAB_NUMBER("mean_speed_m_s", meanSpeed), \
-      LAB_NUMBER("maxwell_mean_speed_m_s", maxwellMeanSpeed), LAB_INTEGER("effused", effused)
-
-const CsvColumn<LabRow> kOneSpecies[] = {LAB_COMMON_COLUMNS};
-const CsvColumn<LabRow> kTwoSpecies[] = {
-    LAB_COMMON_COLUMNS,
-    LAB_NUMBER("molecules_1", molecules1),
-    LAB_NUMBER("molecules_2", molecules2),
-    LAB_NUMBER("temperature_K_1", temperature1),
-    LAB_NUMBER("temperature_K_2", temperature2),
-    LAB_INTEGER("effused_1", effused1),
-    LAB_INTEGER("effused_2", effused2),
-};
-
-std::span<const CsvColumn<LabRow>> columnsFor(int species) {
-  if (species == 2) return kTwoSpecies;
-  return kOneSpecies;
-}
-
-}  // namespace
-
-std::string labCsvHeader(int species) { return csvHeader(columnsFor(species)); }
-
-void appendLabCsvRow(std::string& text, const LabGas& gas) {
-  appendCsvRow(text, columnsFor(gas.setup.speciesCount), rowOf(gas));
-  text += '\n';
-}
-
 int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   std::string scriptPath, csvPath, pngPath;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -300,8 +209,6 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   const bool terminal = isatty(STDERR_FILENO) != 0;
   const auto started = std::chrono::steady_clock::now();
   auto lastShown = started;
-  std::size_t next = 0;
-  double holdPressure = 0;
   const double end = script.runTime;
   auto progress = [&](bool last) {
     char line[200];
@@ -311,36 +218,28 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     if (terminal) std::cerr << "\r" << line << "\033[K" << (last ? "\n" : "") << std::flush;
     else if (last) std::cerr << line << "\n";
   };
-  // Frames end at whole multiples of the frame length; an action falling
-  // inside a frame cuts it there.
-  long frame = 0;
-  // Ctrl-C, a terminate or a hang-up ends the experiment at the end of a frame,
-  // with what it measured written.
+  // Ctrl-C, a terminate or a hang-up ends the experiment within a few
+  // thousand events, with the frames measured until then written.
+  LabPlayer player;
   bool cutShort = false;
   while (gas.now < end * (1 - 1e-12)) {
     if (interruptReceived()) {
       cutShort = true;
       break;
     }
-    while (next < script.actions.size() && script.actions[next].time <= gas.now * (1 + 1e-12)) {
-      const LabAction& a = script.actions[next++];
-      if (a.kind == ActionKind::PistonHold) holdPressure = a.value;
-      if (a.kind == ActionKind::Piston) holdPressure = 0;
-      if (std::string fault = applyAction(gas, a); !fault.empty()) {
-        if (terminal) std::cerr << "\n";
-        char when[64];
-        std::snprintf(when, sizeof when, "at %.6g ns", a.time * 1e9);
-        std::cerr << scriptPath << ": line " << a.line << ": " << when << ": " << fault
-                  << "; nothing written\n";
-        return 2;
-      }
+    const LabPlay played = playLab(player, gas, script, end, interruptReceived);
+    if (played == LabPlay::Stopped) {
+      cutShort = true;
+      break;
     }
-    double stop = std::min(end, (frame + 1) * script.frame);
-    if (next < script.actions.size()) stop = std::min(stop, script.actions[next].time);
-    if (stop <= gas.now) stop = std::min(end, gas.now + script.frame);
-    holdPiston(gas, holdPressure, script.frame);
-    advanceLab(gas, stop - gas.now);
-    if (gas.now >= (frame + 1) * script.frame * (1 - 1e-12)) ++frame;
+    if (played == LabPlay::Refused) {
+      if (terminal) std::cerr << "\n";
+      char when[64];
+      std::snprintf(when, sizeof when, "at %.6g ns", player.refused->time * 1e9);
+      std::cerr << scriptPath << ": line " << player.refused->line << ": " << when << ": "
+                << player.fault << "; nothing written\n";
+      return 2;
+    }
     appendLabCsvRow(csv, gas);
     const auto now = std::chrono::steady_clock::now();
     if (now - lastShown > std::chrono::milliseconds(250)) {
@@ -351,7 +250,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   progress(true);
   if (cutShort) {
     std::cerr << "quendra lab: cut short by a signal at " << number(gas.now * 1e9) << " of "
-              << number(end * 1e9) << " ns; what was measured is written\n";
+              << number(end * 1e9) << " ns; the frames measured until then are written\n";
   }
   std::cerr.flush();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -365,11 +264,11 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   std::cout << gas.collisions << " collisions, " << gas.wallHits << " wall hits and " << gas.events
             << " events in " << number(seconds) << " s" << std::endl;
 
-  int status = 0;
+  int status = cutShort ? 3 : 0;
   if (!csvPath.empty()) {
     if (std::string fault = writeFileAtomically(csvPath, csv); !fault.empty()) {
       std::cerr << "quendra lab: " << fault << "\n";
-      status = 1;
+      status = std::max(status, 1);
     } else {
       std::cerr << "quendra lab: wrote " << csvPath << "\n";
     }
@@ -386,7 +285,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     }
     if (!fault.empty()) {
       std::cerr << "quendra lab: no plot: " << fault << "\n";
-      status = 1;
+      status = std::max(status, 1);
     } else {
       std::cerr << "quendra lab: wrote " << pngPath << "\n";
     }

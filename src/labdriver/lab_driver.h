@@ -21,12 +21,8 @@ struct LabTools {
 
 // Returns the exit status: 0 done, 1 a file could not be written or plotted,
 // 2 a bad option, script or value (one line naming the line and the fault;
-// nothing written).
+// nothing written), 3 stopped by an interrupt, terminate or hang-up signal
+// (the frames measured until then written; 1 still when a file could not be).
 int runLab(std::span<const std::string> arguments, const LabTools& tools);
-
-// The CSV header for a gas of one or two species (without a line end), and
-// one row for its last frame appended to `text` with its line end.
-std::string labCsvHeader(int species);
-void appendLabCsvRow(std::string& text, const lab::LabGas& gas);
 
 }  // namespace quendra

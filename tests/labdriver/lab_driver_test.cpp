@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/lab_csv.h"
 #include "run/run_fixture.h"
 
 namespace quendra {

@@ -213,13 +213,54 @@ TEST(FaultInjection, StopSignalsEndALabExperimentWithWhatItMeasured) {
     deliver(child, m);
     const int status = finish(child);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << fileText(dir.path / "err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 3) << fileText(dir.path / "err.txt");
     EXPECT_NE(fileText(dir.path / "err.txt").find("cut short by a signal"), std::string::npos)
         << fileText(dir.path / "err.txt");
     EXPECT_EQ(filesLeft(dir.path), std::vector<std::string>{"lab.csv"});
     const std::string csv = fileText(dir.path / "lab.csv");
     ASSERT_FALSE(csv.empty());
     EXPECT_EQ(csv.back(), '\n');
+  }
+}
+
+// CPU time the process has used, in clock ticks (utime + stime of
+// /proc/PID/stat), or -1 once it has ended.
+long cpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all;
+  if (!std::getline(in, all)) return -1;
+  std::istringstream fields(all.substr(all.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int k = 3; k <= 15 && fields >> field; ++k) {
+    if (k == 3 && (field == "Z" || field == "X")) return -1;
+    if (k == 14) utime = std::stol(field);
+    if (k == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+TEST(FaultInjection, StopSignalsEndALabFrameThatWouldRunForMinutes) {
+  // One frame of 2 microseconds of argon takes about 90 s: the stop must come
+  // from inside the frame, within a few thousand events.
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalName(s));
+    testing::ScratchDirectory dir;
+    std::ofstream(dir.path / "long.txt")
+        << "box walls 10 nm\nspecies argon 200 diameter 0.34 nm mass 39.948 u\nrun 1 ms\n";
+    const Child child = start({QUENDRA_PROGRAM, "lab", "long.txt", "--csv", "lab.csv"}, dir.path);
+    // Inside the first frame: set-up takes milliseconds, and a tenth of a
+    // second of work has gone into the frame.
+    long ticks = 0;
+    while ((ticks = cpuTicks(child.pid)) >= 0 && ticks < sysconf(_SC_CLK_TCK) / 10) usleep(1000);
+    kill(child.pid, s);
+    const int status = finish(child, 30);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << fileText(dir.path / "err.txt");
+    EXPECT_NE(fileText(dir.path / "err.txt").find("cut short by a signal"), std::string::npos)
+        << fileText(dir.path / "err.txt");
+    // No frame ended: the header alone.
+    EXPECT_EQ(fileText(dir.path / "lab.csv").find('\n'), fileText(dir.path / "lab.csv").size() - 1);
   }
 }
 

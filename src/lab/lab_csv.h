@@ -1,0 +1,16 @@
+// The measurements of a lab gas as CSV, one row a frame: the one table that
+// `quendra lab --csv` writes and the lab page offers.
+#pragma once
+
+#include <string>
+
+#include "lab/lab_gas.h"
+
+namespace quendra::lab {
+
+// The header for a gas of one or two species (without a line end), and one
+// row for its last frame appended to `text` with its line end.
+std::string labCsvHeader(int species);
+void appendLabCsvRow(std::string& text, const LabGas& gas);
+
+}  // namespace quendra::lab

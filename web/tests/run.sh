@@ -22,14 +22,16 @@ if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
   echo "SKIPPED: the browser tests' playwright-core needs Node.js 20 or later; this is $(node --version)"
   exit 77
 fi
-mkdir -p "$root/build-web"
-QUENDRA_WEB_NO_INSTALL=1 bash "$root/scripts/web.sh" >"$root/build-web/build.log" 2>&1
+# The build's log beside its CMake tree, out of the site.
+log="$root/build-wasm/web-build.log"
+mkdir -p "$root/build-wasm"
+QUENDRA_WEB_NO_INSTALL=1 bash "$root/scripts/web.sh" >"$log" 2>&1
 status=$?
 if [ $status -eq 77 ]; then
-  echo "SKIPPED: $(tail -1 "$root/build-web/build.log")"
+  echo "SKIPPED: $(tail -1 "$log")"
   exit 77
 elif [ $status -ne 0 ]; then
-  cat "$root/build-web/build.log"
+  cat "$log"
   exit 1
 fi
 export QUENDRA_CHROMIUM="$chromium" QUENDRA_SITE="$root/build-web"

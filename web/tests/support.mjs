@@ -133,9 +133,10 @@ export async function downloadedBytes(page, selector) {
   return readFileSync(await download.path());
 }
 
-// Where the tests leave their screenshots: docs/ when asked, else the site's folder.
+// Where the tests leave their screenshots: docs/ when asked, else beside the
+// WebAssembly build, out of the site.
 export function screenshotPath(name) {
-  const folder = process.env.QUENDRA_SCREENSHOTS || join(site, "screenshots");
+  const folder = process.env.QUENDRA_SCREENSHOTS || join(site, "..", "build-wasm", "screenshots");
   mkdirSync(folder, { recursive: true });
   return join(folder, name);
 }

@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Installs Debian packages, or says exactly what to install: with no arguments
-# the ones the build and the tests need, otherwise the ones named. As root it
-# installs what is missing; as another user it prints the apt-get line and ends
-# with status 1. With QUENDRA_NO_INSTALL=1 it installs nothing and ends with
-# status 77 when something is missing.
+# Installs Debian packages, or says exactly what to install:
+#   deps.sh              what building and running the programs needs
+#   deps.sh --tests      that, and what only the tests and benchmarks need
+#   deps.sh PACKAGE...   the packages named (scripts/web.sh names the pages')
+# As root it installs what is missing; as another user it prints the apt-get
+# line and ends with status 1. With QUENDRA_NO_INSTALL=1 it installs nothing
+# and ends with status 77 when something is missing.
 set -euo pipefail
 
-packages=("$@")
-if [ ${#packages[@]} -eq 0 ]; then
-  packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-            libsdl2-dev libcli11-dev libgif-dev libfast-float-dev gnuplot-nox parallel xvfb xdotool
-            clang libclang-rt-14-dev)
-fi
+# The compiler and build tools, the libraries the programs link, SDL2 for the
+# window, help2man for the man pages and gnuplot for the plots.
+program=(cmake make g++ pkg-config libpng-dev libgif-dev libsdl2-dev libcli11-dev help2man
+         gnuplot-nox)
+# GoogleTest and Google Benchmark; GNU parallel for the sweep's commands; Xvfb
+# and xdotool for the window test; clang and its runtime for the fuzzer;
+# dpkg-dev for the package's library dependencies.
+tests=(libgtest-dev libgmock-dev libbenchmark-dev
+       parallel
+       xvfb xdotool
+       clang libclang-rt-14-dev
+       dpkg-dev)
+
+case "${1:-}" in
+  "") packages=("${program[@]}") ;;
+  --tests) packages=("${program[@]}" "${tests[@]}") ;;
+  -*) echo "usage: deps.sh [--tests | PACKAGE...]" >&2; exit 2 ;;
+  *) packages=("$@") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

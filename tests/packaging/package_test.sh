@@ -64,6 +64,17 @@ else
   fault "the installed quendra failed headless: $(cat err.txt)"
 fi
 
+# As on a machine without SDL2 (a broken one first on the loader's path): a run
+# that wants a window says it cannot have one, and what to install, and runs
+# headless.
+mkdir -p "$scratch/nosdl/lib" "$scratch/nosdl/run"
+echo "not a library" >"$scratch/nosdl/lib/libSDL2-2.0.so.0"
+(cd "$scratch/nosdl/run" && LD_LIBRARY_PATH="$scratch/nosdl/lib" DISPLAY=:75 PATH="$scratch/nobin" \
+  "$quendra" --stop-after 3 >out.txt 2>err.txt) || fault "quendra without SDL2 failed"
+grep -q 'running headless: cannot load SDL2 .*apt-get install libsdl2' "$scratch/nosdl/run/err.txt" ||
+  fault "without SDL2: $(cat "$scratch/nosdl/run/err.txt")"
+[ -f "$scratch/nosdl/run/QUENDRA.TMP" ] || fault "without SDL2 no result file"
+
 # The lab on a shipped experiment found by name: the CSV is written, the plot
 # refused with the reason and what to install, status 1.
 status=0

@@ -48,9 +48,12 @@ trap cleanup EXIT
 cd "$work"
 
 # Starts a virtual X server of the given size; Xvfb names its display itself.
+# Without -noreset the server resets whenever its last client leaves, which
+# every xdotool call here is; a program that connects during a reset is
+# refused ("x11 not available"), runs headless, and no window ever shows.
 start_xvfb() {  # WIDTHxHEIGHT name
   exec 3>"$work/$2.display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >"$work/$2.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset >"$work/$2.log" 2>&1 &
   pids+=($!)
   exec 3>&-
   for _ in $(seq 600); do [ -s "$work/$2.display" ] && break; sleep 0.1; done
@@ -81,11 +84,14 @@ wait_for_line() {  # file text seconds
   echo "FAIL: no '$2' in $1 after $3 s"; cat "$1"; return 1
 }
 
-find_window() {  # title prefix; prints the window id
+# Waits for the window of the program whose messages go to ERR_FILE; fails at
+# once when the program says it runs without one.
+find_window() {  # title-prefix err-file; prints the window id
   local id=""
   for _ in $(seq 1800); do
     id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
+    grep -q "running headless\|cannot open the display" "$2" 2>/dev/null && break
     sleep 0.1
   done
   echo "FAIL: no window named '$1...'; what the runs said:" >&2
@@ -154,7 +160,7 @@ strip_changes_from() {  # checksum window left top width height strip
   >quendra.out 2>quendra.err </dev/null &
 quendra_pid=$!
 pids+=($quendra_pid)
-window=$(find_window "Quendra")
+window=$(find_window "Quendra" quendra.err)
 echo "quendra window $window"
 # Twice the surface fits the screen: the window holds it at 2x and the strip.
 geometry_is "$window" 1280x984
@@ -217,7 +223,7 @@ mkdir projector
   >quendra.out 2>quendra.err </dev/null) &
 projector_pid=$!
 pids+=($projector_pid)
-window=$(find_window "Quendra")
+window=$(find_window "Quendra" projector/quendra.err)
 geometry_is "$window" 1024x768
 # Ctrl-C in the window ends the run as Escape does.
 press "$window" ctrl+c
@@ -244,7 +250,7 @@ mkdir interrupted
 (cd interrupted && exec "$quendra" --molecules 20 --updates 0 </dev/null >out 2>err) &
 interrupted_pid=$!
 pids+=($interrupted_pid)
-find_window "Quendra" >/dev/null || { cat interrupted/err interrupted/out; ps -o pid,stat,etime,args -p "$interrupted_pid" $(pgrep -P "$interrupted_pid") ; exit 1; }
+find_window "Quendra" interrupted/err >/dev/null || { cat interrupted/err interrupted/out; ps -o pid,stat,etime,args -p "$interrupted_pid" $(pgrep -P "$interrupted_pid") ; exit 1; }
 kill -TERM "$interrupted_pid"
 status=0
 wait "$interrupted_pid" || status=$?
@@ -259,10 +265,10 @@ echo "quendra: terminated in the window, it still wrote its result file"
 words="30 300. .34 399.48 300. 2 3 1 2 5 4 3 1 1"
 mkdir headless window
 (cd headless && env -u DISPLAY "$quendra_sim" $words)
-(cd window && exec "$quendra_sim" $words </dev/null) &
+(cd window && exec "$quendra_sim" $words </dev/null 2>sim.err) &
 sim_pid=$!
 pids+=($sim_pid)
-window=$(find_window "quendra-sim")
+window=$(find_window "quendra-sim" window/sim.err)
 press "$window" space   # pause
 title_has "$window" "paused"
 press "$window" Right   # one cycle, still paused

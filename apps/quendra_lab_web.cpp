@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/gas_presets.h"
 #include "lab/lab_csv.h"
 #include "lab/lab_gas.h"
 #include "lab/lab_player.h"
 #include "lab/lab_script.h"
+#include "model/gas_presets.h"
 
 namespace {
 

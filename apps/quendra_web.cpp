@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frontend/frontend_options.h"
-#include "frontend/gas_presets.h"
+#include "model/gas_presets.h"
 #include "frontend/result_table.h"
 #include "frontend/run_blocks.h"
 #include "frontend/screen_preparation.h"

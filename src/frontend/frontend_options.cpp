@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "frontend/gas_presets.h"
+#include "model/gas_presets.h"
 #include "frontend/option_spelling.h"
 #include "frontend/option_values.h"
 #include "frontend/physical_units.h"
@@ -111,7 +111,9 @@ struct GasOptions {
 
 GasOptions gasOptions(const OptionTexts& t, const GasPreset& gas, std::string& gasName) {
   GasOptions g;
-  g.temperature = positiveReal("--temperature", t.temperature, "a temperature in kelvin above 0");
+  const std::optional<double> kelvin = readTemperature(t.temperature);
+  if (!kelvin || !(*kelvin > 0)) refuse("--temperature", kTemperatureAccepts, t.temperature);
+  g.temperature = *kelvin;
   g.diameterNm = t.diameter.empty()
                      ? gas.diameterNm
                      : positiveReal("--diameter", t.diameter, "a diameter in nanometres above 0");
@@ -377,7 +379,7 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
           {"--gas", &t.gas, "preset: " + gasNames() + " [argon]", "NAME"},
           {"--molecules", &t.molecules,
            "number of molecules, 1 to 666; more run on the fast engine [200]", "N"},
-          {"--temperature", &t.temperature, "temperature in kelvin [300]", "K"},
+          {"--temperature", &t.temperature, "temperature in kelvin, or degrees Celsius as 27C [300]", "K"},
           {"--diameter", &t.diameter, "molecular diameter in nanometres (default: the gas's)",
            "NM"},
           {"--molar-mass", &t.molarMass, "molar mass in g/mol (default: the gas's)", "G_PER_MOL"},

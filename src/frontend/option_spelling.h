@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/spelling.h"
+
 namespace CLI {
 class App;
 }
@@ -26,18 +28,6 @@ struct KnownOption {
 
 // The options of an app as the check below reads them.
 std::vector<KnownOption> knownOptions(const CLI::App& app);
-
-// The entry of `choices` nearest to `typed`, when it is near enough to be
-// what was meant: the same but for case, a unique beginning, or a couple of
-// letters off (fewer for short words). Empty otherwise.
-std::string nearestSpelling(std::string_view typed, std::span<const std::string> choices);
-std::string nearestSpelling(std::string_view typed, std::initializer_list<std::string_view> choices);
-
-// "; did you mean X?" for the nearest spelling, or empty.
-std::string didYouMean(std::string_view typed, std::span<const std::string> choices);
-
-// True when a and b are equal but for the case of ASCII letters.
-bool sameIgnoringCase(std::string_view a, std::string_view b);
 
 // The first fault of the command line, as one line without the program's name:
 // an unknown option (with the nearest one), an option without its value, an

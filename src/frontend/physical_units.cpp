@@ -39,6 +39,23 @@ std::optional<double> readPressure(std::string_view text) {
   return std::isfinite(pascals) ? std::optional<double>(pascals) : std::nullopt;
 }
 
+std::optional<double> readTemperature(std::string_view text) {
+  const std::string copy(text);
+  char* stop = nullptr;
+  const double value = std::strtod(copy.c_str(), &stop);
+  if (stop == copy.c_str() || !std::isfinite(value)) return std::nullopt;
+  std::string_view unit = text.substr(static_cast<size_t>(stop - copy.c_str()));
+  while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
+  if (unit.empty() || sameIgnoringCase(unit, "K")) return value;
+  if (sameIgnoringCase(unit, "C")) {
+    // To 15 digits, so that 27C is 300.15 K and not the sum's 300.14999999999998.
+    char kelvin[32];
+    std::snprintf(kelvin, sizeof kelvin, "%.15g", value + kKelvinAtZeroCelsius);
+    return std::strtod(kelvin, nullptr);
+  }
+  return std::nullopt;
+}
+
 std::optional<double> readDensity(std::string_view text) {
   std::string_view unit;
   const std::optional<double> value = numberBefore(text, unit);

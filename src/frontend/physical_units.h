@@ -20,6 +20,14 @@ std::optional<double> readPressure(std::string_view text);
 inline constexpr const char* kPressureAccepts =
     "a pressure above 0 with its unit: atm, bar, Pa or kPa (1atm, 1.5bar, 101325Pa)";
 
+// A temperature as "300", "300K" or "300 K" (kelvin) or "27C" or "27 C"
+// (degrees Celsius; units in any case), in kelvin; empty unless it is a
+// finite number in one of these forms. At or below absolute zero it comes
+// back as it is, 0 or less, for the caller to refuse.
+std::optional<double> readTemperature(std::string_view text);
+inline constexpr const char* kTemperatureAccepts =
+    "a temperature above absolute zero (0 K, -273.15C): kelvin as 300 or 300K, degrees Celsius as 27C";
+
 // An amount density as "1mol/L" or "0.5 mol/l", in moles per litre.
 std::optional<double> readDensity(std::string_view text);
 inline constexpr const char* kDensityAccepts = "an amount density above 0 in mol/L (1mol/L)";

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "lab/lab_bounds.h"
+
 namespace quendra::lab {
 namespace {
 
@@ -157,8 +159,9 @@ void fitCells(LabGas& g) {
       span = pistonAt(g, g.now);
       if (g.pistonSpeed > 0) span = std::max(span, g.pistonHigh);
     }
-    int n = static_cast<int>(std::floor(span / d));
-    n = std::max(1, std::min(n, g.maxCellsPerAxis));
+    // Clamped as a double: a box of 10^300 diameters has no int of cells.
+    const double fit = std::clamp(std::floor(span / d), 1.0, static_cast<double>(g.maxCellsPerAxis));
+    const int n = fit >= 1 ? static_cast<int>(fit) : 1;
     g.cells[a] = n;
     g.cellSize[a] = span / n;
   }
@@ -768,7 +771,7 @@ std::string validateLabSetup(const LabSetup& s) {
   const int side = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(start)) - 1e-9));
   if (start > 0 && s.edge / std::max(1, side) <= d * 1.0000001)
     return "molecules: too many to place in the box";
-  return "";
+  return labRangeFault(s);
 }
 
 std::string setUpLab(LabGas& g, const LabSetup& setupIn) {

@@ -62,6 +62,8 @@ struct LabSetup {
   double maxEdge = 0;    // m, the largest any edge may grow to (piston, resize); 0 = edge
   int speciesCount = 1;  // 1 or 2
   std::array<LabSpecies, kMaxSpecies> species{};
+  // As the script names them ("argon", "CO2"), for columns, keys and readouts; may be empty.
+  std::array<std::string, kMaxSpecies> speciesName{};
   std::array<int, kMaxSpecies> molecules{500, 0};  // at the start, per species
   int capacity = 0;  // slots, room for pumped molecules; 0 = the molecules at the start
   double temperature = 300;  // K

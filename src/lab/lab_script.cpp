@@ -1,146 +1,112 @@
 #include "lab/lab_script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <sstream>
 
+#include "lab/lab_bounds.h"
+#include "lab/lab_script_words.h"
+#include "model/gas_presets.h"
+#include "model/spelling.h"
+
 namespace quendra::lab {
 namespace {
-
-constexpr double kAtomicMass = 1.66053906660e-27;  // kg, CODATA 2018
-
-enum class Dimension { Time, Length, Area, Volume, Speed, Temperature, Pressure, Mass, Rate };
-
-struct Unit {
-  const char* name;
-  Dimension dimension;
-  double factor;
-};
-constexpr Unit kUnits[] = {
-    {"fs", Dimension::Time, 1e-15},      {"ps", Dimension::Time, 1e-12},
-    {"ns", Dimension::Time, 1e-9},       {"us", Dimension::Time, 1e-6},
-    {"ms", Dimension::Time, 1e-3},       {"s", Dimension::Time, 1},
-    {"pm", Dimension::Length, 1e-12},    {"nm", Dimension::Length, 1e-9},
-    {"um", Dimension::Length, 1e-6},     {"mm", Dimension::Length, 1e-3},
-    {"m", Dimension::Length, 1},         {"pm^2", Dimension::Area, 1e-24},
-    {"nm^2", Dimension::Area, 1e-18},    {"um^2", Dimension::Area, 1e-12},
-    {"m^2", Dimension::Area, 1},         {"nm^3", Dimension::Volume, 1e-27},
-    {"um^3", Dimension::Volume, 1e-18},  {"m^3", Dimension::Volume, 1},
-    {"m/s", Dimension::Speed, 1},        {"km/s", Dimension::Speed, 1e3},
-    {"K", Dimension::Temperature, 1},    {"Pa", Dimension::Pressure, 1},
-    {"kPa", Dimension::Pressure, 1e3},   {"MPa", Dimension::Pressure, 1e6},
-    {"bar", Dimension::Pressure, 1e5},   {"atm", Dimension::Pressure, 101325},
-    {"u", Dimension::Mass, kAtomicMass}, {"kg", Dimension::Mass, 1},
-    {"/s", Dimension::Rate, 1},          {"/us", Dimension::Rate, 1e6},
-    {"/ns", Dimension::Rate, 1e9},       {"/ps", Dimension::Rate, 1e12},
-};
-const char* dimensionName(Dimension d) {
-  switch (d) {
-    case Dimension::Time: return "a time (fs, ps, ns, us, ms, s)";
-    case Dimension::Length: return "a length (pm, nm, um, mm, m)";
-    case Dimension::Area: return "an area (nm^2, um^2, m^2)";
-    case Dimension::Volume: return "a volume (nm^3, um^3, m^3)";
-    case Dimension::Speed: return "a speed (m/s, km/s)";
-    case Dimension::Temperature: return "a temperature (K)";
-    case Dimension::Pressure: return "a pressure (Pa, kPa, MPa, bar, atm)";
-    case Dimension::Mass: return "a mass (u, kg)";
-    case Dimension::Rate: return "a rate (/s, /us, /ns, /ps)";
-  }
-  return "";
-}
-
-// A line's words and a cursor over them; the first fault found is kept.
-struct Words {
-  std::vector<std::string> w;
-  std::size_t at = 0;
-  std::string fault;
-
-  bool done() const { return at >= w.size(); }
-  bool fail(const std::string& why) {
-    if (fault.empty()) fault = why;
-    return false;
-  }
-  bool next(std::string& out, const char* what) {
-    if (done()) return fail(std::string("expected ") + what + " at the end of the line");
-    out = w[at++];
-    return true;
-  }
-  bool peek(const char* word) const { return !done() && w[at] == word; }
-  bool accept(const char* word) {
-    if (!peek(word)) return false;
-    ++at;
-    return true;
-  }
-  bool expect(const char* word) {
-    if (accept(word)) return true;
-    return fail(std::string("expected \"") + word + "\"" +
-                (done() ? " at the end of the line" : " where \"" + w[at] + "\" stands"));
-  }
-  bool number(double& out, const char* what) {
-    std::string t;
-    if (!next(t, what)) return false;
-    const char* end = t.data() + t.size();
-    const auto r = std::from_chars(t.data(), end, out);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(out))
-      return fail(std::string("\"") + t + "\" is not a number (" + what + ")");
-    return true;
-  }
-  bool count(int& out, const char* what, int most) {
-    std::string t;
-    if (!next(t, what)) return false;
-    const char* end = t.data() + t.size();
-    long long v = 0;
-    const auto r = std::from_chars(t.data(), end, v);
-    if (r.ec != std::errc() || r.ptr != end || v < 0 || v > most)
-      return fail(std::string("\"") + t + "\" is not a whole number from 0 to " + std::to_string(most) +
-                  " (" + what + ")");
-    out = static_cast<int>(v);
-    return true;
-  }
-  // A number and its unit, as one word ("20nm") or two ("20 nm").
-  bool quantity(double& out, Dimension d, const char* what) {
-    std::string t;
-    if (!next(t, what)) return false;
-    const char* end = t.data() + t.size();
-    double v = 0;
-    const auto r = std::from_chars(t.data(), end, v);
-    if (r.ec != std::errc() || !std::isfinite(v))
-      return fail(std::string("\"") + t + "\" is not a number (" + what + ")");
-    std::string unit(r.ptr, end);
-    if (unit.empty() && !next(unit, dimensionName(d))) return false;
-    for (const Unit& u : kUnits) {
-      if (unit == u.name) {
-        if (u.dimension != d)
-          return fail("\"" + unit + "\" is not " + dimensionName(d) + " (" + what + ")");
-        out = v * u.factor;
-        return true;
-      }
-    }
-    return fail("unknown unit \"" + unit + "\" (" + what + ": " + dimensionName(d) + ")");
-  }
-  bool face(int& out) {
-    std::string t;
-    if (!next(t, "a face (x- x+ y- y+ z- z+)")) return false;
-    static const char* names[kFaces] = {"x-", "x+", "y-", "y+", "z-", "z+"};
-    for (int f = 0; f < kFaces; ++f) {
-      if (t == names[f]) {
-        out = f;
-        return true;
-      }
-    }
-    return fail("\"" + t + "\" is not a face (x- x+ y- y+ z- z+)");
-  }
-  bool end() {
-    if (!done()) return fail("unexpected \"" + w[at] + "\"");
-    return true;
-  }
-};
 
 bool positive(Words& w, double v, const char* what) {
   if (v > 0) return true;
   return w.fail(std::string(what) + " must be positive");
+}
+
+// A whole number from 0 to 2^64 - 1, written out ("7") or with an exponent
+// ("1e6"); range-checked before it is converted.
+bool parseSeed(Words& w, std::uint64_t& seed) {
+  std::string t;
+  if (!w.next(t, "a seed")) return false;
+  const char* end = t.data() + t.size();
+  if (const auto r = std::from_chars(t.data(), end, seed); r.ec == std::errc() && r.ptr == end)
+    return true;
+  double v = 0;
+  const auto r = std::from_chars(t.data(), end, v);
+  constexpr double kLargest = 9007199254740992.0;  // 2^53: every whole number below is a double
+  if (r.ec != std::errc() || r.ptr != end || !(v >= 0 && v <= kLargest) || v != std::floor(v))
+    return w.fail(quoted(t) + " is not a seed: a whole number from 0 to 18446744073709551615");
+  seed = static_cast<std::uint64_t>(v);
+  return true;
+}
+
+// A name for the CSV columns, plot keys and readouts that show it.
+bool speciesName(Words& w, std::string& name) {
+  if (!w.next(name, "a species name")) return false;
+  bool fits =
+      !name.empty() && name.size() <= 32 && std::isalpha(static_cast<unsigned char>(name[0]));
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '+' &&
+        c != '.')
+      fits = false;
+  }
+  if (!fits)
+    return w.fail(
+        quoted(name) +
+        " is not a species name: a letter, then letters, digits, \"-\", \"_\", \"+\" or \".\", "
+        "at most 32");
+  return true;
+}
+
+// "species NAME COUNT [diameter D] [mass M]": a gas of the table by its
+// name, in any case, with its diameter and mass unless given; any other name
+// is a gas of its own and needs both.
+bool parseSpecies(Words& w, LabScript& s, int line) {
+  const int k = static_cast<int>(s.speciesNames.size());
+  if (k == kMaxSpecies) return w.fail("at most two species");
+  std::string name;
+  int n = 0;
+  if (!speciesName(w, name) || !w.count(n, "molecules", 1'000'000)) return false;
+  LabSpecies sp;
+  bool diameter = false, mass = false;
+  while (!w.done()) {
+    if (!diameter && w.accept("diameter")) {
+      if (!w.quantity(sp.diameter, Dimension::Length, "diameter") ||
+          !positive(w, sp.diameter, "the diameter"))
+        return false;
+      diameter = true;
+    } else if (!mass && w.accept("mass")) {
+      if (!w.quantity(sp.mass, Dimension::Mass, "mass") || !positive(w, sp.mass, "the mass"))
+        return false;
+      mass = true;
+    } else {
+      return w.fail("unexpected " + quoted(w.w[w.at]) +
+                    " (after the molecules: diameter D, mass M)" +
+                    nearWord(w.w[w.at], {"diameter", "mass"}));
+    }
+  }
+  std::vector<std::string> gases;
+  for (const GasPreset& gas : kGasPresets) gases.emplace_back(gas.name);
+  if (const GasPreset* gas = findGas(name)) {
+    name = std::string(gas->name);
+    if (!diameter) sp.diameter = gas->diameterNm * 1e-9;
+    if (!mass) sp.mass = gas->molarMassGPerMol * kAtomicMassUnit;
+  } else if (!diameter || !mass) {
+    const std::string near = didYouMean(name, gases);
+    std::string known;
+    for (const std::string& gas : gases) known += (known.empty() ? "" : ", ") + gas;
+    if (!near.empty()) return w.fail(quoted(name) + " is not a gas of the table" + near);
+    return w.fail(quoted(name) + " is not a gas of the table (" + known +
+                  "); a gas of its own needs its diameter " + "and mass: species " + name + " " +
+                  std::to_string(n) + " diameter 0.3 nm mass 20 u");
+  } else if (const std::string near = nearestSpelling(name, gases); !near.empty()) {
+    s.notes.push_back("line " + std::to_string(line) + ": " + quoted(name) +
+                      " is taken as a gas of its own, with the diameter and mass given (not " +
+                      near + ")");
+  }
+  s.setup.speciesName[k] = name;
+  s.speciesNames.push_back(name);
+  s.setup.species[k] = sp;
+  s.setup.molecules[k] = n;
+  s.setup.speciesCount = k + 1;
+  return true;
 }
 
 // The timed actions after "at TIME".
@@ -148,24 +114,36 @@ bool parseAction(Words& w, LabScript& s, LabAction a) {
   std::string verb;
   if (!w.next(verb, "an action")) return false;
   if (verb == "heat" || verb == "cool" || verb == "insulate") {
+    const std::string forms = ". " + std::string(1, static_cast<char>(std::toupper(verb[0]))) +
+                              verb.substr(1) + " every wall with \"" + verb + " walls" +
+                              (verb == "insulate" ? "" : " to 300 K") + "\" or one with \"" + verb +
+                              " wall x-" + (verb == "insulate" ? "" : " to 300 K") +
+                              "\" (faces x- x+ y- y+ z- z+)";
     if (w.accept("walls")) {
       a.face = -1;
     } else if (w.accept("wall")) {
-      if (!w.face(a.face)) return false;
+      if (w.done() || !w.face(a.face)) {
+        w.fault.clear();
+        return w.fail(std::string(w.done() ? "expected a face after \"wall\""
+                                           : quoted(w.w[w.at - 1]) + " is not a face") +
+                      forms);
+      }
     } else {
-      return w.fail("expected \"walls\" or \"wall FACE\" after \"" + verb + "\"");
+      return w.fail(std::string("expected \"walls\" or \"wall FACE\" after \"") + verb + "\"" +
+                    (w.done() ? ""
+                              : " where " + quoted(w.w[w.at]) + " stands" +
+                                    nearWord(w.w[w.at], {"walls", "wall"})) +
+                    forms);
     }
     a.kind = ActionKind::WallTemperature;
     a.thermal = verb != "insulate";
     if (a.thermal) {
-      if (!w.expect("to") || !w.quantity(a.value, Dimension::Temperature, "wall temperature") ||
-          !positive(w, a.value, "the wall temperature"))
+      if (!w.expect("to") || !w.quantity(a.value, Dimension::Temperature, "wall temperature"))
         return false;
     }
   } else if (verb == "set") {
     a.kind = ActionKind::Rescale;
-    if (!w.expect("temperature") || !w.quantity(a.value, Dimension::Temperature, "temperature") ||
-        !positive(w, a.value, "the temperature"))
+    if (!w.expect("temperature") || !w.quantity(a.value, Dimension::Temperature, "temperature"))
       return false;
     if (w.accept("of")) {
       if (!w.expect("species") || !w.count(a.species, "species", 1000)) return false;
@@ -185,7 +163,12 @@ bool parseAction(Words& w, LabScript& s, LabAction a) {
       }
     } else {
       const bool in = w.accept("in");
-      if (!in && !w.accept("out")) return w.fail("expected \"in\", \"out\", \"stop\" or \"hold\" after \"piston\"");
+      if (!in && !w.accept("out")) {
+        return w.fail("expected \"in\", \"out\", \"stop\" or \"hold\" after \"piston\"" +
+                      (w.done() ? std::string()
+                                : " where " + quoted(w.w[w.at]) + " stands" +
+                                      nearWord(w.w[w.at], {"in", "out", "stop", "hold"})));
+      }
       a.kind = ActionKind::Piston;
       if (!w.expect("at") || !w.quantity(a.value, Dimension::Speed, "piston speed") ||
           !positive(w, a.value, "the piston speed"))
@@ -227,14 +210,14 @@ bool parseAction(Words& w, LabScript& s, LabAction a) {
     a.kind = ActionKind::Pump;
     a.face = XLow;
     if (!w.accept("off")) {
-      if (!w.quantity(a.value, Dimension::Rate, "pump rate") || !positive(w, a.value, "the pump rate") ||
-          !w.expect("of") || !w.expect("species") || !w.count(a.species, "species", 1000))
+      if (!w.quantity(a.value, Dimension::Rate, "pump rate") ||
+          !positive(w, a.value, "the pump rate") || !w.expect("of") || !w.expect("species") ||
+          !w.count(a.species, "species", 1000))
         return false;
       if (a.species < 1 || a.species > static_cast<int>(s.speciesNames.size()))
         return w.fail("no species " + std::to_string(a.species));
       a.species -= 1;
-      if (!w.expect("at") || !w.quantity(a.temperature, Dimension::Temperature, "pump temperature") ||
-          !positive(w, a.temperature, "the pump temperature"))
+      if (!w.expect("at") || !w.quantity(a.temperature, Dimension::Temperature, "pump temperature"))
         return false;
     } else {
       a.species = 0;
@@ -244,11 +227,118 @@ bool parseAction(Words& w, LabScript& s, LabAction a) {
     a.kind = ActionKind::Tag;
     if (!w.count(a.species, "molecule", 1'000'000)) return false;
   } else {
-    return w.fail("unknown action \"" + verb + "\"");
+    return w.fail("unknown action " + quoted(verb) +
+                  nearWord(verb, {"heat", "cool", "insulate", "set", "piston", "resize", "open",
+                                  "close", "pump", "tag"}));
   }
   if (!w.end()) return false;
   s.actions.push_back(a);
   return true;
+}
+
+// What the gas may come to under the actions so far: the hottest it is
+// heated to (or a piston's push would make it), the molecules a pump may
+// fill its slots with, the volume it is pressed to.
+struct Outlook {
+  double temperature = 0, molecules = 0, volume = 0;
+};
+
+void foresee(const LabScript& s, const LabAction& a, Outlook& o) {
+  const LabSetup& u = s.setup;
+  const int slots =
+      std::max(u.capacity, u.molecules[0] + (u.speciesCount > 1 ? u.molecules[1] : 0));
+  const double d =
+      std::max(u.species[0].diameter, u.speciesCount > 1 ? u.species[1].diameter : 0.0);
+  const double face = u.edge * u.edge;
+  // The piston's floor: a packing fraction of 0.5 for every slot, or three diameters.
+  const double floor = std::max(3 * d * face, slots * kPi * d * d * d / 6 / 0.5);
+  const double before = o.volume;
+  switch (a.kind) {
+    case ActionKind::WallTemperature:
+      if (a.thermal) o.temperature = std::max(o.temperature, a.value);
+      break;
+    case ActionKind::Rescale:
+      o.temperature = std::max(o.temperature, a.value);
+      break;
+    case ActionKind::Pump:
+      if (a.value > 0) {
+        o.temperature = std::max(o.temperature, a.temperature);
+        o.molecules = slots;
+      }
+      break;
+    case ActionKind::Resize:
+      o.volume = std::max(floor, a.factor > 0 ? a.factor * o.volume : a.value);
+      break;
+    case ActionKind::Piston: {
+      // Molecules met by the piston leave at up to twice its speed.
+      const double heaviest =
+          std::max(u.species[0].mass, u.speciesCount > 1 ? u.species[1].mass : 0.0);
+      o.temperature = std::max(o.temperature, heaviest * 4 * a.value * a.value / (3 * kBoltzmann));
+      if (a.value < 0) o.volume = a.limit > 0 ? std::max(floor, a.limit * face) : floor;
+      break;
+    }
+    case ActionKind::PistonHold:
+      if (a.value > 0)
+        o.volume = std::max(floor, o.molecules * kBoltzmann * o.temperature / a.value);
+      break;
+    case ActionKind::Hole:
+    case ActionKind::Tag:
+      break;
+  }
+  // A compression heats the gas as an adiabat would.
+  if (o.volume < before) o.temperature *= std::pow(before / o.volume, 2.0 / 3.0);
+}
+
+// Refuses a set-up or an action after which a frame, or the whole run, would
+// take more events than the lab's bounds. `frameLine` and `runLine` are the
+// "line N: " of the lines that set them.
+std::string boundFault(const LabScript& s, bool frameGiven, const std::string& frameLine,
+                       const std::string& runLine) {
+  const LabSetup& u = s.setup;
+  Outlook o{u.temperature,
+            static_cast<double>(u.molecules[0] + (u.speciesCount > 1 ? u.molecules[1] : 0)),
+            u.edge * u.edge * u.edge};
+  double rate = labEventRate(u, o.molecules, o.temperature, o.volume);
+  if (std::string fault = frameBoundFault(rate, s.frame); !fault.empty()) {
+    return frameLine + fault + " (" + roughNumber(o.molecules) + " molecules at " +
+           roughNumber(o.temperature) + " K in " + roughNumber(o.volume) + " m^3): " +
+           (frameGiven ? "make the frame shorter"
+                       : "give a shorter frame (\"frame 1 ps\") or a shorter run");
+  }
+  double events = 0, since = 0;
+  for (const LabAction& a : s.actions) {
+    events += rate * (a.time - since);
+    since = a.time;
+    foresee(s, a, o);
+    rate = std::max(rate, labEventRate(u, o.molecules, o.temperature, o.volume));
+    if (std::string fault = frameBoundFault(rate, s.frame); !fault.empty())
+      return "line " + std::to_string(a.line) + ": after this action " + fault +
+             " (the estimate takes the hottest and densest the actions make the gas)";
+  }
+  events += rate * (s.runTime - since);
+  if (events > kMostEventsPerRun)
+    return runLine + "the run would take about " + roughNumber(events) +
+           " events; the lab takes at most " + roughNumber(kMostEventsPerRun) +
+           " in a run: make it shorter";
+  return "";
+}
+
+// A pump needs empty slots: room above the molecules at the start, or a hole
+// that empties some.
+std::string pumpRoomFault(const LabScript& s) {
+  const LabSetup& u = s.setup;
+  const int start = u.molecules[0] + (u.speciesCount > 1 ? u.molecules[1] : 0);
+  bool hole = false;
+  for (const LabAction& a : s.actions) hole = hole || (a.kind == ActionKind::Hole && a.value > 0);
+  if (hole || u.capacity > start) return "";
+  for (const LabAction& a : s.actions) {
+    if (a.kind == ActionKind::Pump && a.value > 0)
+      return "line " + std::to_string(a.line) + ": the pump has no room: the box holds only the " +
+             std::to_string(start) +
+             " molecules at the start; give a \"capacity\" line with room for what it adds " +
+             "(capacity " + std::to_string(start + 1000) + ")";
+  }
+  return "";
 }
 
 }  // namespace
@@ -282,63 +372,53 @@ std::string parseLabScript(const std::string& text, LabScript& s) {
       if (ok && a.time < 0) ok = w.fail("the action time must not be negative");
       ok = ok && parseAction(w, s, a);
     } else if (timed) {
-      ok = w.fail("\"" + key + "\" is a set-up line; set-up lines come before the first \"at\"");
+      ok = w.fail(quoted(key) + " is a set-up line; set-up lines come before the first \"at\"");
     } else if (lineOf.count(key) && key != "species" && key != "tag") {
-      ok = w.fail("\"" + key + "\" is given twice");
+      ok = w.fail(quoted(key) + " is given twice");
     } else if (key == "box") {
       std::string kind;
       ok = w.next(kind, "walls or periodic");
-      if (ok && kind == "walls") s.setup.boundary = LabBoundary::Walls;
-      else if (ok && kind == "periodic") s.setup.boundary = LabBoundary::Periodic;
-      else if (ok) ok = w.fail("\"" + kind + "\" is not a box (walls or periodic)");
+      if (ok && kind == "walls")
+        s.setup.boundary = LabBoundary::Walls;
+      else if (ok && kind == "periodic")
+        s.setup.boundary = LabBoundary::Periodic;
+      else if (ok)
+        ok = w.fail(quoted(kind) + " is not a box (walls or periodic)" +
+                    nearWord(kind, {"walls", "periodic"}));
       ok = ok && w.quantity(s.setup.edge, Dimension::Length, "box edge") &&
            positive(w, s.setup.edge, "the box edge") && w.end();
     } else if (key == "room") {
-      ok = w.quantity(s.setup.maxEdge, Dimension::Length, "room") && positive(w, s.setup.maxEdge, "the room") &&
-           w.end();
+      ok = w.quantity(s.setup.maxEdge, Dimension::Length, "room") &&
+           positive(w, s.setup.maxEdge, "the room") && w.end();
     } else if (key == "species") {
-      const int k = static_cast<int>(s.speciesNames.size());
-      if (k == kMaxSpecies) {
-        ok = w.fail("at most two species");
-      } else {
-        std::string name;
-        LabSpecies sp;
-        int n = 0;
-        ok = w.next(name, "a species name") && w.count(n, "molecules", 1'000'000) && w.expect("diameter") &&
-             w.quantity(sp.diameter, Dimension::Length, "diameter") && positive(w, sp.diameter, "the diameter") &&
-             w.expect("mass") && w.quantity(sp.mass, Dimension::Mass, "mass") &&
-             positive(w, sp.mass, "the mass") && w.end();
-        if (ok) {
-          s.speciesNames.push_back(name);
-          s.setup.species[k] = sp;
-          s.setup.molecules[k] = n;
-          s.setup.speciesCount = k + 1;
-        }
-      }
+      ok = parseSpecies(w, s, number);
     } else if (key == "temperature") {
-      ok = w.quantity(s.setup.temperature, Dimension::Temperature, "temperature") &&
-           positive(w, s.setup.temperature, "the temperature") && w.end();
+      ok = w.quantity(s.setup.temperature, Dimension::Temperature, "temperature") && w.end();
     } else if (key == "start") {
       std::string kind;
       ok = w.next(kind, "maxwell, equal or one-fast");
-      if (ok && kind == "maxwell") s.setup.velocities = LabVelocities::Maxwell;
-      else if (ok && kind == "equal") s.setup.velocities = LabVelocities::EqualSpeed;
-      else if (ok && kind == "one-fast") s.setup.velocities = LabVelocities::OneFast;
-      else if (ok) ok = w.fail("\"" + kind + "\" is not a start (maxwell, equal or one-fast)");
+      if (ok && kind == "maxwell")
+        s.setup.velocities = LabVelocities::Maxwell;
+      else if (ok && kind == "equal")
+        s.setup.velocities = LabVelocities::EqualSpeed;
+      else if (ok && kind == "one-fast")
+        s.setup.velocities = LabVelocities::OneFast;
+      else if (ok)
+        ok = w.fail(quoted(kind) + " is not a start (maxwell, equal or one-fast)" +
+                    nearWord(kind, {"maxwell", "equal", "one-fast"}));
       ok = ok && w.end();
     } else if (key == "capacity") {
       ok = w.count(s.setup.capacity, "capacity", 1'000'000) && w.end();
     } else if (key == "seed") {
-      double seed = 0;
-      ok = w.number(seed, "seed") && w.end();
-      if (ok && (seed < 0 || seed != std::floor(seed) || seed > 9e15)) ok = w.fail("the seed must be a whole number");
-      s.setup.seed = static_cast<std::uint64_t>(seed);
+      ok = parseSeed(w, s.setup.seed) && w.end();
     } else if (key == "frame") {
-      ok = w.quantity(s.frame, Dimension::Time, "frame") && positive(w, s.frame, "the frame") && w.end();
+      ok = w.quantity(s.frame, Dimension::Time, "frame") && positive(w, s.frame, "the frame") &&
+           w.end();
     } else if (key == "window") {
       ok = w.count(s.setup.windowFrames, "window", 100000) && w.end();
     } else if (key == "run") {
-      ok = w.quantity(s.runTime, Dimension::Time, "run") && positive(w, s.runTime, "the run") && w.end();
+      ok = w.quantity(s.runTime, Dimension::Time, "run") && positive(w, s.runTime, "the run") &&
+           w.end();
     } else if (key == "tag") {
       LabAction a;
       a.line = number;
@@ -346,7 +426,9 @@ std::string parseLabScript(const std::string& text, LabScript& s) {
       ok = w.count(a.species, "molecule", 1'000'000) && w.end();
       if (ok) s.actions.push_back(a);
     } else {
-      ok = w.fail("unknown line \"" + key + "\"");
+      ok = w.fail("unknown line " + quoted(key) +
+                  nearWord(key, {"box", "room", "species", "temperature", "start", "capacity",
+                                 "seed", "frame", "window", "run", "tag", "at"}));
     }
     if (!ok) return where + w.fault;
     lineOf.emplace(key, number);
@@ -356,15 +438,18 @@ std::string parseLabScript(const std::string& text, LabScript& s) {
   if (missing("species")) return "line " + std::to_string(number) + ": no \"species\" line";
   if (missing("run")) return "line " + std::to_string(number) + ": no \"run\" line";
   if (s.frame == 0) s.frame = s.runTime / 500;
-  auto at = [&](const char* key) { return "line " + std::to_string(lineOf.count(key) ? lineOf[key] : number) + ": "; };
+  auto at = [&](const char* key) {
+    return "line " + std::to_string(lineOf.count(key) ? lineOf[key] : number) + ": ";
+  };
   if (s.frame > s.runTime) return at("frame") + "the frame is longer than the run";
-  if (s.runTime / s.frame > 1e6) return at("frame") + "more than 1,000,000 frames; make the frame longer";
+  if (s.runTime / s.frame > 1e6)
+    return at("frame") + "more than 1,000,000 frames; make the frame longer";
   const std::string fault = validateLabSetup(s.setup);
   if (!fault.empty()) {
     static const std::pair<const char*, const char*> fields[] = {
-        {"maximum edge", "room"}, {"edge", "box"},       {"capacity", "capacity"},
+        {"maximum edge", "room"},       {"edge", "box"},      {"capacity", "capacity"},
         {"temperature", "temperature"}, {"window", "window"}, {"molecules", "species"},
-        {"diameter", "species"},  {"mass", "species"}};
+        {"diameter", "species"},        {"mass", "species"}};
     const char* key = "box";
     for (const auto& [field, k] : fields) {
       if (fault.rfind(field, 0) == 0) {
@@ -377,9 +462,11 @@ std::string parseLabScript(const std::string& text, LabScript& s) {
   for (const LabAction& a : s.actions) {
     if (a.time > s.runTime) return "line " + std::to_string(a.line) + ": after the end of the run";
   }
+  if (std::string room = pumpRoomFault(s); !room.empty()) return room;
   std::stable_sort(s.actions.begin(), s.actions.end(),
                    [](const LabAction& x, const LabAction& y) { return x.time < y.time; });
-  return "";
+  return boundFault(s, lineOf.count("frame") > 0, at(lineOf.count("frame") ? "frame" : "run"),
+                    at("run"));
 }
 
 std::string applyAction(LabGas& g, const LabAction& a) {
@@ -390,14 +477,19 @@ std::string applyAction(LabGas& g, const LabAction& a) {
         if (std::string fault = setWall(g, f, a.thermal, a.value); !fault.empty()) return fault;
       }
       return "";
-    case ActionKind::Rescale: return rescaleTemperature(g, a.value, a.species);
-    case ActionKind::Piston: return setPiston(g, a.value, a.limit);
+    case ActionKind::Rescale:
+      return rescaleTemperature(g, a.value, a.species);
+    case ActionKind::Piston:
+      return setPiston(g, a.value, a.limit);
     case ActionKind::PistonHold:
       if (g.setup.boundary == LabBoundary::Periodic) return "piston: a periodic box has none";
       return setPiston(g, 0, 0);
-    case ActionKind::Resize: return resizeBox(g, a.factor > 0 ? a.factor * volume(g) : a.value);
-    case ActionKind::Hole: return setHole(g, a.face, a.value);
-    case ActionKind::Pump: return setPump(g, a.face, a.value, a.species, a.temperature);
+    case ActionKind::Resize:
+      return resizeBox(g, a.factor > 0 ? a.factor * volume(g) : a.value);
+    case ActionKind::Hole:
+      return setHole(g, a.face, a.value);
+    case ActionKind::Pump:
+      return setPump(g, a.face, a.value, a.species, a.temperature);
     case ActionKind::Tag:
       if (!tagMolecule(g, a.species)) return "tag: no molecule " + std::to_string(a.species);
       return "";
@@ -413,7 +505,8 @@ void holdPiston(LabGas& g, double pressure, double frame) {
   // than a fiftieth of the molecules' mean speed, so that the change stays slow.
   const double t = std::max(temperatureOf(g), 1.0);
   const double mean = std::sqrt(8 * kBoltzmann * t / (kPi * g.setup.species[0].mass));
-  const double speed = std::clamp((p - pressure) / pressure * length / (20 * frame), -0.02 * mean, 0.02 * mean);
+  const double speed =
+      std::clamp((p - pressure) / pressure * length / (20 * frame), -0.02 * mean, 0.02 * mean);
   setPiston(g, speed, 0, false);
 }
 

@@ -3,8 +3,9 @@
 //   # Boyle: p V at constant T
 //   box walls 20 nm            (or: box periodic 10 nm)
 //   room 40 nm                 the largest edge the piston or a resize may reach
-//   species argon 500 diameter 0.34 nm mass 39.948 u   (a second line adds a second species)
-//   temperature 300 K
+//   species argon 500          a gas of the table by its name (any case); a second line adds a second species
+//   species mygas 200 diameter 0.34 nm mass 39.948 u   a gas of its own (or the table's, changed)
+//   temperature 300 K          (or 27 C)
 //   start maxwell              (or: equal, one-fast)
 //   capacity 2000              slots, room for what a pump adds
 //   seed 7
@@ -21,7 +22,9 @@
 //   at 9 ns pump 1e12 /s of species 1 at 300 K   (through z-; pump off)
 //
 // Faces: x- x+ y- y+ z- z+ (x+ is the piston). Units: fs ps ns us s; pm nm um
-// m; nm^2 m^2; nm^3 m^3; m/s; K; Pa kPa MPa bar atm; u kg; /s /ns.
+// m; nm^2 m^2; nm^3 m^3; m/s; K or C (degrees Celsius); Pa kPa MPa bar atm; u kg; /s /ns.
+// Sizes, masses, temperatures and the events a frame takes are bounded
+// (lab/lab_bounds.h).
 // Standard library only.
 #pragma once
 
@@ -62,6 +65,9 @@ struct LabScript {
   double frame = 0;    // s
   double runTime = 0;  // s
   std::vector<LabAction> actions;  // in time order
+  // What the script does that a user may not have meant, "line N: ...": the
+  // run goes ahead, and the driver shows each line before it.
+  std::vector<std::string> notes;
 };
 
 // Reads a script; returns "" or "line N: fault".

@@ -1,10 +1,11 @@
 #include "labdriver/lab_driver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "io/atomic_file.h"
 #include "lab/lab_csv.h"
 #include "lab/lab_player.h"
+#include "model/printable_text.h"
 #include "platform/terminal_keyboard.h"
 #include "sweep/sweep_plots.h"
 
@@ -99,17 +101,43 @@ std::string plotScript(int species, const std::string& title) {
   return s;
 }
 
+// A script is a regular file of at most 1 MiB. It is opened without
+// blocking, so that a FIFO without a writer cannot hold the program here, and
+// anything else (a FIFO, a device, a directory) is refused before a byte is
+// read; of a file too long, no more than one byte past the limit is read.
 std::string readScript(const std::string& path, std::string& text) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return "is a directory";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::strerror(errno);
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) return "cannot be read";
-  text = all.str();
-  if (text.size() > 1'000'000) return "longer than a megabyte; not a script";
-  return "";
+  constexpr std::size_t kLongest = std::size_t{1} << 20;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat status {};
+  std::string fault;
+  if (fstat(fd, &status) != 0) {
+    fault = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    fault = "is a directory";
+  } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    fault = "is a pipe or socket, not a regular file";
+  } else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+    fault = "is a device, not a regular file";
+  } else if (!S_ISREG(status.st_mode)) {
+    fault = "is not a regular file";
+  }
+  std::size_t got = 0;
+  if (fault.empty()) {
+    text.assign(kLongest + 1, '\0');
+    while (got < text.size()) {
+      const ssize_t n = read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fault = std::strerror(errno);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+  }
+  close(fd);
+  if (fault.empty() && got > kLongest) fault = "longer than 1 MiB (1,048,576 bytes); not a script";
+  if (!fault.empty()) text.clear();
+  return fault;
 }
 
 // The script a SCRIPT argument names: the file itself, or else one of the
@@ -158,12 +186,12 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       }
       (a == "--csv" ? csvPath : pngPath) = arguments[++i];
     } else if (!a.empty() && a[0] == '-') {
-      std::cerr << "quendra lab: unknown option " << a << "\n" << kUsage;
+      std::cerr << "quendra lab: unknown option " << printableText(a) << "\n" << kUsage;
       return 2;
     } else if (scriptPath.empty()) {
       scriptPath = a;
     } else {
-      std::cerr << "quendra lab: one script only (" << a << ")\n" << kUsage;
+      std::cerr << "quendra lab: one script only (" << printableText(a) << ")\n" << kUsage;
       return 2;
     }
   }
@@ -183,24 +211,26 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     if (fault.empty() && !std::filesystem::is_directory(parentOf(*out), error))
       fault = "cannot write " + *out + ": no such directory";
     if (!fault.empty()) {
-      std::cerr << "quendra lab: " << fault << "\n";
+      std::cerr << "quendra lab: " << printableText(fault) << "\n";
       return 2;
     }
   }
   scriptPath = scriptFile(scriptPath, tools.experiments);
+  const std::string shownScript = printableText(scriptPath);
   std::string text;
   if (std::string fault = readScript(scriptPath, text); !fault.empty()) {
-    std::cerr << "quendra lab: " << scriptPath << ": " << fault << "\n";
+    std::cerr << "quendra lab: " << shownScript << ": " << fault << "\n";
     return 2;
   }
   LabScript script;
   if (std::string fault = parseLabScript(text, script); !fault.empty()) {
-    std::cerr << scriptPath << ": " << fault << "\n";
+    std::cerr << shownScript << ": " << fault << "\n";
     return 2;
   }
+  for (const std::string& note : script.notes) std::cerr << shownScript << ": " << note << "\n";
   LabGas gas;
   if (std::string fault = setUpLab(gas, script.setup); !fault.empty()) {
-    std::cerr << scriptPath << ": " << fault << "\n";
+    std::cerr << shownScript << ": " << fault << "\n";
     return 2;
   }
 
@@ -236,7 +266,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       if (terminal) std::cerr << "\n";
       char when[64];
       std::snprintf(when, sizeof when, "at %.6g ns", player.refused->time * 1e9);
-      std::cerr << scriptPath << ": line " << player.refused->line << ": " << when << ": "
+      std::cerr << shownScript << ": line " << player.refused->line << ": " << when << ": "
                 << player.fault << "; nothing written\n";
       return 2;
     }
@@ -267,14 +297,15 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   int status = cutShort ? 3 : 0;
   if (!csvPath.empty()) {
     if (std::string fault = writeFileAtomically(csvPath, csv); !fault.empty()) {
-      std::cerr << "quendra lab: " << fault << "\n";
+      std::cerr << "quendra lab: " << printableText(fault) << "\n";
       status = std::max(status, 1);
     } else {
-      std::cerr << "quendra lab: wrote " << csvPath << "\n";
+      std::cerr << "quendra lab: wrote " << printableText(csvPath) << "\n";
     }
   }
   if (!pngPath.empty()) {
-    const std::string title = std::filesystem::path(scriptPath).filename().string();
+    // Escaped: a line break in a file name would end gnuplot's command there.
+    const std::string title = printableText(std::filesystem::path(scriptPath).filename().string());
     const PlotResult plot =
         drawPlotsSafely(parentOf(pngPath), {{"lab.csv", csv, ""}}, plotScript(species, title),
                         tools.gnuplot, {{"plot.png", "", pngPath}}, "");
@@ -284,10 +315,10 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
               "); install it (apt-get install gnuplot-nox) and run again";
     }
     if (!fault.empty()) {
-      std::cerr << "quendra lab: no plot: " << fault << "\n";
+      std::cerr << "quendra lab: no plot: " << printableText(fault) << "\n";
       status = std::max(status, 1);
     } else {
-      std::cerr << "quendra lab: wrote " << pngPath << "\n";
+      std::cerr << "quendra lab: wrote " << printableText(pngPath) << "\n";
     }
   }
   return status;

@@ -25,7 +25,7 @@ TEST(FrontEndOptions, BadValuesGetOneLineNamingTheOptionAndWhatItAccepts) {
       {{"--molecules", "0"}, "1 to 666"},
       {{"--molecules", "667", "--engine", "exact"}, "1 to 666"},
       {{"--molecules", "12.5"}, "whole number"},
-      {{"--temperature", "-4"}, "kelvin above 0"},
+      {{"--temperature", "-4"}, "above absolute zero (0 K, -273.15C)"},
       {{"--temperature", "hot"}, "kelvin"},
       {{"--temperature", "nan"}, "kelvin"},
       {{"--diameter", "0"}, "nanometres"},

@@ -65,6 +65,36 @@ TEST(PhysicalUnits, PressureAndDensitySetTheVolumeOfTheIdealGas) {
   EXPECT_NEAR(fast.request.fastGas.volume, 1000 * kBoltzmann * 300 / 1e5, 1e-30);
 }
 
+TEST(PhysicalUnits, TemperaturesInKelvinOrCelsiusReachBothEngines) {
+  struct Case {
+    const char* text;
+    double kelvin;  // 0: refused
+  };
+  const Case cases[] = {
+      {"300", 300},      {"300K", 300},    {"300 K", 300},      {"27C", 300.15}, {"27 C", 300.15},
+      {"27c", 300.15},   {"-20C", 253.15}, {"1e3 k", 1000},     {"0K", 0},       {"-273.15C", 0},
+      {"-300C", 0},      {"-5", 0},        {"300F", 0},         {"C", 0},        {"nan K", 0},
+      {"1e400", 0},      {"", 0},          {"27 C x", 0},
+  };
+  for (const Case& c : cases) {
+    for (const char* molecules : {"200", "2000"}) {  // the exact engine, then the fast one
+      const OptionsOutcome outcome =
+          parseFrontEndOptions(std::vector<std::string>{"--molecules", molecules, "--temperature", c.text});
+      if (c.kelvin == 0) {
+        EXPECT_FALSE(outcome.run) << c.text;
+        EXPECT_NE(outcome.text.find("--temperature accepts a temperature above absolute zero (0 K, -273.15C)"),
+                  std::string::npos)
+            << outcome.text;
+        continue;
+      }
+      ASSERT_TRUE(outcome.run) << c.text << ": " << outcome.text;
+      const double kelvin = std::string(molecules) == "200" ? outcome.request.settings.temperature
+                                                           : outcome.request.fastGas.temperature;
+      EXPECT_NEAR(kelvin, c.kelvin, 1e-9) << c.text;
+    }
+  }
+}
+
 TEST(PhysicalUnits, RefusalsNameTheOptionTheUnitsAndTheLimit) {
   struct Case {
     std::vector<std::string> arguments;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/frontend_options.h"
-#include "frontend/gas_presets.h"
+#include "model/gas_presets.h"
 #include "model/run_parameters.h"
 #include "model/theory.h"
 
@@ -111,21 +111,6 @@ TEST(FourteenWords, PackingFractionSetsTheVolumeOfTheMolecules) {
   const RunSettings& s = outcome.request.settings;
   EXPECT_NEAR(packingFraction(s.molecules, s.diameterNm, s.volumeNm3), 0.1, 1e-13);
   EXPECT_EQ(s.diameterNm, findGas("argon")->diameterNm);
-}
-
-TEST(GasPresets, EveryPresetIsAPlausibleMolecule) {
-  for (const GasPreset& gas : kGasPresets) {
-    SCOPED_TRACE(std::string(gas.name));
-    EXPECT_EQ(findGas(gas.name), &gas);
-    EXPECT_GT(gas.diameterNm, 0.2);
-    EXPECT_LT(gas.diameterNm, 0.5);
-    EXPECT_GT(gas.molarMassGPerMol, 2);
-    EXPECT_LT(gas.molarMassGPerMol, 132);
-  }
-  // Names in any case; a misspelt one is no gas.
-  EXPECT_EQ(findGas("Argon"), findGas("argon"));
-  EXPECT_EQ(findGas("CARBON-DIOXIDE"), findGas("carbon-dioxide"));
-  EXPECT_EQ(findGas("argonn"), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "labdriver/lab_driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -109,7 +110,7 @@ TEST(LabScriptReading, NamesTheLineAndTheFault) {
       {setUp + "run 5 ns\n", "line 7: \"run\" is given twice"},
       {setUp + "at 1 ps heat walls to 300 K\nseed 4\n", "line 8: \"seed\" is a set-up line"},
       {setUp + "at 1 ps boil\n", "line 7: unknown action \"boil\""},
-      {setUp + "at 1 ps heat walls to -3 K\n", "line 7: the wall temperature must be positive"},
+      {setUp + "at 1 ps heat walls to -3 K\n", "line 7: \"-3 K\" is below absolute zero"},
       {setUp + "at 1 ps heat wall w+ to 3 K\n", "line 7: \"w+\" is not a face"},
       {setUp + "at 1 ps piston in at 5 m/s for 2 ps now\n", "line 7: unexpected \"now\""},
       {setUp + "at 1 ps pump 1 /s of species 3 at 300 K\n", "line 7: no species 3"},
@@ -254,6 +255,49 @@ TEST_F(LabDriver, OutputOntoALinkIsRefusedBeforeTheRunAndItsTargetKept) {
   EXPECT_NE(errors.find("link.csv"), std::string::npos) << errors;
   EXPECT_EQ(testing::fileText(target), "keep");
   EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST_F(LabDriver, ScriptsThatAreNotRegularFilesAreRefusedBeforeAnyRead) {
+  const fs::path fifo = dir / "fifo.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would wait for good
+  std::string comments;
+  while (comments.size() <= (1u << 20)) comments += "# a line of comment, read and dropped\n";
+  struct Case {
+    std::string path, says;
+  };
+  const Case cases[] = {
+      {fifo.string(), "is a pipe or socket, not a regular file"},
+      {"/dev/zero", "is a device, not a regular file"},
+      {"/dev/urandom", "is a device, not a regular file"},
+      {dir.string(), "is a directory"},
+      {file("long.txt", comments), "longer than 1 MiB (1,048,576 bytes)"},
+      {file("exact.txt", comments.substr(0, 1u << 20)), "no \"box\" line"},  // read whole, then read as a script
+  };
+  for (const Case& c : cases) {
+    std::string errors;
+    EXPECT_EQ(run({c.path}, &errors), 2) << c.path;
+    EXPECT_NE(errors.find(c.says), std::string::npos) << c.path << ": " << errors;
+  }
+}
+
+TEST_F(LabDriver, FileNamesAndScriptWordsAreEchoedEscaped) {
+  const std::string script = file("\x1b[2Jx.txt", std::string(kSmall) + "at 1 ps heat wall \x1b[31m to 3 K\n");
+  std::string errors;
+  EXPECT_EQ(run({script}, &errors), 2);
+  EXPECT_NE(errors.find("\\e[2Jx.txt: line 7: \"\\e[31m\" is not a face"), std::string::npos) << errors;
+  EXPECT_EQ(run({(dir / "\x1b]0;t\x07.txt").string()}, &errors), 2);
+  EXPECT_NE(errors.find("\\e]0;t\\x07.txt: No such file"), std::string::npos) << errors;
+  EXPECT_EQ(run({script, "--\x1b[1mcsv"}, &errors), 2);
+  EXPECT_NE(errors.find("unknown option --\\e[1mcsv"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\x1b'), std::string::npos) << errors;
+}
+
+TEST_F(LabDriver, AGasOfItsOwnNamedNearATableGasIsRunWithANote) {
+  const std::string script =
+      file("own.txt", "box walls 6 nm\nspecies nitrogn 60 diameter 0.364 nm mass 28 u\nframe 2 ps\nrun 10 ps\n");
+  std::string errors;
+  EXPECT_EQ(run({script}, &errors), 0) << errors;
+  EXPECT_NE(errors.find(script + ": line 2: \"nitrogn\" is taken as a gas of its own"), std::string::npos) << errors;
 }
 
 }  // namespace

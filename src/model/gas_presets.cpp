@@ -1,6 +1,6 @@
-#include "frontend/gas_presets.h"
+#include "model/gas_presets.h"
 
-#include "frontend/option_spelling.h"
+#include "model/spelling.h"
 
 namespace quendra {
 

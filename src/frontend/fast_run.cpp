@@ -10,6 +10,7 @@
 #include "frontend/profile_output.h"
 #include "frontend/progress_line.h"
 #include "model/constants.h"
+#include "model/printable_text.h"
 #include "model/theory.h"
 #include "platform/memory_limits.h"
 #include "platform/terminal_keyboard.h"
@@ -76,9 +77,9 @@ int runFastFrontEnd(const FrontEndRequest& request) {
   if (!request.summaryPath.empty()) {
     const std::string failure = writeFastSummary(result, request.summaryPath);
     if (failure.empty()) {
-      std::fprintf(stderr, "quendra: the summary is in %s\n", request.summaryPath.c_str());
+      std::fprintf(stderr, "quendra: the summary is in %s\n", printableText(request.summaryPath).c_str());
     } else {
-      std::fprintf(stderr, "quendra: --summary: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra: --summary: %s\n", printableText(failure).c_str());
       status = 1;
     }
   }

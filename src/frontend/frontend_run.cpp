@@ -176,13 +176,13 @@ int retryResultFile(RunState& state, RunOutcome& outcome, const FrontEndRequest&
   if (animation.writer.isOpen()) {
     animation.writer.abandon();
     std::fprintf(stderr, "quendra: --gif: %s not written, to make room for %s\n",
-                 request.gifPath.c_str(), kResultFileName);
+                 printableText(request.gifPath).c_str(), kResultFileName);
     status = 1;
   }
   if (log.isOpen()) {
     log.abandon();
     std::fprintf(stderr, "quendra: --csv: %s not written, to make room for %s\n",
-                 request.csvPath.c_str(), kResultFileName);
+                 printableText(request.csvPath).c_str(), kResultFileName);
     status = 1;
   }
   const std::string failure = writeResultFile(state, ".");
@@ -203,16 +203,16 @@ int finishOutputs(const RunState& state, const FrontEndRequest& request, bool ha
   int status = 0;
   const std::string logFailure = log.close();
   if (!logFailure.empty()) {
-    std::fprintf(stderr, "quendra: --csv: %s\n", logFailure.c_str());
+    std::fprintf(stderr, "quendra: --csv: %s\n", printableText(logFailure).c_str());
     status = 1;
   }
   if (animation.writer.isOpen()) {
     const std::string failure = finishAnimation(animation, state.display.surface);
     if (failure.empty()) {
       std::fprintf(stderr, "quendra: the animation (%d frames) is in %s\n",
-                   animation.writer.frameCount(), request.gifPath.c_str());
+                   animation.writer.frameCount(), printableText(request.gifPath).c_str());
     } else {
-      std::fprintf(stderr, "quendra: --gif: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra: --gif: %s\n", printableText(failure).c_str());
       status = 1;
     }
   }
@@ -225,7 +225,7 @@ int finishOutputs(const RunState& state, const FrontEndRequest& request, bool ha
       const auto where = std::filesystem::absolute(screenFile, ignored);
       std::fprintf(stderr, "quendra: the final screen is in %s\n", where.string().c_str());
     } else {
-      std::fprintf(stderr, "quendra: cannot save the final screen: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra: cannot save the final screen: %s\n", printableText(failure).c_str());
       status = 1;
     }
   }
@@ -277,9 +277,9 @@ int printTable(const RunState& state, const RunBlocks& blocks, const FrontEndReq
                        state.loop.histogramUpdates < state.parameters.cycleLimit;
     const std::string failure = writeExactSummary(summary, request.summaryPath);
     if (failure.empty()) {
-      std::fprintf(stderr, "quendra: the summary is in %s\n", request.summaryPath.c_str());
+      std::fprintf(stderr, "quendra: the summary is in %s\n", printableText(request.summaryPath).c_str());
     } else {
-      std::fprintf(stderr, "quendra: --summary: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra: --summary: %s\n", printableText(failure).c_str());
       status = 1;
     }
   }
@@ -326,7 +326,7 @@ int runExactFrontEnd(const FrontEndRequest& request) {
         log.open(request.csvPath, readoutSettingsLine(read.parameters, request.gasName, seed,
                                                       "quendra-sim " + joined(request.words)));
     if (!failure.empty()) {
-      std::fprintf(stderr, "quendra: --csv: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra: --csv: %s\n", printableText(failure).c_str());
       return 1;
     }
   }
@@ -356,7 +356,7 @@ int runExactFrontEnd(const FrontEndRequest& request) {
   if (runnable && !request.gifPath.empty()) {
     const std::string failure = startAnimation(animation, request.gifPath, request.gifEvery);
     if (!failure.empty()) {
-      std::fprintf(stderr, "quendra: --gif: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra: --gif: %s\n", printableText(failure).c_str());
       return 1;
     }
     services.afterCycle = recordingThen(animation, std::move(services.afterCycle));

@@ -8,6 +8,7 @@
 #include "frontend/screen_preparation.h"
 #include "io/atomic_file.h"
 #include "io/csv_table.h"
+#include "model/printable_text.h"
 #include "platform/gnuplot_pipe.h"
 
 namespace quendra {
@@ -215,9 +216,9 @@ int writeProfileFiles(const FrontEndRequest& request, const ProfileReading& read
   if (!request.profilePath.empty()) {
     const std::string failure = writeProfileCsv(request.profilePath, reading, diameterNm);
     if (failure.empty()) {
-      std::fprintf(stderr, "quendra: the density profile is in %s\n", request.profilePath.c_str());
+      std::fprintf(stderr, "quendra: the density profile is in %s\n", printableText(request.profilePath).c_str());
     } else {
-      std::fprintf(stderr, "quendra: --profile: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra: --profile: %s\n", printableText(failure).c_str());
       status = 1;
     }
   }
@@ -226,9 +227,9 @@ int writeProfileFiles(const FrontEndRequest& request, const ProfileReading& read
         writeProfilePng(request.profilePngPath, reading, subtitle, walls, request.gnuplot);
     if (failure.empty()) {
       std::fprintf(stderr, "quendra: the density profile's plot is in %s\n",
-                   request.profilePngPath.c_str());
+                   printableText(request.profilePngPath).c_str());
     } else {
-      std::fprintf(stderr, "quendra: --profile-png: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra: --profile-png: %s\n", printableText(failure).c_str());
       status = 1;
     }
   }

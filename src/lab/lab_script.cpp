@@ -497,6 +497,12 @@ std::string applyAction(LabGas& g, const LabAction& a) {
   return "";
 }
 
+bool pumpFull(const LabGas& g) {
+  if (g.freeCount > 0) return false;
+  return std::any_of(g.walls.begin(), g.walls.end(),
+                     [](const WallSetting& w) { return w.pumpRate > 0; });
+}
+
 void holdPiston(LabGas& g, double pressure, double frame) {
   if (!(pressure > 0) || g.windowCount == 0) return;
   const double p = windowed(g, static_cast<Quantity>(QFacePressure0 + XHigh)).value;

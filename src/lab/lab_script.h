@@ -76,6 +76,10 @@ std::string parseLabScript(const std::string& text, LabScript& script);
 // Applies one action to the gas; returns "" or the engine's reason.
 std::string applyAction(LabGas& gas, const LabAction& action);
 
+// True when a pump is on and every slot is filled: it can add no more until
+// the hole empties one.
+bool pumpFull(const LabGas& gas);
+
 // Pressure the piston should hold (Pa), or 0: kept by the caller from the
 // PistonHold actions; holdPiston moves the piston towards it once a frame.
 void holdPiston(LabGas& gas, double pressure, double frame);

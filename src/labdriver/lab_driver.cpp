@@ -252,6 +252,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   // thousand events, with the frames measured until then written.
   LabPlayer player;
   bool cutShort = false;
+  double filledAt = -1;  // s, when a pump first found no free slot
   while (gas.now < end * (1 - 1e-12)) {
     if (interruptReceived()) {
       cutShort = true;
@@ -271,6 +272,12 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       return 2;
     }
     appendLabCsvRow(csv, gas);
+    if (filledAt < 0 && pumpFull(gas)) {
+      filledAt = gas.now;
+      std::cerr << (terminal ? "\r\033[K" : "") << "quendra lab: at " << number(filledAt * 1e9)
+                << " ns the pump has filled all " << gas.setup.capacity
+                << " slots (\"capacity\"); it adds no more while none is free\n";
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now - lastShown > std::chrono::milliseconds(250)) {
       lastShown = now;
@@ -293,6 +300,10 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   }
   std::cout << gas.collisions << " collisions, " << gas.wallHits << " wall hits and " << gas.events
             << " events in " << number(seconds) << " s" << std::endl;
+  if (filledAt >= 0) {
+    std::cout << "the pump filled all " << gas.setup.capacity << " slots at " << number(filledAt * 1e9)
+              << " ns and added " << gas.pumped[0] + gas.pumped[1] << " molecules in all" << std::endl;
+  }
 
   int status = cutShort ? 3 : 0;
   if (!csvPath.empty()) {

@@ -96,7 +96,7 @@ int writeSweepResults(const fs::path& directory, const std::vector<SweepRow>& ro
         std::pair{kSweepScriptName, script}}) {
     const std::string failure = writeTextFile(directory / name, text);
     if (!failure.empty()) {
-      std::fprintf(stderr, "quendra sweep: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra sweep: %s\n", printableText(failure).c_str());
       return 1;
     }
   }
@@ -104,7 +104,7 @@ int writeSweepResults(const fs::path& directory, const std::vector<SweepRow>& ro
   std::fflush(stdout);
 
   const std::string where = directory.string();
-  std::fprintf(stderr, "quendra sweep: every run in %s/%s, the means in %s\n", where.c_str(),
+  std::fprintf(stderr, "quendra sweep: every run in %s/%s, the means in %s\n", printableText(where).c_str(),
                kSweepCsvName, kSweepMeansName);
   std::vector<PlotFile> made;
   for (const char* plot : {kPressurePlotName, kCollisionPlotName}) {
@@ -119,7 +119,7 @@ int writeSweepResults(const fs::path& directory, const std::vector<SweepRow>& ro
   switch (plots.outcome) {
     case PlotOutcome::Made:
       std::fprintf(stderr, "quendra sweep: plots %s.png, %s.png (and .svg) in %s\n",
-                   kPressurePlotName, kCollisionPlotName, where.c_str());
+                   kPressurePlotName, kCollisionPlotName, printableText(where).c_str());
       return 0;
     case PlotOutcome::NoGnuplot:
       std::fprintf(stderr,
@@ -130,8 +130,8 @@ int writeSweepResults(const fs::path& directory, const std::vector<SweepRow>& ro
     case PlotOutcome::Failed:
       break;
   }
-  std::fprintf(stderr, "quendra sweep: %s; the script is %s/%s\n", plots.reason.c_str(),
-               where.c_str(), kSweepScriptName);
+  std::fprintf(stderr, "quendra sweep: %s; the script is %s/%s\n", printableText(plots.reason).c_str(),
+               printableText(where).c_str(), kSweepScriptName);
   return 1;
 }
 
@@ -164,7 +164,7 @@ int printJobs(const SweepPlan& plan, const SweepTools& tools) {
   AtomicFile script;
   if (!plan.slurmScript.empty()) {
     if (const std::string failure = script.open(plan.slurmScript); !failure.empty()) {
-      std::fprintf(stderr, "quendra sweep: --slurm: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra sweep: --slurm: %s\n", printableText(failure).c_str());
       return 1;
     }
     script.write(slurmScriptHead(total, directory.string()));
@@ -179,17 +179,17 @@ int printJobs(const SweepPlan& plan, const SweepTools& tools) {
   if (script.isOpen()) {
     script.write(slurmScriptTail(total));
     if (const std::string failure = script.commit(); !failure.empty()) {
-      std::fprintf(stderr, "quendra sweep: --slurm: %s\n", failure.c_str());
+      std::fprintf(stderr, "quendra sweep: --slurm: %s\n", printableText(failure).c_str());
       return 1;
     }
     std::fprintf(stderr,
                  "quendra sweep: sbatch %s runs the %zu commands as a Slurm job array\n",
-                 shellQuoted(plan.slurmScript).c_str(), total);
+                 printableText(shellQuoted(plan.slurmScript)).c_str(), total);
   }
   std::fprintf(stderr,
                "quendra sweep: %zu commands, one per run; when they have run, quendra sweep "
                "--collect %s writes the CSV and the plots\n",
-               total, shellQuoted(directory.string()).c_str());
+               total, printableText(shellQuoted(directory.string())).c_str());
   return 0;
 }
 
@@ -214,12 +214,12 @@ int collectSweep(const SweepPlan& plan, const SweepTools& tools) {
       fs::path(outGiven ? plan.outDirectory : plan.collectDirectories.front());
   if (const std::string refusal = outputDirectoryRefusal(directory); !refusal.empty()) {
     std::fprintf(stderr, "quendra sweep: %s%s: %s\n", outGiven ? "--out " : "",
-                 printableText(directory.string()).c_str(), refusal.c_str());
+                 printableText(directory.string()).c_str(), printableText(refusal).c_str());
     return 1;
   }
   const CollectedResults collected = collectResults(plan.collectDirectories);
   for (const std::string& problem : collected.problems) {
-    std::fprintf(stderr, "quendra sweep: %s\n", problem.c_str());
+    std::fprintf(stderr, "quendra sweep: %s\n", printableText(problem).c_str());
   }
   if (collected.rows.empty()) {
     std::fprintf(stderr, "quendra sweep: no result to collect\n");
@@ -342,7 +342,7 @@ void announceSweep(const SweepPlan& plan, int jobs, const fs::path& directory) {
                "a time, in %s\n",
                total, plan.packingFractions.size(), plan.packingFractions.size() == 1 ? "" : "s",
                plan.seeds.size(), plan.seeds.size() == 1 ? "" : "s", plan.moleculeCount, jobs,
-               directory.c_str());
+               printableText(directory.string()).c_str());
 }
 
 // The densest gases take longest: starting them first keeps every job busy to the end.
@@ -465,13 +465,13 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
   }
   const std::string refusal = simulatorRefusal(launches, tools);
   if (!refusal.empty()) {
-    std::fprintf(stderr, "quendra sweep: %s\n", refusal.c_str());
+    std::fprintf(stderr, "quendra sweep: %s\n", printableText(refusal).c_str());
     return 1;
   }
   std::error_code error;
   fs::create_directories(directory, error);
   if (error) {
-    std::fprintf(stderr, "quendra sweep: cannot make %s: %s\n", directory.c_str(),
+    std::fprintf(stderr, "quendra sweep: cannot make %s: %s\n", printableText(directory.string()).c_str(),
                  error.message().c_str());
     return 1;
   }
@@ -480,7 +480,7 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
   // by creating a file in it exclusively, and checked again once it is.
   const DirectoryClaim claim(directory);
   if (!claim.failure.empty()) {
-    std::fprintf(stderr, "quendra sweep: --out: %s\n", claim.failure.c_str());
+    std::fprintf(stderr, "quendra sweep: --out: %s\n", printableText(claim.failure).c_str());
     return 2;
   }
   const int total = static_cast<int>(plan.runs.size());
@@ -500,12 +500,12 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
     std::fprintf(stderr,
                  "quendra sweep: interrupted after %d of %d runs; the finished ones are in %s, "
                  "and quendra sweep --collect %s makes the CSV and the plots from them\n",
-                 static_cast<int>(sweep.rows.size()), total, directory.c_str(),
-                 shellQuoted(directory.string()).c_str());
+                 static_cast<int>(sweep.rows.size()), total, printableText(directory.string()).c_str(),
+                 printableText(shellQuoted(directory.string())).c_str());
     return kInterruptedStatus;
   }
   for (const std::string& failure : sweep.failures) {
-    std::fprintf(stderr, "quendra sweep: no result from %s\n", failure.c_str());
+    std::fprintf(stderr, "quendra sweep: no result from %s\n", printableText(failure).c_str());
   }
   std::fprintf(stderr, "quendra sweep: %zu of %d runs gave a result in %.1f s\n",
                sweep.rows.size(), total, secondsNow() - progress.startTime);

@@ -301,6 +301,23 @@ TEST_F(FrontEndRun, TwoOutputsNamingOneFileAreRefusedBeforeTheRun) {
       << err_;
 }
 
+// A file name is echoed with its control bytes escaped, in what was written
+// and in what could not be, for the exact and the fast engine alike.
+TEST_F(FrontEndRun, FileNamesAreEchoedEscaped) {
+  const std::string name = "a\x1b[31mb";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--headless", "--stop-after", "2", "--summary", name}, "the summary is in a\\e[31mb"},
+      {{"--molecules", "1000", "--run-length", "1", "--summary", name}, "the summary is in a\\e[31mb"},
+      {{"--headless", "--summary", "no/" + name}, "no/a\\e[31mb"},
+  };
+  for (const auto& [arguments, says] : cases) {
+    run(arguments);
+    EXPECT_NE(err_.find(says), std::string::npos) << err_;
+    EXPECT_EQ(err_.find('\x1b'), std::string::npos) << err_;
+    std::filesystem::remove(name);
+  }
+}
+
 // The summary of a simulator's run: the fast engine's column names for the
 // same figures, so that one reader takes both, with the predictions of the
 // table, the standard errors of its blocks and the chi-square test of the

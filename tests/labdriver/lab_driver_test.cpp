@@ -292,6 +292,20 @@ TEST_F(LabDriver, FileNamesAndScriptWordsAreEchoedEscaped) {
   EXPECT_EQ(errors.find('\x1b'), std::string::npos) << errors;
 }
 
+TEST_F(LabDriver, APumpThatFillsItsRoomSaysSoOnce) {
+  // 50 free slots, a pump of 10^13 a second: full after 5 ps of pumping; the
+  // hole then empties slots and the pump fills them again, without a word.
+  const std::string script = file("pump.txt",
+                                  "box walls 10 nm\nspecies argon 100\ncapacity 150\nframe 1 ps\nrun 60 ps\n"
+                                  "at 10 ps pump 1e13 /s of species 1 at 300 K\nat 30 ps open hole 20 nm^2\n");
+  std::string errors;
+  ASSERT_EQ(run({script}, &errors), 0) << errors;
+  const std::string says = "quendra lab: at 0.015 ns the pump has filled all 150 slots";
+  const std::size_t at = errors.find(says);
+  EXPECT_NE(at, std::string::npos) << errors;
+  EXPECT_EQ(errors.find("the pump has filled", at + says.size()), std::string::npos) << errors;
+}
+
 TEST_F(LabDriver, AGasOfItsOwnNamedNearATableGasIsRunWithANote) {
   const std::string script =
       file("own.txt", "box walls 6 nm\nspecies nitrogn 60 diameter 0.364 nm mass 28 u\nframe 2 ps\nrun 10 ps\n");

@@ -495,6 +495,13 @@ TEST_F(Sweep, BadOptionsGetOneLineNamingTheOptionAndStatusTwo) {
   }
 }
 
+TEST_F(Sweep, ADirectoryThatCannotBeMadeIsNamedEscaped) {
+  std::ofstream("a-file") << "x";
+  EXPECT_EQ(sweep({"--out", "a-file/\x1b[2Jruns", "--seeds", "1", "--steps", "2"}), 1);
+  EXPECT_NE(err_.find("/a-file/\\e[2Jruns: Not a directory"), std::string::npos) << err_;
+  EXPECT_EQ(err_.find('\x1b'), std::string::npos) << err_;
+}
+
 TEST_F(Sweep, RunsWithoutAResultAreReportedAndGiveNoCsv) {
   const std::vector<std::pair<std::string, std::string>> simulators = {
       {"/bin/false", "ended with status 1"},

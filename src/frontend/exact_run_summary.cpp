@@ -66,8 +66,13 @@ constexpr CsvColumn<SummaryRow> kColumns[] = {
     {"pressure_error", [](const SummaryRow& s) { return error(s.figures.virialPressure.error); }},
     {"ideal_pressure", [](const SummaryRow& s) { return number(s.figures.idealPressure); }},
     // The momentum the walls receive; with periodic boundaries the momentum
-    // carried through the faces, the kinetic part of the pressure alone.
-    {"wall_pressure", [](const SummaryRow& s) { return number(s.r().measured[0]); }},
+    // carried through the faces, the kinetic part of the pressure alone. As
+    // every figure with an error, after the gas settled.
+    {"wall_pressure",
+     [](const SummaryRow& s) {
+       const CountedRun& c = s.summary.errors.counted;
+       return number(c.time > 0 ? c.wallPressure : s.r().measured[0]);
+     }},
     {"wall_pressure_error",
      [](const SummaryRow& s) { return error(s.summary.errors.wallPressure); }},
     {"collision_rate",

@@ -17,6 +17,10 @@ TableFigures fastTableFigures(const fast::FastGasResult& r) {
   f.collisions = true;
   f.packingFraction = theory.packingFraction;
   f.blocks = r.blocks;
+  // The engine counts nothing of its equilibration: N pair collisions give
+  // each molecule two.
+  f.settlingCollisionsPerMolecule = 2.0 * static_cast<double>(r.totalCollisions - r.collisions) /
+                                    static_cast<double>(r.config.molecules);
   f.idealPressure = theory.idealPressure;
   f.idealCollisionRate = theory.idealCollisionRate;
   f.idealWallHitRate = theory.idealWallHitRate;
@@ -25,6 +29,8 @@ TableFigures fastTableFigures(const fast::FastGasResult& r) {
   f.predictedPressure = theory.predictedPressure;
   f.predictedCollisionRate = theory.predictedCollisionRate;
   f.predictedWallHitRate = theory.predictedWallHitRate;
+  f.predictedMeanSpeed = theory.meanSpeed * fixedEnergyMeanSpeedFactor(freeVelocityComponents(
+                                                static_cast<double>(r.config.molecules), !f.walls));
   // With periodic boundaries the faces carry the kinetic part of the pressure
   // alone: the boundary pressure adds the virial to it, block by block.
   f.boundaryPressure = figure(r.boundaryPressure);
@@ -34,8 +40,8 @@ TableFigures fastTableFigures(const fast::FastGasResult& r) {
   f.wallHitRate = figure(r.wallHitRate);
   f.meanSpeed = figure(r.meanSpeed);
   if (r.config.densityProfile) {
-    f.contact = wallContactOf(readProfile(r.profile), f.walls, r.config.diameter,
-                              theory.idealPressure);
+    f.contact =
+        wallContactOf(readProfile(r.profile), f.walls, r.config.diameter, theory.idealPressure);
   }
   return f;
 }

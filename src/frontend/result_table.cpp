@@ -153,19 +153,19 @@ std::vector<ResultRow> tableRows(const TableFigures& f) {
       // density; a wall is hit as often as its pressure says.
       tableRow(f.walls ? "wall hits per second" : "face crossings per second", f.idealWallHitRate,
                predicted(f.predictedWallHitRate), f.wallHitRate),
-      // The speeds of hard spheres in equilibrium are Maxwell-Boltzmann at
-      // any density and next to any wall.
-      tableRow("mean speed, time-averaged (m/s)", f.theoryMeanSpeed, predicted(f.theoryMeanSpeed),
-               measured(f.meanSpeed)),
+      // The speeds of hard spheres in equilibrium are those of an ideal gas
+      // at any density and next to any wall: at fixed energy the law of N
+      // molecules, Maxwell-Boltzmann's as N grows.
+      tableRow("mean speed, time-averaged (m/s)", f.theoryMeanSpeed,
+               predicted(f.predictedMeanSpeed), measured(f.meanSpeed)),
   };
   if (c && f.walls && f.contact) {
     // Beside the pressure the walls receive, the one their contact density gives.
     const WallContact& w = *f.contact;
-    rows.insert(rows.begin() + 1,
-                {tableRow("pressure, contact theorem (Pa)", f.idealPressure,
-                          predicted(f.predictedPressure), w.pressure),
-                 tableRow("density at contact (1/m^3)", w.meanDensity,
-                          predicted(f.predictedZ * w.meanDensity), w.density)});
+    rows.insert(rows.begin() + 1, {tableRow("pressure, contact theorem (Pa)", f.idealPressure,
+                                            predicted(f.predictedPressure), w.pressure),
+                                   tableRow("density at contact (1/m^3)", w.meanDensity,
+                                            predicted(f.predictedZ * w.meanDensity), w.density)});
   }
   if (c) {
     if (auto crystal = crystalBranchRow(f.packingFraction, f.z.value, f.z.error)) {
@@ -179,6 +179,7 @@ std::string tableText(const TableFigures& f) {
   const std::vector<ResultRow> rows = tableRows(f);
   std::string text = resultRowsText(rows);
   text += resultLegend(f.walls, f.collisions, f.blocks);
+  text += settlingLine(f);
   if (f.collisions && f.walls && f.contact) {
     text +=
         "contact theorem: P = kT n(contact), n(contact) the density profile extrapolated to "
@@ -194,7 +195,6 @@ TableFigures exactTableFigures(const ResultFile& r, const RunErrors* errors,
   if (contact != nullptr) f.contact = *contact;
   f.collisions = r.switches[4] == PairCollisionsOn;
   f.walls = r.switches[9] == BoundaryReflecting;
-  const double time = r.measured[4];
   const PhysicalModel model = hardSphereModel(r);
   const double eta = packingFractionOf(model);
   f.packingFraction = eta;
@@ -213,29 +213,54 @@ TableFigures exactTableFigures(const ResultFile& r, const RunErrors* errors,
   f.predictedPressure = f.idealPressure * f.predictedZ;
   f.predictedCollisionRate = r.theory[4] * contactValue(eta) * prediction.collisionFactor;
   f.predictedWallHitRate = f.walls ? r.theory[5] * f.predictedZ : r.theory[5];
+  // The velocities start with no momentum as a whole, which periodic
+  // boundaries keep.
+  f.predictedMeanSpeed =
+      f.theoryMeanSpeed * fixedEnergyMeanSpeedFactor(freeVelocityComponents(r.setUp[0], !f.walls));
 
   const bool withErrors = errors != nullptr && errors->blocks >= kFewestRunBlocks;
   auto error = [withErrors](const std::optional<double>& e) {
     return withErrors ? e : std::nullopt;
   };
   if (withErrors) f.blocks = errors->blocks;
+  // The counted part of the run where it recorded one, else the result file's
+  // figures, from the start.
+  double wallPressure = r.measured[0];
+  double virialPressure = r.measured[1];
+  double wallHits = r.measured[2];
+  double collisions = r.measured[3];
+  double time = r.measured[4];
+  double meanSpeed = r.measured[5];
+  if (errors != nullptr && errors->counted.time > 0) {
+    const CountedRun& c = errors->counted;
+    wallPressure = c.wallPressure;
+    virialPressure = c.virialPressure;
+    wallHits = c.wallHits;
+    collisions = c.collisions;
+    time = c.time;
+    if (c.meanSpeed > 0) meanSpeed = c.meanSpeed;
+    if (f.collisions) {
+      f.settlingCollisionsPerMolecule = 2 * c.settlingPairCollisions / r.setUp[0];
+      f.unsettled = !c.settled;
+    }
+  }
   // With periodic boundaries the momentum carried through the faces is the
   // kinetic part of the pressure alone: the collision virial, the virial
   // pressure less the ideal pressure it starts from, is added to it.
-  f.boundaryPressure = {f.walls ? r.measured[0] : r.measured[0] + (r.measured[1] - f.idealPressure),
+  f.boundaryPressure = {f.walls ? wallPressure : wallPressure + (virialPressure - f.idealPressure),
                         error(errors == nullptr ? std::nullopt
                               : f.walls         ? errors->wallPressure
                                                 : errors->facesPlusVirialPressure)};
-  f.virialPressure = {r.measured[1], error(errors ? errors->virialPressure : std::nullopt)};
+  f.virialPressure = {virialPressure, error(errors ? errors->virialPressure : std::nullopt)};
   const bool idealShown = f.idealPressure > 0 && std::isfinite(f.idealPressure);
-  f.z = {idealShown ? r.measured[1] / f.idealPressure : std::numeric_limits<double>::quiet_NaN(),
+  f.z = {idealShown ? virialPressure / f.idealPressure : std::numeric_limits<double>::quiet_NaN(),
          std::nullopt};
   if (f.virialPressure.error && idealShown) {
     f.z.error = *f.virialPressure.error / f.idealPressure;
   }
-  f.collisionRate = {r.measured[3] / time, error(errors ? errors->collisionRate : std::nullopt)};
-  f.wallHitRate = {r.measured[2] / time, error(errors ? errors->wallHitRate : std::nullopt)};
-  f.meanSpeed = {r.measured[5], error(errors ? errors->meanSpeed : std::nullopt)};
+  f.collisionRate = {collisions / time, error(errors ? errors->collisionRate : std::nullopt)};
+  f.wallHitRate = {wallHits / time, error(errors ? errors->wallHitRate : std::nullopt)};
+  f.meanSpeed = {meanSpeed, error(errors ? errors->meanSpeed : std::nullopt)};
   return f;
 }
 
@@ -304,7 +329,8 @@ std::string resultLegend(bool walls, bool collisions, int blocks) {
   } else if (walls) {
     legend +=
         "this walled box, the bulk fluid in its middle and the walls' free energy "
-        "(measured within 0.1 % in Z and 0.3 % in collisions, cube and sphere, up to packing fraction "
+        "(measured within 0.1 % in Z and 0.3 % in collisions, cube and sphere, up to packing "
+        "fraction "
         "0.45; see docs/walled-box.md)";
   } else {
     legend += "the bulk fluid (Kolafa-Labik-Malijevsky)";
@@ -322,6 +348,25 @@ std::string resultLegend(bool walls, bool collisions, int blocks) {
   return legend;
 }
 
+std::string settlingLine(const TableFigures& f) {
+  if (!f.collisions) return "";
+  char line[240];
+  if (f.unsettled) {
+    std::snprintf(line, sizeof line,
+                  "measured: from the start, the run ended before the %.0f collisions of each "
+                  "molecule it settles for; its figures include the start\n",
+                  f.settlingCollisionsPerMolecule);
+  } else if (f.settlingCollisionsPerMolecule > 0) {
+    std::snprintf(line, sizeof line,
+                  "measured: after the gas settled, %.4g collisions of each molecule not "
+                  "counted\n",
+                  f.settlingCollisionsPerMolecule);
+  } else {
+    return "measured: from the start of the run, with no settling\n";
+  }
+  return line;
+}
+
 std::string resultTable(const ResultFile& r, const RunErrors* errors, const WallContact* contact) {
   std::string table = tableText(exactTableFigures(r, errors, contact));
   auto count = [](double value) {
@@ -329,21 +374,31 @@ std::string resultTable(const ResultFile& r, const RunErrors* errors, const Wall
     std::snprintf(text, sizeof text, "%.0f", value);
     return std::isfinite(value) ? std::string(text) : std::string("too many to show");
   };
-  char line[200];
-  std::snprintf(line, sizeof line, "%s %s and %s collisions in %s s of simulated time; "
-                "packing fraction %.4f\n",
-                count(r.measured[2]).c_str(),
-                r.switches[9] == BoundaryReflecting ? "wall hits" : "face crossings",
-                count(r.measured[3]).c_str(), number(r.measured[4]).c_str(),
-                packingFractionOf(hardSphereModel(r)));
+  char line[240];
+  const char* hits = r.switches[9] == BoundaryReflecting ? "wall hits" : "face crossings";
+  if (errors != nullptr && errors->counted.settled && errors->counted.time > 0) {
+    const CountedRun& c = errors->counted;
+    std::snprintf(line, sizeof line,
+                  "%s %s and %s collisions counted after %s to settle, in %s s of simulated "
+                  "time; packing fraction %.4f\n",
+                  count(c.wallHits).c_str(), hits, count(c.collisions).c_str(),
+                  count(c.uncountedPairCollisions).c_str(), number(c.time).c_str(),
+                  packingFractionOf(hardSphereModel(r)));
+  } else {
+    std::snprintf(line, sizeof line,
+                  "%s %s and %s collisions in %s s of simulated time; packing fraction %.4f\n",
+                  count(r.measured[2]).c_str(), hits, count(r.measured[3]).c_str(),
+                  number(r.measured[4]).c_str(), packingFractionOf(hardSphereModel(r)));
+  }
   table += line;
   bool overflowed = false;
   for (const auto* values : {&r.setUp, &r.theory, &r.measured}) {
     for (double v : *values) overflowed = overflowed || v == kTooLargeToShow;
   }
   if (overflowed) {
-    table += "too large: the simulator's result file had asterisks, a value too large for its "
-             "field\n";
+    table +=
+        "too large: the simulator's result file had asterisks, a value too large for its "
+        "field\n";
   }
   return table;
 }

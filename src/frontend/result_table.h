@@ -85,6 +85,11 @@ struct TableFigures {
   bool collisions = true;  // false: the molecules pass through each other
   double packingFraction = 0;
   int blocks = 0;  // behind the standard errors; 0 when there are none
+  // The settling before the measured figures, in collisions of each molecule
+  // (twice the pair collisions over N); 0 when they count from the start.
+  double settlingCollisionsPerMolecule = 0;
+  // The run ended before it settled: its figures include the start.
+  bool unsettled = false;
   // Kinetic theory: the ideal gas of point molecules at this density.
   double idealPressure = 0;       // Pa
   double idealCollisionRate = 0;  // per second, the whole gas
@@ -96,6 +101,9 @@ struct TableFigures {
   double predictedPressure = 0;       // Pa
   double predictedCollisionRate = 0;  // per second
   double predictedWallHitRate = 0;    // per second; the ideal rate for the faces
+  // m/s: the mean speed of the gas's N molecules at fixed energy
+  // (model/theory.h), a little above Maxwell-Boltzmann's in a small gas.
+  double predictedMeanSpeed = 0;
   // Measured. The boundary's pressure: the walls', or with periodic
   // boundaries the momentum through the faces plus the collision virial.
   MeasuredFigure boundaryPressure;
@@ -114,8 +122,10 @@ std::vector<ResultRow> tableRows(const TableFigures& figures);
 // The heading, the rows, the legend and, from freezing up, the phase.
 std::string tableText(const TableFigures& figures);
 
-// The simulator's run as table figures; the standard errors come from its
-// blocks when the run recorded them (frontend/run_blocks.h).
+// The simulator's run as table figures. When the run recorded blocks
+// (frontend/run_blocks.h) the measured figures are those of its counted part,
+// after the settling, with the blocks' standard errors; otherwise the result
+// file's, from the start.
 struct RunErrors;
 TableFigures exactTableFigures(const ResultFile& result, const RunErrors* errors = nullptr,
                                const WallContact* contact = nullptr);
@@ -144,5 +154,9 @@ std::string phaseLines(double eta, double measuredZ);
 // (the bulk fluid, this walled box, or none for molecules that pass through
 // each other), and what the difference is taken from.
 std::string resultLegend(bool walls, bool collisions, int blocks);
+
+// The legend's line on what the measured column counts: after a settling of so
+// many collisions of each molecule, or from the start, saying why.
+std::string settlingLine(const TableFigures& figures);
 
 }  // namespace quendra

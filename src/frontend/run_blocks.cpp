@@ -1,5 +1,6 @@
 #include "frontend/run_blocks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/theory.h"
@@ -9,10 +10,13 @@ namespace quendra {
 
 namespace {
 
-// Ten collisions per molecule before the first snapshot: N pair collisions
-// give each molecule two.
-constexpr double kSettlingPairCollisionsPerMolecule = 5;
+// The first snapshot when the gas has settled, then every four collisions
+// of each molecule: N pair collisions give each molecule two.
 constexpr double kSnapshotPairCollisionsPerMolecule = 2;
+// The long blocks of the mean speed and the wall hits: at least so many pair
+// collisions per molecule each, and no fewer than this many blocks.
+constexpr double kLongBlockPairCollisionsPerMolecule = 4;
+constexpr int kFewestLongBlocks = 8;
 
 void takeSpeedSnapshot(RunBlocks& blocks, const RunState& state) {
   const double binScale = 1.0 / (blocks.mostProbableSpeed * 0.2);
@@ -27,10 +31,21 @@ void takeSpeedSnapshot(RunBlocks& blocks, const RunState& state) {
   ++blocks.speeds.snapshots;
 }
 
+// A snapshot of the speeds when the gas has settled and the last one is
+// spaced far enough.
+void takeSettledSnapshot(RunBlocks& blocks, const RunState& state) {
+  if (state.parameters.pairCollisions == PairCollisionsOn &&
+      state.measurements.pairCollisionCount >= blocks.nextSnapshotAt) {
+    takeSpeedSnapshot(blocks, state);
+    blocks.nextSnapshotAt = state.measurements.pairCollisionCount + blocks.snapshotSpacing;
+  }
+}
+
 void startRunBlocks(RunBlocks& blocks, const RunState& state) {
   blocks = RunBlocks{};
   const double n = state.model.moleculeCountReal;
-  blocks.nextSnapshotAt = kSettlingPairCollisionsPerMolecule * n;
+  blocks.settlingPairCollisions = kSettlingPairCollisionsPerMolecule * n;
+  blocks.nextSnapshotAt = blocks.settlingPairCollisions;
   blocks.snapshotSpacing = kSnapshotPairCollisionsPerMolecule * n;
   // The most probable speed sqrt(2 k T / m) is sqrt(2/3) of the rms speed.
   blocks.mostProbableSpeed = std::sqrt(2.0 / 3.0 * state.model.meanSquareSpeed);
@@ -75,6 +90,17 @@ RunSums runSumsOf(const RunState& state, const RunSums& previous) {
 void recordReadout(RunBlocks& blocks, const RunState& state) {
   if (blocks.mostProbableSpeed == 0) startRunBlocks(blocks, state);
   blocks.latest = runSumsOf(state, blocks.latest);
+  if (!blocks.settled && state.parameters.pairCollisions == PairCollisionsOn &&
+      state.measurements.pairCollisionCount >= blocks.settlingPairCollisions) {
+    // Settled: the counting starts here, with the blocks.
+    blocks.settled = true;
+    blocks.marks[0] = blocks.latest;
+    blocks.markCount = 1;
+    blocks.readoutsPerBlock = 1;
+    blocks.readoutsSinceMark = 0;
+    takeSettledSnapshot(blocks, state);
+    return;
+  }
   if (++blocks.readoutsSinceMark == blocks.readoutsPerBlock) {
     blocks.readoutsSinceMark = 0;
     blocks.marks[static_cast<std::size_t>(blocks.markCount++)] = blocks.latest;
@@ -87,11 +113,7 @@ void recordReadout(RunBlocks& blocks, const RunState& state) {
       blocks.readoutsPerBlock *= 2;
     }
   }
-  if (state.parameters.pairCollisions == PairCollisionsOn &&
-      state.measurements.pairCollisionCount >= blocks.nextSnapshotAt) {
-    takeSpeedSnapshot(blocks, state);
-    blocks.nextSnapshotAt = state.measurements.pairCollisionCount + blocks.snapshotSpacing;
-  }
+  takeSettledSnapshot(blocks, state);
 }
 
 std::optional<double> ratioStandardError(const double* x, const double* t, int blocks) {
@@ -112,6 +134,56 @@ std::optional<double> ratioStandardError(const double* x, const double* t, int b
   const double meanTime = tSum / blocks;
   return std::sqrt(square / (static_cast<double>(blocks) * (blocks - 1))) / meanTime;
 }
+
+namespace {
+
+// The figures between the start of the counting and the end of the run.
+CountedRun countedRun(const RunBlocks& blocks, const RunSums& from, const RunSums& to,
+                      const RunState& final) {
+  CountedRun c;
+  c.settled = blocks.settled;
+  c.settlingPairCollisions = blocks.settlingPairCollisions;
+  c.uncountedPairCollisions = from.collisions;
+  c.time = to.time - from.time;
+  c.collisions = to.collisions - from.collisions;
+  c.wallHits = to.wallHits - from.wallHits;
+  if (c.time > 0) {
+    c.wallPressure = (to.wallPressureTime - from.wallPressureTime) / c.time;
+    c.virialPressure =
+        final.model.idealPressure + (to.virialPressureTime - from.virialPressureTime) / c.time;
+  }
+  if (to.speedWeight > from.speedWeight) {
+    c.meanSpeed = (to.speedTime - from.speedTime) / (to.speedWeight - from.speedWeight);
+  }
+  return c;
+}
+
+// How many neighbouring blocks make one long block: 0 when fewer than
+// kFewestLongBlocks long blocks fit in the run.
+int longBlockGroup(double collisions, double molecules, int blocks) {
+  if (!(collisions > 0) || blocks <= 0) return 0;
+  const double perBlock = collisions / blocks;
+  const int group = std::max(
+      1, static_cast<int>(std::ceil(kLongBlockPairCollisionsPerMolecule * molecules / perBlock)));
+  return blocks / group >= kFewestLongBlocks ? group : 0;
+}
+
+// The ratio's standard error from blocks joined `group` at a time (the last
+// long block takes what is left over).
+std::optional<double> joinedStandardError(const double* x, const double* t, int blocks, int group) {
+  std::array<double, kMostRunBlocks + 1> xJoined{};
+  std::array<double, kMostRunBlocks + 1> tJoined{};
+  int joined = 0;
+  for (int k = 0; k < blocks; ++k) {
+    const int j = std::min(k / group, std::max(blocks / group - 1, 0));
+    xJoined[static_cast<std::size_t>(j)] += x[k];
+    tJoined[static_cast<std::size_t>(j)] += t[k];
+    joined = j + 1;
+  }
+  return ratioStandardError(xJoined.data(), tJoined.data(), joined);
+}
+
+}  // namespace
 
 RunErrors runErrors(const RunBlocks& blocks, const RunState& final) {
   // The marks, and the part after the last one up to the end of the run.
@@ -157,19 +229,26 @@ RunErrors runErrors(const RunBlocks& blocks, const RunState& final) {
     }
   }
   RunErrors errors;
+  errors.counted = countedRun(blocks, ends[0], ends[static_cast<std::size_t>(b)], final);
   errors.blocks = b;
-  errors.wallPressure = ratioStandardError(wallCorrected.data() + 1, time.data() + 1, b - 1);
-  errors.facesPlusVirialPressure = ratioStandardError(faces.data() + 1, time.data() + 1, b - 1);
+  // G is known where the counting starts once the gas settled; from the start
+  // of the run only from the first readout on.
+  const int first = blocks.settled ? 0 : 1;
+  errors.wallPressure =
+      ratioStandardError(wallCorrected.data() + first, time.data() + first, b - first);
+  errors.facesPlusVirialPressure =
+      ratioStandardError(faces.data() + first, time.data() + first, b - first);
   if (errors.wallPressure) {
+    const int values = b - first + 1;
     double mean = 0;
-    for (int k = 1; k <= b; ++k)
-      mean += ends[static_cast<std::size_t>(k)].positionsTimesVelocities / b;
+    for (int k = first; k <= b; ++k)
+      mean += ends[static_cast<std::size_t>(k)].positionsTimesVelocities / values;
     double square = 0;
-    for (int k = 1; k <= b; ++k) {
+    for (int k = first; k <= b; ++k) {
       const double d = ends[static_cast<std::size_t>(k)].positionsTimesVelocities - mean;
-      square += d * d / (b - 1);
+      square += d * d / (values - 1);
     }
-    const double span = ends[static_cast<std::size_t>(b)].time;
+    const double span = ends[static_cast<std::size_t>(b)].time - ends[0].time;
     const double boundary = blocks.virialTheoremFactor * std::sqrt(2 * square) / span;
     errors.wallPressure =
         std::sqrt(*errors.wallPressure * *errors.wallPressure + boundary * boundary);
@@ -178,8 +257,19 @@ RunErrors runErrors(const RunBlocks& blocks, const RunState& final) {
   }
   errors.virialPressure = ratioStandardError(virial.data(), time.data(), b);
   errors.collisionRate = ratioStandardError(collisions.data(), time.data(), b);
-  errors.wallHitRate = ratioStandardError(hits.data(), time.data(), b);
-  errors.meanSpeed = ratioStandardError(speed.data(), speedWeight.data(), speedBlocks);
+  // What one block's wall hits lack the next one's bring, and the mean speed
+  // remembers itself for some ten collisions of each molecule between walls
+  // (its heat spreads slowly through the box): both take their error from
+  // long blocks, each holding eight collisions of each molecule. A run too
+  // short for enough of them gives the wall hits the longest blocks it has
+  // room for, and the mean speed no error bar: shorter blocks would make it
+  // two or three times too small.
+  const int group = longBlockGroup(errors.counted.collisions, final.model.moleculeCountReal, b);
+  const int hitGroup = group > 0 ? group : std::max(1, b / kFewestLongBlocks);
+  errors.wallHitRate = joinedStandardError(hits.data(), time.data(), b, hitGroup);
+  if (group > 0) {
+    errors.meanSpeed = joinedStandardError(speed.data(), speedWeight.data(), speedBlocks, group);
+  }
   errors.speeds = blocks.speeds;
   if (errors.speeds.snapshots > 0) {
     // The velocities start with no momentum as a whole, which periodic

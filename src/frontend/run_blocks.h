@@ -38,12 +38,25 @@ inline constexpr int kMostRunBlocks = 40;
 // Fewer blocks give no error bars.
 inline constexpr int kFewestRunBlocks = 5;
 
+// The gas settles for this many pair collisions per molecule (ten collisions
+// of each molecule) before anything is counted: a start with every speed
+// equal, or on a lattice, is not yet the equilibrium the table sets the
+// figures against.
+inline constexpr double kSettlingPairCollisionsPerMolecule = 5;
+
 struct RunBlocks {
-  std::array<RunSums, kMostRunBlocks + 1> marks{};  // marks[0] is the start
+  // marks[0] is where the counting starts: the first readout after the gas
+  // settled, or the start of the run until then.
+  std::array<RunSums, kMostRunBlocks + 1> marks{};
   int markCount = 1;
   int readoutsPerBlock = 1;
   int readoutsSinceMark = 0;
   RunSums latest;  // at the last readout
+  // Pair collisions before the counting starts; settled once they are done
+  // and the blocks begin again from there. Molecules that pass through each
+  // other never settle: they are counted from the start.
+  double settlingPairCollisions = 0;
+  bool settled = false;
   // Speeds of every molecule, taken when the gas has had about ten collisions
   // per molecule to forget its start and then every 2 N pair collisions
   // (about four collisions of each molecule), so that a speed is not counted
@@ -63,17 +76,32 @@ RunSums runSumsOf(const RunState& state, const RunSums& previous);
 // for the run's gas.
 void recordReadout(RunBlocks& blocks, const RunState& state);
 
-// The standard errors of the result file's figures; each is empty when the
-// run gave fewer than kFewestRunBlocks blocks.
+// The figures of the counted part of the run, after the settling: the
+// result file's, which count from the start, measured from the same sums.
+struct CountedRun {
+  bool settled = false;                // false: counted from the start (see RunBlocks)
+  double settlingPairCollisions = 0;   // planned
+  double uncountedPairCollisions = 0;  // before the counting started
+  double time = 0;                     // s, counted
+  double wallPressure = 0;             // Pa: the wall (or face) impulse
+  double virialPressure = 0;           // Pa
+  double collisions = 0;
+  double wallHits = 0;   // or face crossings
+  double meanSpeed = 0;  // m/s, time-averaged up to the last readout; 0 without collisions
+};
+
+// The figures of the counted run and their standard errors; each error is
+// empty when the run gave fewer than kFewestRunBlocks blocks.
 struct RunErrors {
+  CountedRun counted;
   int blocks = 0;
   // Pa. The impulse one block's wall hits (or face crossings) lack the next
   // one's bring: by the virial theorem a block's wall pressure is its kinetic
   // and virial pressure less m dG / (3 V dt), G = sum of r . v, which the next
   // block gives back; a crossing turns r . v round as a hit does. The blocks are taken with that
   // term added, and its sum over the run, (G_end - G_start) m / (3 V T), is added to the error at
-  // the size of the spread of G (the first block, before the first readout, is left out: G at the
-  // start is not known).
+  // the size of the spread of G (counted from the start of the run, the first block, before the
+  // first readout, is left out: G at the start is not known).
   std::optional<double> wallPressure;
   std::optional<double> virialPressure;  // Pa
   // Pa: with periodic boundaries the face flux plus the virial, block by

@@ -72,6 +72,14 @@ double freeVelocityComponents(double molecules, bool momentumKept) {
   return 3 * (momentumKept ? molecules - 1 : molecules);
 }
 
+double fixedEnergyMeanSpeedFactor(double components) {
+  if (components > kFixedEnergyLawLargestGas) return 1.0;
+  const double b = (components - 3) / 2;
+  // B(2, b) / B(3/2, b) = Gamma(2) Gamma(3/2 + b) / (Gamma(3/2) Gamma(2 + b)).
+  const double ratio = std::exp(std::lgamma(1.5 + b) - std::lgamma(2 + b) - std::lgamma(1.5));
+  return std::sqrt(kPi * components) * ratio / (2 * std::sqrt(2.0));
+}
+
 double fixedEnergySpeedFraction(double lo, double hi, double components) {
   if (components > kFixedEnergyLawLargestGas) return maxwellSpeedFraction(lo, hi);
   return cumulativeFixedEnergySpeed(hi, components) - cumulativeFixedEnergySpeed(lo, components);

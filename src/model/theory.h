@@ -71,4 +71,9 @@ double freeVelocityComponents(double molecules, bool momentumKept);
 // kFixedEnergyLawLargestGas components.
 double fixedEnergySpeedFraction(double lo, double hi, double components);
 
+// The mean speed of that law over Maxwell-Boltzmann's, sqrt(8 k T / (pi m)):
+// sqrt(pi D) B(2, b) / (2 sqrt(2) B(3/2, b)), b = (D - 3) / 2, about
+// 1 + 1 / (4 D); 1 above kFixedEnergyLawLargestGas components.
+double fixedEnergyMeanSpeedFactor(double components);
+
 }  // namespace quendra

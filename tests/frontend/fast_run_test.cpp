@@ -366,6 +366,7 @@ fast::FastGasResult sampleResult(fast::Boundary boundary) {
   fast::FastGasResult r;
   r.ok = true;
   r.config.boundary = boundary;
+  r.config.molecules = 100;
   r.blocks = 20;
   r.theory.packingFraction = 0.2;
   r.theory.idealPressure = 1e7;
@@ -410,9 +411,13 @@ TEST(FastRunTable, RowsSetEachFigureAndItsErrorAgainstHardSphereTheory) {
   EXPECT_NEAR(*periodic[3].differenceErrors, (3.3e14 - 3e14) / 1e12, 1e-9);
   EXPECT_EQ(periodic[4].quantity, "face crossings per second");
   EXPECT_DOUBLE_EQ(*periodic[4].hardSphere, 3e13) << "the faces are crossed at the ideal rate";
-  EXPECT_DOUBLE_EQ(*periodic[5].hardSphere, 400);
+  // The mean speed of 100 molecules at fixed energy, 3 (N - 1) components
+  // with the momentum kept.
+  const double meanSpeed = 400 * fixedEnergyMeanSpeedFactor(297);
+  EXPECT_DOUBLE_EQ(*periodic[5].hardSphere, meanSpeed);
+  EXPECT_GT(meanSpeed, 400);
   EXPECT_EQ(*periodic[5].measuredError, 0.5);
-  EXPECT_NEAR(*periodic[5].differenceErrors, 2, 1e-9);
+  EXPECT_NEAR(*periodic[5].differenceErrors, (401 - meanSpeed) / 0.5, 1e-9);
 
   const std::vector<ResultRow> walls = fastResultRows(sampleResult(fast::Boundary::Reflecting));
   EXPECT_EQ(walls[0].quantity, "pressure from wall hits (Pa)");

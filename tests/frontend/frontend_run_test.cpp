@@ -199,9 +199,14 @@ TEST_F(FrontEndRun, WithoutOptionsOrDisplayTheDefaultGasEndsAndSavesItsScreen) {
   const auto result = parseResultFile(fileText(kResultFileName), reason);
   ASSERT_TRUE(result) << reason;
   EXPECT_GT(result->measured[3], 10 * result->switches[0]) << "many collisions per molecule";
-  // The table has error bars from the blocks of the run, on every row.
-  EXPECT_NE(out_.find("standard error: from the spread of 25 blocks of the run"),
-            std::string::npos)
+  // The table counts after the gas settled and has error bars from the blocks
+  // of the counted run on every row but the mean speed's: its blocks would
+  // be shorter than the time it remembers itself.
+  EXPECT_NE(out_.find("standard error: from the spread of 40 blocks of the run"), std::string::npos)
+      << out_;
+  EXPECT_NE(
+      out_.find("measured: after the gas settled, 10 collisions of each molecule not counted"),
+      std::string::npos)
       << out_;
   const std::vector<std::string> printed = lines(out_);
   const auto first = std::find_if(printed.begin(), printed.end(), [](const std::string& line) {
@@ -212,8 +217,9 @@ TEST_F(FrontEndRun, WithoutOptionsOrDisplayTheDefaultGasEndsAndSavesItsScreen) {
     std::istringstream split(*row);
     const std::vector<std::string> words{std::istream_iterator<std::string>(split), {}};
     ASSERT_GE(words.size(), 4u) << *row;
-    EXPECT_NE(words[words.size() - 3], "-") << "a standard error: " << *row;
-    EXPECT_NE(words.back(), "-") << "a difference in standard errors: " << *row;
+    const bool meanSpeed = row->starts_with("mean speed");
+    EXPECT_EQ(words[words.size() - 3] == "-", meanSpeed) << "a standard error: " << *row;
+    EXPECT_EQ(words.back() == "-", meanSpeed) << "a difference in standard errors: " << *row;
   }
 }
 
@@ -342,18 +348,22 @@ TEST_F(FrontEndRun, TheSummaryOfAnExactRunSpeaksTheFastEnginesColumns) {
   const auto& row = *summary;
   const ResultFile file = *parseResultFile(fileText(kResultFileName), reason);
   const std::vector<ResultRow> rows = resultRows(file);
-  // The predictions are the table's, the figures the result file's.
+  // The predictions are the table's, the figures those of the run after it
+  // settled, as the table's; the counts the result file's.
   EXPECT_NEAR(row.at("predicted_Z"), *rows[2].hardSphere, 1e-9 * *rows[2].hardSphere);
   EXPECT_NEAR(row.at("predicted_collision_rate"), *rows[3].hardSphere, 1e-9 * *rows[3].hardSphere);
   EXPECT_NEAR(row.at("predicted_wall_hit_rate"), *rows[4].hardSphere, 1e-9 * *rows[4].hardSphere);
   EXPECT_NEAR(row.at("predicted_pressure"), *rows[1].hardSphere, 1e-9 * *rows[1].hardSphere);
-  EXPECT_NEAR(row.at("Z"), file.measured[1] / file.theory[0], 1e-9);
+  const std::string table = out_.substr(out_.find("Z = PV/(NkT) from the virial"));
+  EXPECT_NEAR(row.at("Z"), std::stod(lines(table)[0].substr(62, 12)), 1e-4 * row.at("Z"));
+  EXPECT_GT(std::abs(row.at("Z") - file.measured[1] / file.theory[0]), 1e-5)
+      << "the start is not counted";
   EXPECT_EQ(row.at("collisions"), file.measured[3]);
   EXPECT_EQ(row.at("wall_hits"), file.measured[2]);
   EXPECT_EQ(row.at("boundary_pressure"), row.at("wall_pressure")) << "walls: the same pressure";
-  EXPECT_EQ(row.at("blocks"), 25);
+  EXPECT_EQ(row.at("blocks"), 40);
   for (const char* name : {"Z_error", "pressure_error", "wall_pressure_error",
-                           "collision_rate_error", "wall_hit_rate_error", "mean_speed_error"}) {
+                           "collision_rate_error", "wall_hit_rate_error"}) {
     EXPECT_GT(row.at(name), 0) << name;
     EXPECT_TRUE(std::isfinite(row.at(name))) << name;
   }

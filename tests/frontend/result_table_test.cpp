@@ -66,8 +66,7 @@ TEST(ResultFile, AsterisksAreAValueTooLargeToShowAndTheTableSaysSo) {
   EXPECT_DOUBLE_EQ(result->theory[5], 0.27499e14);
   const std::string table = resultTable(*result);
   EXPECT_NE(table.find("too many to show wall hits"), std::string::npos) << table;
-  EXPECT_NE(table.find("too large: the simulator's result file had asterisks"),
-            std::string::npos);
+  EXPECT_NE(table.find("too large: the simulator's result file had asterisks"), std::string::npos);
   EXPECT_EQ(table.find("inf"), std::string::npos) << table;
   EXPECT_EQ(table.find("nan"), std::string::npos) << table;
   // Integers always fit their fields: asterisks there are no result file.
@@ -107,9 +106,11 @@ TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
   EXPECT_NEAR(*rows[3].hardSphere, 0.49757e14 * contact * factor, 1e3);
   EXPECT_NEAR(*rows[3].measured, 4738 / 0.96385e-10, 1e3);
   EXPECT_NEAR(*rows[4].hardSphere, 0.27499e14 * zBox, 1e3);
-  // Hard spheres in equilibrium have Maxwell-Boltzmann speeds at any density.
-  EXPECT_DOUBLE_EQ(*rows[5].hardSphere, 398.748);
-  EXPECT_NEAR(*rows[5].differencePercent, (401.81 / 398.748 - 1) * 100, 1e-9);
+  // Hard spheres in equilibrium have the speeds of an ideal gas at any
+  // density: the 600 velocity components of 200 molecules between walls at
+  // fixed energy have a mean speed 1 + 1 / (4 x 600) times Maxwell-Boltzmann's.
+  EXPECT_NEAR(*rows[5].hardSphere / 398.748, 1 + 1.0 / 2400, 1e-6);
+  EXPECT_NEAR(*rows[5].differencePercent, (401.81 / *rows[5].hardSphere - 1) * 100, 1e-9);
   // Without blocks there are no standard errors and no difference in them.
   for (const ResultRow& row : rows) {
     EXPECT_FALSE(row.measuredError) << row.quantity;
@@ -119,10 +120,39 @@ TEST(ResultTable, HardSphereValuesAndDifferencesWhereCollisionsHappen) {
   const std::string table = resultTable(result);
   for (const char* text :
        {"kinetic", "hard", "measured", "pressure from wall hits (Pa)", "collisions per second",
-        "1.0063E+07", "+0.77", "3182 wall hits", "4738 collisions",
+        "1.0063E+07", "+0.73", "3182 wall hits", "4738 collisions",
         "hard spheres in this box: this walled box", "standard error: none",
         "difference: measured minus hard spheres in this box"}) {
     EXPECT_NE(table.find(text), std::string::npos) << text;
+  }
+}
+
+// The legend says what the measured column counts: after the settling, from
+// the start of a run too short to settle, or with no settling at all.
+TEST(ResultTable, TheLegendSaysWhatTheMeasurementsCount) {
+  struct Case {
+    bool collisions;
+    double settling;
+    bool unsettled;
+    const char* line;
+  };
+  for (const Case c : {
+           Case{true, 10, false,
+                "measured: after the gas settled, 10 collisions of each molecule not counted\n"},
+           Case{true, 10, true,
+                "measured: from the start, the run ended before the 10 collisions of each molecule "
+                "it settles for; its figures include the start\n"},
+           Case{true, 0, false, "measured: from the start of the run, with no settling\n"},
+           Case{false, 0, false, ""},
+       }) {
+    TableFigures f;
+    f.collisions = c.collisions;
+    f.settlingCollisionsPerMolecule = c.settling;
+    f.unsettled = c.unsettled;
+    EXPECT_EQ(settlingLine(f), c.line);
+    if (*c.line != '\0') {
+      EXPECT_NE(tableText(f).find(c.line), std::string::npos);
+    }
   }
 }
 
@@ -133,7 +163,8 @@ TEST(ResultTable, TheSphereCutsTheCollisionShellByItsOwnShare) {
       withLine1("    200     2     1     2     2     1   200     3     1     1\r\n"), reason);
   const auto rows = resultRows(result);
   const double eta = 3.141592653589793 * 0.34e-9 * 0.34e-9 * 0.34e-9 * 200 / (6 * 0.823181e-25);
-  const double factor = walledCollisionFactor({WalledShape::Sphere, 0.217427e-8 / 0.34e-9, 200}, eta);
+  const double factor =
+      walledCollisionFactor({WalledShape::Sphere, 0.217427e-8 / 0.34e-9, 200}, eta);
   // The sphere's own share, not the cube's of the same volume.
   EXPECT_LT(factor,
             walledCollisionFactor({WalledShape::Cube, 2 * 0.217427e-8 / 0.34e-9, 200}, eta));

@@ -35,12 +35,13 @@ TEST(RunBlocks, TheRatioErrorIsTheSpreadOfBlockAveragesForEqualBlocks) {
 }
 
 // Readouts of a made-up gas whose counts per readout are independent, so that
-// the true standard error of each rate is known.
+// the true standard error of each rate is known. Its two molecules settle by
+// the first readout, and a readout holds more than a long block's collisions.
 TEST(RunBlocks, ALongRunKeepsBetweenTwentyAndFortyBlocksAndAnHonestError) {
   auto state = std::make_unique<RunState>();
-  state->parameters.moleculeCount = 100;
+  state->parameters.moleculeCount = 2;
   state->parameters.pairCollisions = PairCollisionsOn;
-  state->model.moleculeCountReal = 100;
+  state->model.moleculeCountReal = 2;
   state->model.meanSquareSpeed = 1.5e5;
   state->model.pressureFactor = 2.0;
   state->model.idealPressure = 1e6;
@@ -57,7 +58,7 @@ TEST(RunBlocks, ALongRunKeepsBetweenTwentyAndFortyBlocksAndAnHonestError) {
     m.collisionVirialSum = 0;
     for (int k = 0; k < readouts; ++k) {
       m.simulatedTime += 1;
-      m.pairCollisionCount += count(random);
+      m.pairCollisionCount += 10 + count(random);
       m.wallHitCount += 5;
       m.wallImpulseSum += count(random);
       m.collisionVirialSum += 3;
@@ -136,10 +137,13 @@ TEST(RunBlocks, TheErrorsOfOneRunMatchTheSpreadOverSeeds) {
       const RunErrors errors = runErrors(blocks, *state);
       ASSERT_TRUE(errors.collisionRate && errors.wallPressure && errors.facesPlusVirialPressure);
       EXPECT_GE(errors.blocks, kMostRunBlocks / 2);
-      const Measurements& m = state->measurements;
-      collisionRates.push_back(m.pairCollisionCount / m.simulatedTime);
-      pressures.push_back(m.wallPressure);
-      facesPlusVirial.push_back(m.wallPressure + m.virialPressure);
+      // The figures the errors are of: those counted after the gas settled.
+      const CountedRun& counted = errors.counted;
+      ASSERT_TRUE(counted.settled);
+      EXPECT_GT(counted.uncountedPairCollisions, 5 * gas.molecules);
+      collisionRates.push_back(counted.collisions / counted.time);
+      pressures.push_back(counted.wallPressure);
+      facesPlusVirial.push_back(counted.wallPressure + counted.virialPressure);
       collisionError += *errors.collisionRate / seeds;
       pressureError += *errors.wallPressure / seeds;
       facesPlusVirialError += *errors.facesPlusVirialPressure / seeds;

@@ -373,7 +373,7 @@ std::string parseLabScript(const std::string& text, LabScript& s) {
       ok = ok && parseAction(w, s, a);
     } else if (timed) {
       ok = w.fail(quoted(key) + " is a set-up line; set-up lines come before the first \"at\"");
-    } else if (lineOf.count(key) && key != "species" && key != "tag") {
+    } else if (lineOf.count(key) && key != "species" && key != "tag" && key != "plot") {
       ok = w.fail(quoted(key) + " is given twice");
     } else if (key == "box") {
       std::string kind;
@@ -425,10 +425,16 @@ std::string parseLabScript(const std::string& text, LabScript& s) {
       a.kind = ActionKind::Tag;
       ok = w.count(a.species, "molecule", 1'000'000) && w.end();
       if (ok) s.actions.push_back(a);
+    } else if (key == "plot") {
+      std::string words;
+      while (!w.done()) words += (words.empty() ? "" : " ") + w.w[w.at++];
+      LawPanel panel{};
+      if (std::string fault = parseLawPanel(words, panel); !fault.empty()) ok = w.fail(fault);
+      else s.plots.push_back(panel);
     } else {
       ok = w.fail("unknown line " + quoted(key) +
                   nearWord(key, {"box", "room", "species", "temperature", "start", "capacity",
-                                 "seed", "frame", "window", "run", "tag", "at"}));
+                                 "seed", "frame", "window", "run", "tag", "plot", "at"}));
     }
     if (!ok) return where + w.fault;
     lineOf.emplace(key, number);
@@ -504,15 +510,23 @@ bool pumpFull(const LabGas& g) {
 }
 
 void holdPiston(LabGas& g, double pressure, double frame) {
-  if (!(pressure > 0) || g.windowCount == 0) return;
-  const double p = windowed(g, static_cast<Quantity>(QFacePressure0 + XHigh)).value;
+  if (!(pressure > 0) || g.windowCount == 0 || !(frame > 0)) return;
   const double length = volume(g) / (g.high.y * g.high.z);
-  // Relax towards the set pressure over about twenty frames, never faster
-  // than a fiftieth of the molecules' mean speed, so that the change stays slow.
   const double t = std::max(temperatureOf(g), 1.0);
   const double mean = std::sqrt(8 * kBoltzmann * t / (kPi * g.setup.species[0].mass));
-  const double speed =
-      std::clamp((p - pressure) / pressure * length / (20 * frame), -0.02 * mean, 0.02 * mean);
+  // The gas answers a move of the piston within a crossing of the box, so the
+  // piston is steered by its pressure over the last crossing and relaxes over
+  // two, no faster than a tenth of the mean speed: after a heating step the
+  // pressure comes back within a nanosecond and swings by a few per cent, not
+  // by a quarter as when the mean of the whole window steered it.
+  const double crossing = length / mean;
+  const int frames =
+      static_cast<int>(std::clamp(std::ceil(std::min(crossing / frame, 1e6)), 1.0, double(g.windowCount)));
+  double p = 0;
+  for (int f = g.windowCount - frames; f < g.windowCount; ++f)
+    p += g.window[(g.windowStart + f) % g.setup.windowFrames][QFacePressure0 + XHigh];
+  p /= frames;
+  const double speed = std::clamp((p - pressure) / pressure * length / (2 * crossing), -0.1 * mean, 0.1 * mean);
   setPiston(g, speed, 0, false);
 }
 

@@ -13,6 +13,7 @@
 //   window 20                  frames in the windowed readouts
 //   run 10 ns
 //   tag 3                      keep the path of molecule 3
+//   plot pressure against 1/volume     the law panel (lab/lab_laws.h); one line each
 //   at 2 ns heat walls to 600 K        (heat wall x- to 600 K; cool ...; insulate walls)
 //   at 3 ns set temperature 400 K      (an instant rescale; "of species 2" for one)
 //   at 5 ns piston in at 50 m/s for 1 ns   (out; "to 10 nm"; piston stop)
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "lab/lab_gas.h"
+#include "lab/lab_laws.h"
 
 namespace quendra::lab {
 
@@ -68,6 +70,7 @@ struct LabScript {
   // What the script does that a user may not have meant, "line N: ...": the
   // run goes ahead, and the driver shows each line before it.
   std::vector<std::string> notes;
+  std::vector<LawPanel> plots;     // the law panels, in the script's order
 };
 
 // Reads a script; returns "" or "line N: fault".

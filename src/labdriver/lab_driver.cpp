@@ -19,6 +19,8 @@
 #include "io/atomic_file.h"
 #include "lab/lab_csv.h"
 #include "lab/lab_player.h"
+#include "lab/lab_stages.h"
+#include "labdriver/lab_plots.h"
 #include "model/printable_text.h"
 #include "platform/terminal_keyboard.h"
 #include "sweep/sweep_plots.h"
@@ -29,14 +31,17 @@ namespace {
 using namespace lab;
 
 constexpr const char* kUsage =
-    "Usage: quendra lab SCRIPT [--csv FILE] [--png FILE]\n"
+    "Usage: quendra lab SCRIPT [--csv FILE] [--stages FILE] [--png FILE]\n"
     "Runs the experiment in SCRIPT (set-up lines, then \"at TIME ACTION\" lines;\n"
     "examples in docs/experiments/) and prints its progress and a summary.\n"
     "\n"
     "Options:\n"
-    "  --csv FILE   the measurements of every frame as CSV\n"
-    "  --png FILE   their plot against time (needs gnuplot)\n"
-    "  -h,--help    print this help and end\n";
+    "  --csv FILE     the measurements of every frame as CSV\n"
+    "  --stages FILE  the stages, what the gas settled to between actions, as CSV\n"
+    "                 (a table of them is printed at the end)\n"
+    "  --png FILE     the script's law panel and the measurements against time\n"
+    "                 (needs gnuplot)\n"
+    "  -h,--help      print this help and end\n";
 
 std::string number(double v) {  // for the summary
   char text[32];
@@ -48,57 +53,6 @@ std::string number(double v) {  // for the summary
 std::string parentOf(const std::string& path) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   return parent.empty() ? "." : parent.string();
-}
-
-std::string plotScript(int species, const std::string& title) {
-  std::string quoted = "'";
-  for (char c : title) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  quoted += "'";
-  std::string s =
-      "set datafile separator ','\n"
-      "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-      "  set terminal pngcairo size 1000,1000 font 'sans,11'\n"
-      "} else {\n"
-      "  set terminal png size 1000,1000\n"
-      "}\n"
-      "set output 'plot.png'\n"
-      "set grid lc rgb '#dddddd'\n"
-      "set key top left\n"
-      "set xlabel 'time (ns)'\n"
-      "set multiplot layout 3,2 title " +
-      quoted +
-      "\n"
-      "set ylabel 'temperature (K)'\n";
-  if (species == 2) {
-    s += "plot 'lab.csv' using ($1*1e9):'temperature_K_1' with lines title 'species 1', "
-         "'' using ($1*1e9):'temperature_K_2' with lines title 'species 2', "
-         "'' using ($1*1e9):'temperature_K' with lines lc rgb 'black' title 'all'\n";
-  } else {
-    s += "plot 'lab.csv' using ($1*1e9):'temperature_K' with lines title 'T'\n";
-  }
-  s += "set ylabel 'pressure (Pa)'\n"
-       "plot 'lab.csv' using ($1*1e9):'pressure_Pa':'pressure_error_Pa' with yerrorlines pt 7 ps 0.3 "
-       "title 'p (window mean)', '' using ($1*1e9):'ideal_pressure_Pa' with lines title 'NkT/V'\n"
-       "set ylabel 'volume (m^3)'\n"
-       "plot 'lab.csv' using ($1*1e9):'volume_m3' with lines title 'V'\n"
-       "set ylabel 'molecules'\n";
-  if (species == 2) {
-    s += "plot 'lab.csv' using ($1*1e9):'molecules_1' with lines title 'species 1', "
-         "'' using ($1*1e9):'molecules_2' with lines title 'species 2'\n";
-  } else {
-    s += "plot 'lab.csv' using ($1*1e9):'molecules' with lines title 'N'\n";
-  }
-  s += "set ylabel 'mean speed (m/s)'\n"
-       "plot 'lab.csv' using ($1*1e9):'mean_speed_m_s' with lines title 'measured', "
-       "'' using ($1*1e9):'maxwell_mean_speed_m_s' with lines title 'Maxwell-Boltzmann'\n"
-       "set ylabel 'collisions per second'\n"
-       "plot 'lab.csv' using ($1*1e9):'collision_rate_per_s' with lines title 'pairs', "
-       "'' using ($1*1e9):'wall_hit_rate_per_s' with lines title 'wall hits'\n";
-  s += "unset multiplot\nset output\n";
-  return s;
 }
 
 // A script is a regular file of at most 1 MiB. It is opened without
@@ -172,19 +126,19 @@ std::string shippedExperiments(const std::string& experiments) {
 }  // namespace
 
 int runLab(std::span<const std::string> arguments, const LabTools& tools) {
-  std::string scriptPath, csvPath, pngPath;
+  std::string scriptPath, csvPath, pngPath, stagesPath;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (a == "--help" || a == "-h") {
       std::cout << kUsage << shippedExperiments(tools.experiments);
       return 0;
     }
-    if (a == "--csv" || a == "--png") {
+    if (a == "--csv" || a == "--png" || a == "--stages") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
         std::cerr << "quendra lab: " << a << " needs a file name\n" << kUsage;
         return 2;
       }
-      (a == "--csv" ? csvPath : pngPath) = arguments[++i];
+      (a == "--csv" ? csvPath : a == "--png" ? pngPath : stagesPath) = arguments[++i];
     } else if (!a.empty() && a[0] == '-') {
       std::cerr << "quendra lab: unknown option " << printableText(a) << "\n" << kUsage;
       return 2;
@@ -199,12 +153,19 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     std::cerr << "quendra lab: no script given\n" << kUsage;
     return 2;
   }
-  if (!csvPath.empty() && csvPath == pngPath) {
-    std::cerr << "quendra lab: --csv and --png name the same file\n";
-    return 2;
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&csvPath, "--csv"}, {&stagesPath, "--stages"}, {&pngPath, "--png"}};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+      if (!outputs[i].first->empty() && *outputs[i].first == *outputs[j].first) {
+        std::cerr << "quendra lab: " << outputs[i].second << " and " << outputs[j].second
+                  << " name the same file\n";
+        return 2;
+      }
+    }
   }
   // Outputs that could never be written are refused before the run, not after it.
-  for (const std::string* out : {&csvPath, &pngPath}) {
+  for (const std::string* out : {&csvPath, &stagesPath, &pngPath}) {
     if (out->empty()) continue;
     std::string fault = refusalToReplace(*out);
     std::error_code error;
@@ -251,6 +212,14 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   // Ctrl-C, a terminate or a hang-up ends the experiment within a few
   // thousand events, with the frames measured until then written.
   LabPlayer player;
+  LabRecord record;
+  {
+    std::vector<double> changes;
+    for (const LabAction& a : script.actions) {
+      if (a.kind != ActionKind::Tag) changes.push_back(a.time);
+    }
+    planRecord(record, script.runTime, script.frame, std::move(changes));
+  }
   bool cutShort = false;
   double filledAt = -1;  // s, when a pump first found no free slot
   while (gas.now < end * (1 - 1e-12)) {
@@ -272,6 +241,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       return 2;
     }
     appendLabCsvRow(csv, gas);
+    recordFrame(record, gas, gas.pistonSpeed != 0 && player.holdPressure == 0);
     if (filledAt < 0 && pumpFull(gas)) {
       filledAt = gas.now;
       std::cerr << (terminal ? "\r\033[K" : "") << "quendra lab: at " << number(filledAt * 1e9)
@@ -300,6 +270,8 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   }
   std::cout << gas.collisions << " collisions, " << gas.wallHits << " wall hits and " << gas.events
             << " events in " << number(seconds) << " s" << std::endl;
+  const std::vector<LabStage> stages = cutStages(record, script.setup);
+  std::cout << "\n" << stagesTable(stages, script.speciesNames) << std::flush;
   if (filledAt >= 0) {
     std::cout << "the pump filled all " << gas.setup.capacity << " slots at " << number(filledAt * 1e9)
               << " ns and added " << gas.pumped[0] + gas.pumped[1] << " molecules in all" << std::endl;
@@ -314,11 +286,19 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       std::cerr << "quendra lab: wrote " << printableText(csvPath) << "\n";
     }
   }
+  if (!stagesPath.empty()) {
+    if (std::string fault = writeFileAtomically(stagesPath, stagesCsv(stages, species)); !fault.empty()) {
+      std::cerr << "quendra lab: " << fault << "\n";
+      status = std::max(status, 1);
+    } else {
+      std::cerr << "quendra lab: wrote " << printableText(stagesPath) << "\n";
+    }
+  }
   if (!pngPath.empty()) {
     // Escaped: a line break in a file name would end gnuplot's command there.
     const std::string title = printableText(std::filesystem::path(scriptPath).filename().string());
     const PlotResult plot =
-        drawPlotsSafely(parentOf(pngPath), {{"lab.csv", csv, ""}}, plotScript(species, title),
+        drawPlotsSafely(parentOf(pngPath), {{"lab.csv", csv, ""}}, labPlotScript(title, script, record, stages),
                         tools.gnuplot, {{"plot.png", "", pngPath}}, "");
     std::string fault = plot.outcome == PlotOutcome::Made ? std::string() : plot.reason;
     if (plot.outcome == PlotOutcome::NoGnuplot) {

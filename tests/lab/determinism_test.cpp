@@ -48,7 +48,7 @@ const Case kCases[] = {
      "at 36 ps open hole 1 nm^2\nat 40 ps pump 2e12 /s of species 1 at 300 K through y-\n"
      "at 48 ps pump off\nat 50 ps close hole\nat 52 ps insulate walls\nat 54 ps piston out at 30 "
      "m/s\n",
-     0xb61fce12679dd93c},
+     0x464df3a50d6543b5},
     {"periodic, one species",
      "box periodic 6 nm\nspecies a 80 diameter 0.34 nm mass 40 u\nseed 22\nframe 1 ps\nrun 40 ps\n"
      "tag 7\nat 10 ps set temperature 200 K\nat 20 ps resize by 0.9\n",

@@ -1,15 +1,26 @@
 // The lab engine's experiments against kinetic theory: the adiabat of a slow
 // piston, thermal walls and heat conduction, equipartition and Maxwell-
 // Boltzmann speeds in a mixture, Graham's law of effusion, and agreement with
-// the fast engine on the same gas. Sanitizer builds run them shortened.
+// the fast engine on the same gas; and the shipped experiments' stages against
+// the law each shows. Sanitizer builds run them shortened.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
 #include "fastengine/fast_gas.h"
 #include "lab/lab_gas.h"
+#include "lab/lab_laws.h"
+#include "labdriver/lab_driver.h"
 #include "model/statistics.h"
 #include "model/theory.h"
 #include "validation/validation_fixture.h"
@@ -269,6 +280,127 @@ TEST(LabPhysics, AgreesWithTheFastEngineOnTheSameGas) {
               3 * std::hypot(rate.error, reference.collisionRate.error));
   // Both near the equation of state.
   EXPECT_NEAR(z.value, kolafaLabikMalijevskyZ(packing), 0.05);
+}
+
+// The stages CSV of a shipped experiment, one map of column to value a stage.
+// Sanitizer builds run the experiment with half its molecules.
+using Stage = std::map<std::string, double>;
+std::vector<Stage> stagesOf(const std::string& experiment) {
+  namespace fs = std::filesystem;
+  std::string dir = (fs::temp_directory_path() / "quendra-lab-physics-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) {
+    ADD_FAILURE() << "no scratch directory";
+    return {};
+  }
+  std::ifstream in(std::string(QUENDRA_EXPERIMENTS) + "/" + experiment + ".txt");
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string script = text.str();
+  if (validation::kShortRuns) {
+    const std::regex species(R"((species \S+) (\d+))");
+    std::string halved;
+    auto at = script.cbegin();
+    for (std::sregex_iterator m(script.begin(), script.end(), species), end; m != end; ++m) {
+      halved.append(at, (*m)[0].first);
+      halved += (*m)[1].str() + " " + std::to_string(std::stoi((*m)[2].str()) / 2);
+      at = (*m)[0].second;
+    }
+    script = halved.append(at, script.cend());
+  }
+  const std::string path = dir + "/" + experiment + ".txt", csv = dir + "/stages.csv";
+  std::ofstream(path) << script;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = runLab(std::vector<std::string>{path, "--stages", csv}, LabTools{});
+  ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0) << errors;
+  std::ifstream rows(csv);
+  std::vector<std::string> names;
+  std::string line, field;
+  std::getline(rows, line);
+  for (std::istringstream head(line); std::getline(head, field, ',');) names.push_back(field);
+  std::vector<Stage> stages;
+  while (std::getline(rows, line)) {
+    Stage stage;
+    std::istringstream values(line);
+    for (const std::string& name : names) {
+      std::getline(values, field, ',');
+      stage[name] = std::stod(field);
+    }
+    stages.push_back(stage);
+  }
+  fs::remove_all(dir);
+  return stages;
+}
+
+// pV/(NkT) of every stage against hard spheres in the box, for the accessible volume.
+void expectHardSphereZ(const std::vector<Stage>& stages, std::size_t count) {
+  ASSERT_EQ(stages.size(), count);
+  for (const Stage& s : stages) {
+    EXPECT_NEAR(s.at("z"), s.at("hard_sphere_z"), 3 * s.at("z_error"))
+        << "stage " << s.at("stage") << " at " << s.at("temperature_K") << " K, " << s.at("volume_m3") << " m^3";
+    EXPECT_LT(s.at("z_error"), 0.01);
+  }
+}
+
+TEST(LabExperiments, BoylesStagesPressAsHardSpheresInTheirBox) {
+  expectHardSphereZ(stagesOf("boyle"), 4);
+}
+
+TEST(LabExperiments, CharlesAndGayLussacStagesPressAsHardSpheresInTheirBox) {
+  const std::vector<Stage> charles = stagesOf("charles");
+  expectHardSphereZ(charles, 3);
+  // The piston holds its 4 bar.
+  for (const Stage& s : charles) EXPECT_NEAR(s.at("pressure_Pa"), 4e5, 3 * s.at("pressure_error_Pa"));
+  EXPECT_GT(charles.back().at("volume_m3"), 1.6 * charles.front().at("volume_m3"));
+  const std::vector<Stage> gayLussac = stagesOf("gay-lussac");
+  expectHardSphereZ(gayLussac, 4);
+  EXPECT_GT(gayLussac.back().at("pressure_Pa"), 1.9 * gayLussac.front().at("pressure_Pa"));
+}
+
+TEST(LabExperiments, AdiabaticStagesLieOnTheHardSphereAdiabat) {
+  const std::vector<Stage> stages = stagesOf("adiabatic");
+  ASSERT_EQ(stages.size(), 2u);
+  const Stage &before = stages[0], &after = stages[1];
+  const double side = std::cbrt(before.at("volume_m3"));  // the piston moves x alone
+  const Vec3 start{side, side, side}, end{after.at("volume_m3") / (side * side), side, side};
+  const double adiabat =
+      hardSphereAdiabat(before.at("temperature_K"), start, end, before.at("molecules"), 0.34e-9, true);
+  RecordProperty("adiabat", std::to_string(after.at("temperature_K") / adiabat));
+  EXPECT_NEAR(after.at("temperature_K") / adiabat, 1, 0.01);
+  EXPECT_GT(after.at("temperature_K"), 1.5 * before.at("temperature_K"));
+}
+
+TEST(LabExperiments, EffusionSlopesAreInGrahamsRatio) {
+  const std::vector<Stage> stages = stagesOf("effusion");
+  ASSERT_EQ(stages.size(), 1u);
+  const Stage& s = stages[0];
+  const double neon = s.at("effusion_per_molecule_per_s_1"), krypton = s.at("effusion_per_molecule_per_s_2");
+  const double ratio = neon / krypton;
+  const double error = ratio * std::hypot(s.at("effusion_error_per_molecule_per_s_1") / neon,
+                                          s.at("effusion_error_per_molecule_per_s_2") / krypton);
+  RecordProperty("graham_ratio", std::to_string(ratio) + " +- " + std::to_string(error));
+  EXPECT_NEAR(ratio, std::sqrt(83.80 / 20.18), 3 * error);
+  EXPECT_LT(error, 0.25);
+}
+
+TEST(LabExperiments, MixtureSpeciesEndAtOneTemperature) {
+  const std::vector<Stage> stages = stagesOf("mixture");
+  ASSERT_FALSE(stages.empty());
+  const Stage& s = stages.back();
+  EXPECT_NEAR(s.at("temperature_K_1"), s.at("temperature_K_2"),
+              3 * std::hypot(s.at("temperature_error_K_1"), s.at("temperature_error_K_2")));
+  EXPECT_LT(s.at("temperature_error_K_1"), 10);
+}
+
+TEST(LabExperiments, RelaxationEndsWithMaxwellBoltzmannsKurtosis) {
+  const std::vector<Stage> stages = stagesOf("relaxation");
+  ASSERT_FALSE(stages.empty());
+  const Stage& s = stages.back();
+  LabSetup walls;
+  EXPECT_NEAR(s.at("kurtosis"), stageKurtosis(walls, s.at("molecules")), 3 * s.at("kurtosis_error"));
+  EXPECT_LT(s.at("kurtosis_error"), 0.1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // `quendra lab`: the script's faults named by line, the run's CSV and plot,
 // and nothing written when the script or one of its actions is refused.
 #include "labdriver/lab_driver.h"
+#include "labdriver/lab_plots.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -123,6 +124,9 @@ TEST(LabScriptReading, NamesTheLineAndTheFault) {
       {"box walls 6 nm\nspecies a 6 diameter 0.34 nm mass 40 u\n", "line 2: no \"run\" line"},
       {"box walls 6 nm\nspecies a 6 diameter 0.34 nm mass 40 u\nrun 1 ns\nframe 2 ns\n",
        "line 4: the frame is longer than the run"},
+      {setUp + "plot pressure against volume\n", "line 7: cannot plot \"pressure against volume\"; plot one of: "},
+      {setUp + "plot\n", "line 7: cannot plot \"\""},
+      {setUp + "at 1 ps heat walls to 300 K\nplot kurtosis against time\n", "line 8: \"plot\" is a set-up line"},
   };
   for (const Case& c : cases) {
     LabScript s;
@@ -195,6 +199,9 @@ TEST_F(LabDriver, BadCommandLinesAreRefusedWithStatusTwo) {
       {(dir / "missing.txt").string()},
       {dir.string()},
       {script, "--csv", "x", "--png", "x"},
+      {script, "--stages", "x", "--csv", "x"},
+      {script, "--stages", "x", "--png", "x"},
+      {script, "--stages"},
       {script, "--csv", (dir / "no" / "such.csv").string()},
   };
   for (const auto& arguments : bad) {
@@ -312,6 +319,64 @@ TEST_F(LabDriver, AGasOfItsOwnNamedNearATableGasIsRunWithANote) {
   std::string errors;
   EXPECT_EQ(run({script}, &errors), 0) << errors;
   EXPECT_NE(errors.find(script + ": line 2: \"nitrogn\" is taken as a gas of its own"), std::string::npos) << errors;
+}
+
+TEST_F(LabDriver, WritesTheStagesAndPrintsTheirTable) {
+  const std::string script = file("stages.txt", std::string(kSmall) + "at 20 ps set temperature 500 K\n");
+  const std::string stages = (dir / "stages.csv").string();
+  std::string errors, output;
+  ASSERT_EQ(run({script, "--stages", stages}, &errors, LabTools{}, &output), 0) << errors;
+  // One stage before the rescale and one after, each in a row of the file and of the table.
+  const std::string text = testing::fileText(stages);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  EXPECT_EQ(text.rfind("stage,from_s,to_s,", 0), 0u);
+  const std::size_t table = output.find("\nstage ");
+  ASSERT_NE(table, std::string::npos) << output;
+  EXPECT_NE(output.find("\n1 ", table), std::string::npos) << output;
+  EXPECT_NE(output.find("\n2 ", table), std::string::npos) << output;
+  EXPECT_NE(errors.find("wrote " + stages), std::string::npos) << errors;
+}
+
+TEST(LabPlots, PanelsOfQuantitiesThatNeverChangeAreLeftOut) {
+  struct Case {
+    const char* name;
+    Quantity changing;  // besides the pressure, the mean speed and the rates
+    std::vector<bool> shown;
+  };
+  const Case cases[] = {
+      {"a closed box of fixed volume and energy", QPressure, {false, true, false, false, true, true}},
+      {"a piston", QVolume, {false, true, true, false, true, true}},
+      {"a hole", QMolecules, {false, true, false, true, true, true}},
+      {"heated walls", QTemperature, {true, true, false, false, true, true}},
+  };
+  for (const Case& c : cases) {
+    LabRecord record;
+    for (int i = 0; i < 10; ++i) {
+      StageFrame f;
+      f.value[QTemperature] = f.value[QTemperature1] = 300;
+      f.value[QVolume] = 8e-24;
+      f.value[QMolecules] = f.value[QMolecules1] = 500;
+      for (Quantity q : {QPressure, QMeanSpeed1, QCollisionRate, QWallHitRate, c.changing}) f.value[q] += i + 1;
+      record.frames.push_back(f);
+    }
+    EXPECT_EQ(changingPanels(record, 1), c.shown) << c.name;
+  }
+}
+
+TEST_F(LabDriver, DrawsEveryLawPanelThroughGnuplot) {
+  if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gnuplot here";
+  for (int k = 0; k <= static_cast<int>(LawPanel::KurtosisAgainstTime); ++k) {
+    const std::string words = lawPanelWords(static_cast<LawPanel>(k));
+    // Two stages on either side of a step, so that each panel has points and lines.
+    const std::string script = file("law.txt", std::string(kSmall) + "plot " + words +
+                                                   "\nat 0 ps heat walls to 300 K\nat 0 ps open hole 2 nm^2\n"
+                                                   "at 20 ps heat walls to 400 K\n");
+    const std::string png = (dir / "law.png").string();
+    std::string errors;
+    ASSERT_EQ(run({script, "--png", png}, &errors), 0) << words << ": " << errors;
+    EXPECT_EQ(testing::fileText(png).substr(1, 3), "PNG") << words;
+    fs::remove(png);
+  }
 }
 
 }  // namespace

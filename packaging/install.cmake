@@ -8,7 +8,7 @@ include(GNUInstallDirs)
 # so that an unpacked tree works wherever it lies.
 set(QUENDRA_EXPERIMENTS_DIR ${CMAKE_INSTALL_DATADIR}/quendra/experiments)
 file(RELATIVE_PATH experiments_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
-  ${CMAKE_INSTALL_PREFIX}/${QUENDRA_EXPERIMENTS_DIR})
+  ${CMAKE_INSTALL_FULL_DATADIR}/quendra/experiments)
 target_compile_definitions(quendra PRIVATE QUENDRA_EXPERIMENTS_FROM_BIN="${experiments_from_bin}")
 
 install(TARGETS quendra quendra-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -3,9 +3,9 @@
 # out, `cpack -G DEB` makes a package that declares what it needs, and the
 # programs unpacked from it (dpkg -x, no root needed) run headless, find the
 # example experiments and say what they cannot do without gnuplot.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR SANITIZED (ON or OFF)
 set -euo pipefail
-build=$1 source_dir=$2
+build=$1 source_dir=$2 sanitized=$3
 for tool in cpack dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: no $tool here"; exit 77; }
 done
@@ -47,9 +47,12 @@ dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./$' | grep -v '^\./usr/' && 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
 quendra="$root/usr/bin/quendra"
-for program in quendra quendra-sim; do
-  grep -qF "$source_dir/" "$root/usr/bin/$program" && fault "$program names the source folder $source_dir"
-done
+# The sanitizers' own records of where each check lies keep the full paths.
+if [ "$sanitized" != ON ]; then
+  for program in quendra quendra-sim; do
+    grep -qF "$source_dir/" "$root/usr/bin/$program" && fault "$program names the source folder $source_dir"
+  done
+fi
 [ "$("$quendra" --version)" = "$("$build/apps/quendra" --version)" ] || fault "installed --version differs from the build's"
 
 # A headless run of the default gas, with no display and no gnuplot on the path.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lab/lab_csv.h"
+#include "model/gas_presets.h"
 #include "lab/lab_gas.h"
 #include "lab/lab_player.h"
 #include "lab/lab_script.h"

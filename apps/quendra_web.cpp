@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/frontend_options.h"
+#include "request/frontend_options.h"
 #include "model/gas_presets.h"
-#include "frontend/result_table.h"
-#include "frontend/run_blocks.h"
-#include "frontend/screen_preparation.h"
+#include "request/result_table.h"
+#include "request/run_blocks.h"
+#include "request/screen_preparation.h"
 #include "platform/browser_run.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "frontend/fast_run_summary.h"
-#include "frontend/fast_run_table.h"
-#include "frontend/physical_units.h"
-#include "frontend/profile_output.h"
-#include "frontend/progress_line.h"
+#include "request/fast_run_summary.h"
+#include "request/fast_run_table.h"
+#include "request/physical_units.h"
+#include "frontend/profile_files.h"
+#include "request/progress_line.h"
 #include "model/constants.h"
 #include "model/printable_text.h"
 #include "model/theory.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fastengine/fast_gas.h"
-#include "frontend/frontend_options.h"
+#include "request/frontend_options.h"
 
 namespace quendra {
 

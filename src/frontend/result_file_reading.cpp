@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frontend/result_table.h"
+#include "frontend/result_file_reading.h"
 
 namespace quendra {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "frontend/fast_run_summary.h"
-#include "frontend/frontend_options.h"
-#include "frontend/result_table.h"
+#include "request/fast_run_summary.h"
+#include "request/frontend_options.h"
+#include "request/result_table.h"
 
 namespace quendra {
 

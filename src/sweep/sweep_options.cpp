@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "frontend/frontend_options.h"
-#include "frontend/option_values.h"
+#include "request/frontend_options.h"
+#include "request/option_values.h"
 
 namespace quendra {
 

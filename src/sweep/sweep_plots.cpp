@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/result_table.h"
+#include "request/result_table.h"
 #include "io/atomic_file.h"
 #include "model/run_parameters.h"
 #include "model/theory.h"

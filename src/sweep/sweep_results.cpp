@@ -8,8 +8,9 @@
 #include <limits>
 #include <tuple>
 
-#include "frontend/fast_run_summary.h"
-#include "frontend/frontend_options.h"
+#include "frontend/result_file_reading.h"
+#include "request/fast_run_summary.h"
+#include "request/frontend_options.h"
 #include "io/csv_table.h"
 #include "model/run_parameters.h"
 #include "model/statistics.h"

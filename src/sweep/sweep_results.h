@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/result_table.h"
+#include "request/result_table.h"
 
 namespace quendra {
 

@@ -17,7 +17,8 @@
 #include <fstream>
 #include <optional>
 
-#include "frontend/fast_run_summary.h"
+#include "frontend/result_file_reading.h"
+#include "request/fast_run_summary.h"
 #include "io/atomic_file.h"
 #include "model/printable_text.h"
 #include "platform/terminal_keyboard.h"

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "frontend/fast_run_options.h"
-#include "frontend/fast_run_summary.h"
-#include "frontend/fast_run_table.h"
-#include "frontend/frontend_options.h"
+#include "request/fast_run_options.h"
+#include "request/fast_run_summary.h"
+#include "request/fast_run_table.h"
+#include "request/frontend_options.h"
 #include "frontend/frontend_run.h"
 #include "frontend/frontend_test_support.h"
-#include "frontend/progress_line.h"
+#include "request/progress_line.h"
 #include "model/physical_model.h"
 #include "model/run_parameters.h"
 #include "model/theory.h"

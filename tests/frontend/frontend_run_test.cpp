@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "display/readouts.h"
-#include "frontend/exact_run_summary.h"
-#include "frontend/fast_run_summary.h"
+#include "request/exact_run_summary.h"
+#include "request/fast_run_summary.h"
 #include "frontend/frontend_test_support.h"
-#include "frontend/readout_log.h"
-#include "frontend/result_table.h"
+#include "request/readout_log.h"
+#include "request/result_table.h"
 #include "run/simulation.h"
 
 namespace quendra {

@@ -14,7 +14,7 @@
 #include "frontend/experiment_animation.h"
 #include "frontend/frontend_run.h"
 #include "frontend/frontend_test_support.h"
-#include "frontend/result_table.h"
+#include "request/result_table.h"
 #include "platform/gif_writer.h"
 #include "run/simulation.h"
 

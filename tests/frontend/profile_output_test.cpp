@@ -1,6 +1,6 @@
 // The density profile's files: the CSV of --profile from both engines, and
 // the plot of --profile-png.
-#include "frontend/profile_output.h"
+#include "frontend/profile_files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/exact_run_summary.h"
-#include "frontend/fast_run_summary.h"
+#include "request/exact_run_summary.h"
+#include "request/fast_run_summary.h"
 #include "frontend/frontend_run.h"
 #include "frontend/frontend_test_support.h"
-#include "frontend/result_table.h"
+#include "request/result_table.h"
 
 namespace quendra {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/fast_run_summary.h"
+#include "request/fast_run_summary.h"
 #include "sweep/sweep_launch.h"
 #include "sweep/sweep_options.h"
 #include "sweep/sweep_results.h"

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/fast_run_summary.h"
-#include "frontend/result_table.h"
+#include "request/fast_run_summary.h"
+#include "request/result_table.h"
 #include "model/theory.h"
 #include "model/walled_box.h"
 #include "sweep/sweep_launch.h"

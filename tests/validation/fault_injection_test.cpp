@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "fastengine/fast_gas.h"
-#include "frontend/fast_run_summary.h"
+#include "request/fast_run_summary.h"
 #include "run/run_fixture.h"
 #include "sweep/sweep_results.h"
 

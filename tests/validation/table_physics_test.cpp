@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/result_table.h"
-#include "frontend/run_blocks.h"
+#include "request/result_table.h"
+#include "request/run_blocks.h"
 #include "model/statistics.h"
 #include "model/theory.h"
 #include "run/run_fixture.h"

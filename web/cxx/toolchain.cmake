@@ -8,4 +8,7 @@ find_path(QUENDRA_FAST_FLOAT_INCLUDE fast_float/fast_float.h PATHS /usr/include
 set(quendra_host_headers ${PROJECT_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${quendra_host_headers})
 file(CREATE_LINK ${QUENDRA_FAST_FLOAT_INCLUDE}/fast_float ${quendra_host_headers}/fast_float SYMBOLIC)
+# The option reading's CLI11, header-only, from the host too.
+find_path(QUENDRA_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(CREATE_LINK ${QUENDRA_CLI11_INCLUDE}/CLI ${quendra_host_headers}/CLI SYMBOLIC)
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR} ${quendra_host_headers})

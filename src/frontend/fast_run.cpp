@@ -24,7 +24,8 @@ std::string fastRunHeading(const FrontEndRequest& request, const fast::FastGasCo
   char line[320];
   std::snprintf(line, sizeof line,
                 "fast engine: %lld molecules of %s at %.6g K, packing fraction %.4g, %s, %s "
-                "start, seed %u; %.6g collisions per molecule to settle, %.6g counted\n",
+                "start, seed %u; %.6g N pair collisions to settle, %.6g N counted (N pair "
+                "collisions give each molecule two)\n",
                 static_cast<long long>(c.molecules), request.gasName.c_str(), c.temperature, eta,
                 c.boundary == fast::Boundary::Periodic ? "periodic cube" : "cube with walls",
                 c.start == fast::StartArrangement::Lattice ? "lattice" : "random",

@@ -13,6 +13,7 @@ struct BoxPrediction {
   double collisionFactor = 1;  // the collision rate over the bulk fluid's
   double z = 1;                // Z = PV/(NkT)
 };
+// A single molecule (box.molecules 1) is an ideal gas: no collisions, Z = 1.
 BoxPrediction hardSpheresInThisBox(bool walls, const WalledBox& box, double packingFraction);
 
 }  // namespace quendra

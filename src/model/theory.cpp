@@ -19,6 +19,8 @@ double cumulativeSpeed(double x) {
 // Fraction of fixed-energy speeds below u (most probable speeds).
 double cumulativeFixedEnergySpeed(double u, double components) {
   if (std::isinf(u)) return 1.0;
+  // Three components: every speed is the largest.
+  if (components <= 3) return u * u >= components / 2 ? 1.0 : 0.0;
   return regularizedIncompleteBeta(1.5, (components - 3) / 2, 2 * u * u / components);
 }
 
@@ -69,7 +71,8 @@ double maxwellSpeedFraction(double lo, double hi) {
 }
 
 double freeVelocityComponents(double molecules, bool momentumKept) {
-  return 3 * (momentumKept ? molecules - 1 : molecules);
+  // A single molecule's momentum is its own: nothing keeps it at zero.
+  return 3 * (momentumKept && molecules > 1 ? molecules - 1 : molecules);
 }
 
 double fixedEnergyMeanSpeedFactor(double components) {

@@ -58,7 +58,7 @@ inline constexpr double kFixedEnergyLawLargestGas = 3e6;
 
 // The velocity components free to share a fixed kinetic energy: 3 N between
 // walls (momentum not kept), 3 (N - 1) when the total momentum is kept too
-// (a periodic box, started at rest as a whole).
+// (a periodic box, started at rest as a whole, of more than one molecule).
 double freeVelocityComponents(double molecules, bool momentumKept);
 
 // Fraction of one molecule's speeds in [lo, hi) in an isolated gas whose D

@@ -464,9 +464,11 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
                       "engine, headless [exact up to 666 molecules, fast above]",
                       "exact|fast"},
                      {"--run-length", &t.runLength,
-                      "collisions per molecule counted in the averages [100]", "C"},
+                      "pair collisions per molecule counted in the averages, C N in all: each "
+                      "molecule collides 2 C times [100]",
+                      "C"},
                      {"--equilibration", &t.equilibration,
-                      "collisions per molecule before the counting starts [20; with walls "
+                      "pair collisions per molecule before the counting starts [20; with walls "
                       "2 (e L/d)^2 if more, e the packing fraction, L the edge]",
                       "C0"},
                      {"--summary", &request.summaryPath,

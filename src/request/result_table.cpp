@@ -120,12 +120,17 @@ ResultRow tableRow(std::string quantity, double theory, std::optional<double> ha
                 std::nullopt,        std::nullopt, std::nullopt};
   if (!measured) return row;
   row.measured = measured->value;
-  row.measuredError = measured->error;
+  // An error of 0, below the rounding of the figure or not finite is none:
+  // no difference is taken in it.
+  const std::optional<double>& error = measured->error;
+  if (error && std::isfinite(*error) && *error > 1e-12 * std::abs(measured->value)) {
+    row.measuredError = error;
+  }
   const double reference = hardSphere.value_or(theory);
   if (reference != 0 && std::isfinite(measured->value) && std::isfinite(reference)) {
     row.differencePercent = (measured->value - reference) / reference * 100;
-    if (measured->error && *measured->error > 0) {
-      row.differenceErrors = (measured->value - reference) / *measured->error;
+    if (row.measuredError) {
+      row.differenceErrors = (measured->value - reference) / *row.measuredError;
     }
   }
   return row;
@@ -329,9 +334,9 @@ std::string resultLegend(bool walls, bool collisions, int blocks) {
   } else if (walls) {
     legend +=
         "this walled box, the bulk fluid in its middle and the walls' free energy "
-        "(measured within 0.1 % in Z and 0.3 % in collisions, cube and sphere, up to packing "
-        "fraction "
-        "0.45; see docs/walled-box.md)";
+        "(measured within 0.1 % in Z and 0.3 % in collisions: cubes up to packing fraction 0.45 "
+        "on the fast engine, cubes and spheres up to 0.3, the densest the simulator takes; see "
+        "docs/walled-box.md)";
   } else {
     legend += "the bulk fluid (Kolafa-Labik-Malijevsky)";
   }

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 
+#include "model/box_prediction.h"
 #include "model/theory.h"
 #include "model/walled_box.h"
 
@@ -154,6 +157,45 @@ TEST(ResultTable, TheLegendSaysWhatTheMeasurementsCount) {
       EXPECT_NE(tableText(f).find(c.line), std::string::npos);
     }
   }
+}
+
+// A standard error of 0, below the figure's rounding or not finite is none:
+// the table prints "-" for it and for the difference in it, not a quotient
+// of rounding (a short run with no collisions printed +11631662375495.7).
+TEST(ResultTable, AnErrorOfZeroOrBelowRoundingIsNone) {
+  struct Case {
+    std::optional<double> error;
+    bool shown;
+  };
+  for (const Case c :
+       {Case{2.5e-3, true}, Case{0.0, false}, Case{3e-14, false},
+        Case{std::numeric_limits<double>::infinity(), false},
+        Case{std::numeric_limits<double>::quiet_NaN(), false}, Case{std::nullopt, false}}) {
+    TableFigures f;
+    f.idealPressure = 1e6;
+    f.predictedPressure = 1.2e6;
+    f.predictedZ = 1.2;
+    f.idealCollisionRate = f.predictedCollisionRate = 1e13;
+    f.idealWallHitRate = f.predictedWallHitRate = 1e12;
+    f.theoryMeanSpeed = f.predictedMeanSpeed = 398.75;
+    f.z = {1.2001, c.error};
+    const ResultRow z = tableRows(f)[2];
+    ASSERT_EQ(z.quantity, "Z = PV/(NkT) from the virial");
+    EXPECT_EQ(z.measuredError.has_value(), c.shown) << c.error.value_or(-1);
+    EXPECT_EQ(z.differenceErrors.has_value(), c.shown) << c.error.value_or(-1);
+  }
+}
+
+// One molecule has no one to collide with: hard spheres in its box are an
+// ideal gas, and its fixed speed is its mean.
+TEST(ResultTable, OneMoleculeIsAnIdealGas) {
+  for (bool walls : {true, false}) {
+    const BoxPrediction one = hardSpheresInThisBox(walls, {WalledShape::Cube, 20, 1}, 1e-4);
+    EXPECT_EQ(one.collisionFactor, 0) << walls;
+    EXPECT_EQ(one.z, 1) << walls;
+  }
+  EXPECT_EQ(freeVelocityComponents(1, true), 3);
+  EXPECT_NEAR(fixedEnergyMeanSpeedFactor(3), std::sqrt(3 * 3.141592653589793 / 8), 1e-12);
 }
 
 TEST(ResultTable, TheSphereCutsTheCollisionShellByItsOwnShare) {

@@ -47,12 +47,16 @@ Ending runQuendra(const std::vector<std::string>& arguments, const std::function
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(directory.c_str()) != 0 || !inChild()) _exit(120);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
+    // No input; the output and the messages into files read afterwards.
+    const struct {
+      int descriptor;
+      const char* file;
+      int flags;
+    } streams[] = {{0, "/dev/null", O_RDONLY},
+                   {1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC},
+                   {2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC}};
+    for (const auto& stream : streams)
+      dup2(open(stream.file, stream.flags, 0644), stream.descriptor);
     std::vector<std::string> words{QUENDRA_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

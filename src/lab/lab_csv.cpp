@@ -1,9 +1,12 @@
 #include "lab/lab_csv.h"
 
+#include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "io/csv_table.h"
+#include "lab/lab_stages.h"
 
 namespace quendra::lab {
 namespace {
@@ -16,6 +19,12 @@ struct LabRow {
   long long effused;
   double molecules1, molecules2, temperature1, temperature2;
   long long effused1, effused2;
+  // The ideal gas on the volume the centres reach and hard spheres in this box,
+  // as the walls' pressure is measured; the heat into the gas through each face.
+  double reachedIdealPressure, hardSpherePressure;
+  std::array<double, kFaces> heat;
+  // Molecules out of the holes a second, measured over the window and free-molecular.
+  std::array<double, kMaxSpecies> effusionRate, freeMolecular;
 };
 
 LabRow rowOf(const LabGas& g) {
@@ -56,6 +65,18 @@ LabRow rowOf(const LabGas& g) {
   r.temperature2 = lastFrame(g, QTemperature2);
   r.effused1 = static_cast<long long>(g.effused[0]);
   r.effused2 = static_cast<long long>(g.effused[1]);
+  const std::array<double, kMaxSpecies> n{r.molecules1, r.molecules2}, t{r.temperature1, r.temperature2};
+  const bool walls = g.setup.boundary == LabBoundary::Walls;
+  const double d = meanDiameter(g.setup, n);
+  r.reachedIdealPressure = reachedIdealPressure(g.high, r.molecules, d, r.temperature, walls);
+  r.hardSpherePressure = hardSpheresInLabBox(g.high, g.setup, n, r.temperature).pressure;
+  for (int f = 0; f < kFaces; ++f) r.heat[f] = windowed(g, static_cast<Quantity>(QHeatFlow0 + f)).value;
+  double area = 0;
+  for (const WallSetting& w : g.walls) area += w.holeArea;
+  for (int k = 0; k < kMaxSpecies; ++k) {
+    r.effusionRate[k] = windowed(g, k == 0 ? QEffusionRate1 : QEffusionRate2).value;
+    r.freeMolecular[k] = k < g.setup.speciesCount ? freeMolecularEffusion(g.setup, g.high, n, t, area, k) : 0;
+  }
   return r;
 }
 
@@ -78,9 +99,18 @@ LabRow rowOf(const LabGas& g) {
       LAB_NUMBER("wall_hit_rate_per_s", wallHitRate),                                              \
       LAB_NUMBER("mean_free_path_m", meanFreePath),                                                \
       LAB_NUMBER("mean_collision_time_s", collisionTime), LAB_NUMBER("mean_speed_m_s", meanSpeed), \
-      LAB_NUMBER("maxwell_mean_speed_m_s", maxwellMeanSpeed), LAB_INTEGER("effused", effused)
+      LAB_NUMBER("maxwell_mean_speed_m_s", maxwellMeanSpeed), LAB_INTEGER("effused", effused),     \
+      LAB_NUMBER("reached_ideal_pressure_Pa", reachedIdealPressure),                               \
+      LAB_NUMBER("hard_sphere_pressure_Pa", hardSpherePressure),                                   \
+      LAB_NUMBER("heat_in_W_xlow", heat[XLow]), LAB_NUMBER("heat_in_W_xhigh", heat[XHigh]),        \
+      LAB_NUMBER("heat_in_W_ylow", heat[YLow]), LAB_NUMBER("heat_in_W_yhigh", heat[YHigh]),        \
+      LAB_NUMBER("heat_in_W_zlow", heat[ZLow]), LAB_NUMBER("heat_in_W_zhigh", heat[ZHigh])
 
-const CsvColumn<LabRow> kOneSpecies[] = {LAB_COMMON_COLUMNS};
+const CsvColumn<LabRow> kOneSpecies[] = {
+    LAB_COMMON_COLUMNS,
+    LAB_NUMBER("effusion_rate_per_s", effusionRate[0]),
+    LAB_NUMBER("free_molecular_effusion_per_s", freeMolecular[0]),
+};
 const CsvColumn<LabRow> kTwoSpecies[] = {
     LAB_COMMON_COLUMNS,
     LAB_NUMBER("molecules_1", molecules1),
@@ -89,6 +119,10 @@ const CsvColumn<LabRow> kTwoSpecies[] = {
     LAB_NUMBER("temperature_K_2", temperature2),
     LAB_INTEGER("effused_1", effused1),
     LAB_INTEGER("effused_2", effused2),
+    LAB_NUMBER("effusion_rate_per_s_1", effusionRate[0]),
+    LAB_NUMBER("effusion_rate_per_s_2", effusionRate[1]),
+    LAB_NUMBER("free_molecular_effusion_per_s_1", freeMolecular[0]),
+    LAB_NUMBER("free_molecular_effusion_per_s_2", freeMolecular[1]),
 };
 
 std::span<const CsvColumn<LabRow>> columnsFor(int species) {
@@ -105,6 +139,22 @@ std::string labCsvHeader(int species) {
 void appendLabCsvRow(std::string& text, const LabGas& gas) {
   appendCsvRow(text, columnsFor(gas.setup.speciesCount), rowOf(gas));
   text += '\n';
+}
+
+std::string labProfileCsv(const LabGas& gas) {
+  std::vector<double> density, temperature;
+  profiles(gas, true, density, temperature);
+  std::string text = "x_nm,density_per_nm3,temperature_K\n";
+  const double length = gas.high.x, slabs = static_cast<double>(density.size());
+  for (std::size_t s = 0; s < density.size(); ++s) {
+    appendCsvField(text, csvNumber((s + 0.5) / slabs * length * 1e9, 9));
+    text += ',';
+    appendCsvField(text, csvNumber(density[s] * 1e-27, 9));
+    text += ',';
+    appendCsvField(text, csvNumber(temperature[s], 9));
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace quendra::lab

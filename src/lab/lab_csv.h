@@ -13,4 +13,8 @@ namespace quendra::lab {
 std::string labCsvHeader(int species);
 void appendLabCsvRow(std::string& text, const LabGas& gas);
 
+// The density and temperature in slabs across x since the last action, as CSV:
+// x_nm (the slab's middle), density_per_nm3, temperature_K (0 in an empty slab).
+std::string labProfileCsv(const LabGas& gas);
+
 }  // namespace quendra::lab

@@ -115,6 +115,19 @@ HardSpherePrediction hardSpheresInLabBox(const Vec3& e, const LabSetup& s,
   return p;
 }
 
+double freeMolecularEffusion(const LabSetup& s, const Vec3& e, const std::array<double, kMaxSpecies>& n,
+                             const std::array<double, kMaxSpecies>& t, double area, int k) {
+  const bool walls = s.boundary == LabBoundary::Walls;
+  const double dk = s.species[k].diameter, vk = reachableVolume(e, dk, walls);
+  if (!(vk > 0 && t[k] > 0 && area > 0)) return 0;
+  double contact = 1;
+  for (int j = 0; j < s.speciesCount; ++j) {
+    const double dj = s.species[j].diameter, vj = reachableVolume(e, dj, walls);
+    if (vj > 0) contact += n[j] / vj * kPi * dj * dj * (1.5 * (dk + dj) - dj) / 3;
+  }
+  return area * n[k] / vk * contact * std::sqrt(kBoltzmann * t[k] / (2 * kPi * s.species[k].mass));
+}
+
 double meanDiameter(const LabSetup& s, const std::array<double, kMaxSpecies>& n) {
   double cubes = 0, all = 0;
   for (int k = 0; k < s.speciesCount; ++k) {
@@ -198,11 +211,9 @@ LabStage stageOf(const LabRecord& r, const LabSetup& s, std::size_t first, std::
     if (exposure > 0) {
       st.effusionRate[k] = {st.effused[k] / exposure, std::sqrt(st.effused[k]) / exposure, st.frames};
     }
-    const double vk = reachableVolume(edges, s.species[k].diameter, walls);
-    const double tk = st.speciesTemperature[k].value;
-    if (vk > 0 && tk > 0) {
-      st.idealEffusionRate[k] =
-          end.holeArea * std::sqrt(kBoltzmann * tk / (2 * kPi * s.species[k].mass)) / vk;
+    const std::array<double, kMaxSpecies> t{st.speciesTemperature[0].value, st.speciesTemperature[1].value};
+    if (st.molecules[k] > 0) {
+      st.idealEffusionRate[k] = freeMolecularEffusion(s, edges, st.molecules, t, end.holeArea, k) / st.molecules[k];
     }
   }
   return st;

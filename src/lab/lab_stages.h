@@ -86,8 +86,8 @@ struct LabStage {
   Estimate kurtosis;
   std::array<double, kMaxSpecies> effused{};  // in the stage
   // Molecules leaving per molecule and second, effused / (N dt) summed over
-  // the stage, with its Poisson error; and the ideal gas's through the holes,
-  // A sqrt(k T / (2 pi m)) / V over the volume the species' centres reach.
+  // the stage, with its Poisson error; and the free-molecular rate a molecule
+  // of the stage's gas leaves at (freeMolecularEffusion over N).
   std::array<Estimate, kMaxSpecies> effusionRate{};
   std::array<double, kMaxSpecies> idealEffusionRate{};
 };
@@ -112,6 +112,15 @@ struct HardSpherePrediction {
 };
 HardSpherePrediction hardSpheresInLabBox(const Vec3& edges, const LabSetup& setup,
                                          const std::array<double, kMaxSpecies>& molecules, double temperature);
+// Molecules of species k leaving through holes of area A a second, free-
+// molecular: A n_k(contact) sqrt(k T_k / (2 pi m_k)), with the density at
+// the wall to first order in density, n_k (1 + sum_j n_j V_kj): n_j = N_j over
+// the volume species j's centres reach, V_kj the cap of the sphere of radius
+// (d_k + d_j) / 2 about a centre touching the wall that lies where no centre
+// of j can be, pi d_j^2 (3 (d_k + d_j) / 2 - d_j) / 3 (docs/lab.md).
+double freeMolecularEffusion(const LabSetup& setup, const Vec3& edges,
+                             const std::array<double, kMaxSpecies>& molecules,
+                             const std::array<double, kMaxSpecies>& temperatures, double holeArea, int k);
 // The diameter one species would have to fill the box as the mixture does.
 double meanDiameter(const LabSetup& setup, const std::array<double, kMaxSpecies>& molecules);
 

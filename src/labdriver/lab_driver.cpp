@@ -31,7 +31,7 @@ namespace {
 using namespace lab;
 
 constexpr const char* kUsage =
-    "Usage: quendra lab SCRIPT [--csv FILE] [--stages FILE] [--png FILE]\n"
+    "Usage: quendra lab SCRIPT [--csv FILE] [--stages FILE] [--profile FILE] [--png FILE]\n"
     "Runs the experiment in SCRIPT (set-up lines, then \"at TIME ACTION\" lines;\n"
     "examples in docs/experiments/) and prints its progress and a summary.\n"
     "\n"
@@ -39,6 +39,8 @@ constexpr const char* kUsage =
     "  --csv FILE     the measurements of every frame as CSV\n"
     "  --stages FILE  the stages, what the gas settled to between actions, as CSV\n"
     "                 (a table of them is printed at the end)\n"
+    "  --profile FILE the density and temperature in slabs across x since the last\n"
+    "                 action, as CSV\n"
     "  --png FILE     the script's law panel and the measurements against time\n"
     "                 (needs gnuplot)\n"
     "  -h,--help      print this help and end\n";
@@ -126,19 +128,20 @@ std::string shippedExperiments(const std::string& experiments) {
 }  // namespace
 
 int runLab(std::span<const std::string> arguments, const LabTools& tools) {
-  std::string scriptPath, csvPath, pngPath, stagesPath;
+  std::string scriptPath, csvPath, pngPath, stagesPath, profilePath;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (a == "--help" || a == "-h") {
       std::cout << kUsage << shippedExperiments(tools.experiments);
       return 0;
     }
-    if (a == "--csv" || a == "--png" || a == "--stages") {
+    if (a == "--csv" || a == "--png" || a == "--stages" || a == "--profile") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
         std::cerr << "quendra lab: " << a << " needs a file name\n" << kUsage;
         return 2;
       }
-      (a == "--csv" ? csvPath : a == "--png" ? pngPath : stagesPath) = arguments[++i];
+      (a == "--csv" ? csvPath : a == "--png" ? pngPath : a == "--stages" ? stagesPath : profilePath) =
+          arguments[++i];
     } else if (!a.empty() && a[0] == '-') {
       std::cerr << "quendra lab: unknown option " << printableText(a) << "\n" << kUsage;
       return 2;
@@ -154,7 +157,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     return 2;
   }
   const std::pair<const std::string*, const char*> outputs[] = {
-      {&csvPath, "--csv"}, {&stagesPath, "--stages"}, {&pngPath, "--png"}};
+      {&csvPath, "--csv"}, {&stagesPath, "--stages"}, {&profilePath, "--profile"}, {&pngPath, "--png"}};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
       if (!outputs[i].first->empty() && *outputs[i].first == *outputs[j].first) {
@@ -165,7 +168,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     }
   }
   // Outputs that could never be written are refused before the run, not after it.
-  for (const std::string* out : {&csvPath, &stagesPath, &pngPath}) {
+  for (const std::string* out : {&csvPath, &stagesPath, &profilePath, &pngPath}) {
     if (out->empty()) continue;
     std::string fault = refusalToReplace(*out);
     std::error_code error;
@@ -286,12 +289,14 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       std::cerr << "quendra lab: wrote " << printableText(csvPath) << "\n";
     }
   }
-  if (!stagesPath.empty()) {
-    if (std::string fault = writeFileAtomically(stagesPath, stagesCsv(stages, species)); !fault.empty()) {
-      std::cerr << "quendra lab: " << fault << "\n";
+  for (const auto& [path, text] : {std::pair{&stagesPath, stagesCsv(stages, species)},
+                                    std::pair{&profilePath, labProfileCsv(gas)}}) {
+    if (path->empty()) continue;
+    if (std::string fault = writeFileAtomically(*path, text); !fault.empty()) {
+      std::cerr << "quendra lab: " << printableText(fault) << "\n";
       status = std::max(status, 1);
     } else {
-      std::cerr << "quendra lab: wrote " << printableText(stagesPath) << "\n";
+      std::cerr << "quendra lab: wrote " << printableText(*path) << "\n";
     }
   }
   if (!pngPath.empty()) {

@@ -135,8 +135,12 @@ TEST(LabStages, EffusionRateIsWhatLeftOverTheMoleculesTimesTheTime) {
   EXPECT_NEAR(st.effusionRate[0].value, 60 / exposure, 1e-9 * st.effusionRate[0].value);
   EXPECT_NEAR(st.effusionRate[0].error, std::sqrt(60) / exposure, 1e-9 * st.effusionRate[0].value);
   const double reach = 2e-8 - s.species[0].diameter;
+  // Free-molecular, with the density at the wall raised by half a sphere of
+  // exclusion at the stage's end.
+  const double d = s.species[0].diameter, reached = reach * reach * reach;
   EXPECT_NEAR(st.idealEffusionRate[0],
-              1e-18 * std::sqrt(kBoltzmann * 300 / (2 * kPi * s.species[0].mass)) / (reach * reach * reach),
+              1e-18 * std::sqrt(kBoltzmann * 300 / (2 * kPi * s.species[0].mass)) / reached *
+                  (1 + 920 / reached * 2 * kPi * d * d * d / 3),  // 920 left at the end
               1e-9 * st.idealEffusionRate[0]);
 }
 

@@ -202,6 +202,7 @@ TEST_F(LabDriver, BadCommandLinesAreRefusedWithStatusTwo) {
       {script, "--stages", "x", "--csv", "x"},
       {script, "--stages", "x", "--png", "x"},
       {script, "--stages"},
+      {script, "--profile", "x", "--stages", "x"},
       {script, "--csv", (dir / "no" / "such.csv").string()},
   };
   for (const auto& arguments : bad) {
@@ -335,6 +336,34 @@ TEST_F(LabDriver, WritesTheStagesAndPrintsTheirTable) {
   EXPECT_NE(output.find("\n1 ", table), std::string::npos) << output;
   EXPECT_NE(output.find("\n2 ", table), std::string::npos) << output;
   EXPECT_NE(errors.find("wrote " + stages), std::string::npos) << errors;
+}
+
+TEST_F(LabDriver, ProfileRunsFromTheColdWallToTheHotAndHoldsTheMolecules) {
+  const std::string script = file("profile.txt", "box walls 8 nm\nspecies a 300 diameter 0.34 nm mass 40 u\n"
+                                                 "frame 5 ps\nrun 400 ps\nat 0 ps heat wall x- to 150 K\n"
+                                                 "at 0 ps heat wall x+ to 600 K\n");
+  const std::string profile = (dir / "profile.csv").string();
+  std::string errors;
+  ASSERT_EQ(run({script, "--profile", profile}, &errors), 0) << errors;
+  std::istringstream in(testing::fileText(profile));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "x_nm,density_per_nm3,temperature_K");
+  std::vector<double> x, density, temperature;
+  while (std::getline(in, line)) {
+    double a = 0, b = 0, c = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &a, &b, &c), 3) << line;
+    x.push_back(a);
+    density.push_back(b);
+    temperature.push_back(c);
+  }
+  ASSERT_EQ(x.size(), 20u);  // the default slabs
+  EXPECT_NEAR(x.front(), 0.2, 1e-9);
+  double molecules = 0;
+  for (double n : density) molecules += n * 0.4 * 8 * 8;  // nm^3 a slab
+  EXPECT_NEAR(molecules, 300, 1e-6);
+  EXPECT_LT(temperature.front() + 100, temperature.back());
+  EXPECT_GT(density.front(), density.back());  // the cold side is the denser
 }
 
 TEST(LabPlots, PanelsOfQuantitiesThatNeverChangeAreLeftOut) {

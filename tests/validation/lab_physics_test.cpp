@@ -383,6 +383,13 @@ TEST(LabExperiments, EffusionSlopesAreInGrahamsRatio) {
   RecordProperty("graham_ratio", std::to_string(ratio) + " +- " + std::to_string(error));
   EXPECT_NEAR(ratio, std::sqrt(83.80 / 20.18), 3 * error);
   EXPECT_LT(error, 0.25);
+  // Each rate against the free-molecular one, with the contact density at the wall.
+  for (const char* k : {"_1", "_2"}) {
+    EXPECT_NEAR(s.at(std::string("effusion_per_molecule_per_s") + k),
+                s.at(std::string("ideal_effusion_per_molecule_per_s") + k),
+                3 * s.at(std::string("effusion_error_per_molecule_per_s") + k))
+        << k;
+  }
 }
 
 TEST(LabExperiments, MixtureSpeciesEndAtOneTemperature) {

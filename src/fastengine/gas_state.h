@@ -30,10 +30,13 @@
 #include <string>
 #include <vector>
 
-#include "fastengine/event_calendar.h"
-#include "fastengine/page_memory.h"
+#include "eventkit/event_calendar.h"
+#include "eventkit/page_memory.h"
 
 namespace quendra::fast {
+
+// The event queue and the page-backed arrays are the event kit's.
+using namespace kit;
 
 inline constexpr double kNever = std::numeric_limits<double>::infinity();
 inline constexpr int kMaxCellsPerSide = 1023;  // ten bits per packed coordinate

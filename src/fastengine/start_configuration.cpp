@@ -34,13 +34,6 @@ const LatticeGeometry& geometryOf(LatticeKind kind) {
   return kLattices[static_cast<std::size_t>(kind)];
 }
 
-// A uniform number in [0, 1) with thirty bits: two draws of the generator.
-double uniform30(RandomGenerator& random) {
-  const double high = randomUniform(random);
-  const double low = randomUniform(random);
-  return high + low / 32768.0;
-}
-
 std::string fixed(double value, int digits) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", digits, value);
@@ -116,8 +109,8 @@ std::string placeAtRandom(GasState& gas, RandomGenerator& random) {
     bool placed = false;
     for (std::int64_t attempt = 0; attempt < kTriesPerMolecule && tries < budget; ++attempt) {
       ++tries;
-      const double p[3] = {uniform30(random) * gas.edge, uniform30(random) * gas.edge,
-                           uniform30(random) * gas.edge};
+      const double p[3] = {randomUniform30(random) * gas.edge, randomUniform30(random) * gas.edge,
+                           randomUniform30(random) * gas.edge};
       int c[3];
       for (int axis = 0; axis < 3; ++axis) {
         c[axis] = std::clamp(static_cast<int>(std::floor(p[axis] / gas.cellWidth)), 0,

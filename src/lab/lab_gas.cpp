@@ -1,5 +1,5 @@
 // The lab engine's dynamics: one predicted event per molecule (its earliest
-// pair collision, cell crossing or wall hit) in an indexed heap; a pair event
+// pair collision, cell crossing or wall hit) in the event kit's calendar; a pair event
 // is stale when the partner has had an event since it was predicted. Cell
 // crossings leave the trajectory alone and so keep the partners' predictions.
 #include "lab/lab_gas.h"
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "eventkit/contact_time.h"
 #include "lab/lab_bounds.h"
 
 namespace quendra::lab {
@@ -15,21 +16,20 @@ namespace {
 
 constexpr std::int8_t kNone = 0, kPair = 1, kCross = 2, kWall = 3;
 
-// --- random numbers: SplitMix64, the same sequence on every platform -------
-std::uint64_t nextRandom(LabGas& g) {
-  std::uint64_t z = (g.random += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
+// --- random numbers: the model's generator, thirty bits a number ----------
 // Uniform in (0, 1), never 0 or 1.
 double uniform(LabGas& g) {
-  return (static_cast<double>(nextRandom(g) >> 11) + 0.5) * (1.0 / 9007199254740992.0);
+  return randomUniform30(g.random) + 0.5 / 1073741824.0;
 }
 double gaussian(LabGas& g) {
   const double u = uniform(g);
   const double v = uniform(g);
   return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * kPi * v);
+}
+// A whole number in [0, k).
+std::size_t below(LabGas& g, std::size_t k) {
+  return std::min(k - 1,
+                  static_cast<std::size_t>(randomUniform30(g.random) * static_cast<double>(k)));
 }
 // Normal speed of a molecule leaving a wall at temperature t: the flux
 // distribution v exp(-m v^2 / (2 k t)), sampled by inverting its cumulative.
@@ -37,12 +37,22 @@ double fluxSpeed(LabGas& g, double mass, double t) {
   return std::sqrt(-2.0 * kBoltzmann * t / mass * std::log(uniform(g)));
 }
 
-double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const Vec3& a, const Vec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
-const LabSpecies& speciesOf(const LabGas& g, int i) { return g.setup.species[g.species[i]]; }
-double radiusOf(const LabGas& g, int i) { return g.molecule[i].radius; }
-double massOf(const LabGas& g, int i) { return speciesOf(g, i).mass; }
-bool periodic(const LabGas& g) { return g.setup.boundary == LabBoundary::Periodic; }
+const LabSpecies& speciesOf(const LabGas& g, int i) {
+  return g.setup.species[g.species[i]];
+}
+double radiusOf(const LabGas& g, int i) {
+  return g.molecule[i].radius;
+}
+double massOf(const LabGas& g, int i) {
+  return speciesOf(g, i).mass;
+}
+bool periodic(const LabGas& g) {
+  return g.setup.boundary == LabBoundary::Periodic;
+}
 
 double pistonAt(const LabGas& g, double t) {
   return g.high.x + g.pistonSpeed * (t - g.pistonTime);
@@ -67,55 +77,12 @@ void bringTo(LabGas& g, int i, double t) {
   g.molecule[i].t = t;
 }
 
-// --- indexed heap -----------------------------------------------------------
-double keyOf(const LabGas& g, int h) { return g.event[g.heap[h]].time; }
-void swapHeap(LabGas& g, int a, int b) {
-  std::swap(g.heap[a], g.heap[b]);
-  g.heapIndex[g.heap[a]] = a;
-  g.heapIndex[g.heap[b]] = b;
+// --- the event calendar: one key a slot, +inf for an empty slot ----------
+void schedule(LabGas& g, int slot) {
+  kit::updateKey(g.calendar, slot, g.event[slot].time);
 }
-void siftUp(LabGas& g, int h) {
-  while (h > 0) {
-    const int parent = (h - 1) / 2;
-    if (keyOf(g, parent) <= keyOf(g, h)) break;
-    swapHeap(g, h, parent);
-    h = parent;
-  }
-}
-void siftDown(LabGas& g, int h) {
-  for (;;) {
-    const int l = 2 * h + 1;
-    if (l >= g.heapSize) break;
-    int c = l;
-    if (l + 1 < g.heapSize && keyOf(g, l + 1) < keyOf(g, l)) c = l + 1;
-    if (keyOf(g, h) <= keyOf(g, c)) break;
-    swapHeap(g, h, c);
-    h = c;
-  }
-}
-void heapInsert(LabGas& g, int slot) {
-  const int h = g.heapSize++;
-  g.heap[h] = slot;
-  g.heapIndex[slot] = h;
-  siftUp(g, h);
-}
-void heapRemove(LabGas& g, int slot) {
-  const int h = g.heapIndex[slot];
-  if (h < 0) return;
-  const int last = --g.heapSize;
-  g.heapIndex[slot] = -1;
-  if (h != last) {
-    const int moved = g.heap[last];
-    g.heap[h] = moved;
-    g.heapIndex[moved] = h;
-    siftUp(g, h);
-    siftDown(g, g.heapIndex[moved]);
-  }
-}
-void heapUpdate(LabGas& g, int slot) {
-  const int h = g.heapIndex[slot];
-  siftUp(g, h);
-  siftDown(g, g.heapIndex[slot]);
+void unschedule(LabGas& g, int slot) {
+  kit::updateKey(g.calendar, slot, kit::kNoContact);
 }
 
 // --- cells ------------------------------------------------------------------
@@ -135,8 +102,10 @@ int cellOf(const LabGas& g, const Vec3& r) {
 }
 void unlinkCell(LabGas& g, int i) {
   const int c = g.cell[i];
-  if (g.prev[i] >= 0) g.next[g.prev[i]] = g.next[i];
-  else g.head[c] = g.next[i];
+  if (g.prev[i] >= 0)
+    g.next[g.prev[i]] = g.next[i];
+  else
+    g.head[c] = g.next[i];
   if (g.next[i] >= 0) g.prev[g.next[i]] = g.prev[i];
   g.next[i] = g.prev[i] = -1;
 }
@@ -208,8 +177,10 @@ Vec3 separation(const LabGas& g, const Vec3& from, const Vec3& to) {
   if (periodic(g)) {
     for (int a = 0; a < 3; ++a) {
       const double l = g.high[a];
-      if (d[a] > 0.5 * l) d[a] -= l;
-      else if (d[a] < -0.5 * l) d[a] += l;
+      if (d[a] > 0.5 * l)
+        d[a] -= l;
+      else if (d[a] < -0.5 * l)
+        d[a] += l;
     }
   }
   return d;
@@ -231,25 +202,19 @@ inline void scanCell(const LabGas& g, int i, int cell, const Vec3& r, LabEvent& 
     if (wrap) {
       for (int a = 0; a < 3; ++a) {
         const double l = g.high[a];
-        if (dr[a] > 0.5 * l) dr[a] -= l;
-        else if (dr[a] < -0.5 * l) dr[a] += l;
+        if (dr[a] > 0.5 * l)
+          dr[a] -= l;
+        else if (dr[a] < -0.5 * l)
+          dr[a] += l;
       }
     }
     const Vec3 dv{vj.x - vi.x, vj.y - vi.y, vj.z - vi.z};
     const double bb = dot(dr, dv);
     if (bb >= 0) continue;
     const double sigma = ri + mj.radius;
-    const double gap = dot(dr, dr) - sigma * sigma;
-    double t;
-    if (gap <= 0) {
-      t = 0;  // touching already (rounding), and closing
-    } else {
-      const double v2 = dot(dv, dv);
-      const double disc = bb * bb - v2 * gap;
-      if (disc <= 0) continue;
-      t = gap / (-bb + std::sqrt(disc));
-    }
-    t += g.now;
+    const double tau = kit::contactTime(bb, dot(dr, dr) - sigma * sigma, dot(dv, dv));
+    if (tau == kit::kNoContact) continue;
+    const double t = tau + g.now;
     if (t < best.time) best = {t, j, g.count[j], kPair, 0};
   }
 }
@@ -267,12 +232,14 @@ void predict(LabGas& g, int i, int axis = -1, int dir = 0) {
                         c / (g.cells[0] * g.cells[1])};
   // Pairs.
   LabEvent& pair = g.pending[i];
-  const bool keep = axis >= 0 && (pair.kind == kNone || (g.active[pair.partner] &&
-                                                        g.count[pair.partner] == pair.partnerCount));
+  const bool keep =
+      axis >= 0 && (pair.kind == kNone ||
+                    (g.active[pair.partner] && g.count[pair.partner] == pair.partnerCount));
   if (keep) {
     int layer = coord[axis] + dir;
     const bool wrap = periodic(g);
-    if (layer < 0 || layer >= g.cells[axis]) layer = wrap ? (layer + g.cells[axis]) % g.cells[axis] : -1;
+    if (layer < 0 || layer >= g.cells[axis])
+      layer = wrap ? (layer + g.cells[axis]) % g.cells[axis] : -1;
     if (layer >= 0) {
       const int b1 = (axis + 1) % 3, b2 = (axis + 2) % 3;
       for (int d1 = -1; d1 <= 1; ++d1) {
@@ -349,7 +316,7 @@ void predict(LabGas& g, int i, int axis = -1, int dir = 0) {
     }
   }
   g.event[i] = best;
-  heapUpdate(g, i);
+  schedule(g, i);
 }
 
 void predictAll(LabGas& g) {
@@ -410,8 +377,8 @@ void removeMolecule(LabGas& g, int i) {
   ++g.effused[g.species[i]];
   ++g.frameEffused[g.species[i]];
   unlinkCell(g, i);
-  heapRemove(g, i);
   g.event[i] = LabEvent{};
+  unschedule(g, i);
   g.active[i] = 0;
   ++g.count[i];
   if (g.tagged[i]) {
@@ -539,9 +506,15 @@ void processEvent(LabGas& g, int i) {
         predict(g, i);
       }
       break;
-    case kCross: crossCell(g, i, e.detail); break;
-    case kWall: wallHit(g, i, e.detail); break;
-    default: predict(g, i); break;
+    case kCross:
+      crossCell(g, i, e.detail);
+      break;
+    case kWall:
+      wallHit(g, i, e.detail);
+      break;
+    default:
+      predict(g, i);
+      break;
   }
 }
 
@@ -572,7 +545,7 @@ void activate(LabGas& g, int i, int species, const Vec3& r, const Vec3& v) {
   g.tagged[i] = 0;
   g.event[i] = LabEvent{};
   linkCell(g, i, cellOf(g, r));
-  heapInsert(g, i);
+  schedule(g, i);
 }
 
 // Feeds the molecules the pumps owe through their faces, at the face with
@@ -646,8 +619,7 @@ void recordFrame(LabGas& g, double seconds, double startLength) {
     ++n[s];
     const int bin = std::min(bins - 1, static_cast<int>(speed / g.binWidth));
     g.frameHistogram[static_cast<std::size_t>(s) * bins + bin] += 1;
-    const int slab =
-        std::clamp(static_cast<int>(g.molecule[i].r.x / length * slabs), 0, slabs - 1);
+    const int slab = std::clamp(static_cast<int>(g.molecule[i].r.x / length * slabs), 0, slabs - 1);
     g.frameProfile[slab] += 1;
     g.frameProfile[slabs + slab] += e;
   }
@@ -680,8 +652,7 @@ void recordFrame(LabGas& g, double seconds, double startLength) {
   q[QWallHitRate] = static_cast<double>(hits) / seconds;
   q[QMeanCollisionTime] =
       g.frameCollisions > 0 ? total * seconds / (2.0 * static_cast<double>(g.frameCollisions)) : 0;
-  q[QMeanFreePath] =
-      total > 0 ? (speedSum[0] + speedSum[1]) / total * q[QMeanCollisionTime] : 0;
+  q[QMeanFreePath] = total > 0 ? (speedSum[0] + speedSum[1]) / total * q[QMeanCollisionTime] : 0;
   q[QMolecules] = total;
   q[QMolecules1] = n[0];
   q[QMolecules2] = n[1];
@@ -693,8 +664,10 @@ void recordFrame(LabGas& g, double seconds, double startLength) {
 
   const int k = g.setup.windowFrames;
   const int at = (g.windowStart + g.windowCount) % k;
-  if (g.windowCount < k) ++g.windowCount;
-  else g.windowStart = (g.windowStart + 1) % k;
+  if (g.windowCount < k)
+    ++g.windowCount;
+  else
+    g.windowStart = (g.windowStart + 1) % k;
   g.window[at] = q;
   for (int x = 0; x < kQuantities; ++x) {
     g.sum[x] += q[x];
@@ -703,7 +676,8 @@ void recordFrame(LabGas& g, double seconds, double startLength) {
   ++g.sumFrames;
   std::copy(g.frameHistogram.begin(), g.frameHistogram.end(),
             g.histogramWindow.begin() + static_cast<std::ptrdiff_t>(at) * 2 * bins);
-  for (std::size_t x = 0; x < g.frameHistogram.size(); ++x) g.histogramSum[x] += g.frameHistogram[x];
+  for (std::size_t x = 0; x < g.frameHistogram.size(); ++x)
+    g.histogramSum[x] += g.frameHistogram[x];
   std::copy(g.frameProfile.begin(), g.frameProfile.end(),
             g.profileWindow.begin() + static_cast<std::ptrdiff_t>(at) * 2 * slabs);
   for (std::size_t x = 0; x < g.frameProfile.size(); ++x) g.profileSum[x] += g.frameProfile[x];
@@ -750,7 +724,8 @@ std::string validateLabSetup(const LabSetup& s) {
   const long long start = s.molecules[0] + (s.speciesCount > 1 ? s.molecules[1] : 0LL);
   if (start < 1 && s.capacity < 1) return "molecules: at least one, or room for a pump";
   if (start > 1'000'000 || s.capacity > 1'000'000) return "molecules: at most 1,000,000";
-  if (s.capacity != 0 && s.capacity < start) return "capacity: less than the molecules at the start";
+  if (s.capacity != 0 && s.capacity < start)
+    return "capacity: less than the molecules at the start";
   if (!(s.edge > 0 && std::isfinite(s.edge))) return "edge: must be positive";
   if (s.maxEdge != 0 && !(s.maxEdge >= s.edge && std::isfinite(s.maxEdge)))
     return "maximum edge: smaller than the edge";
@@ -763,7 +738,8 @@ std::string validateLabSetup(const LabSetup& s) {
   if (s.windowFrames < 1 || s.windowFrames > 100000) return "window: 1 to 100,000 frames";
   if (s.histogramBins < 2 || s.histogramBins > 10000) return "histogram: 2 to 10,000 bins";
   if (s.profileBins < 1 || s.profileBins > 10000) return "profile: 1 to 10,000 slabs";
-  if (s.maxTrails < 0 || s.trailPoints < 2 || s.maxTrails * static_cast<long long>(s.trailPoints) > 10'000'000)
+  if (s.maxTrails < 0 || s.trailPoints < 2 ||
+      s.maxTrails * static_cast<long long>(s.trailPoints) > 10'000'000)
     return "trails: too many points";
   if (!(s.histogramMaxSpeed >= 0 && std::isfinite(s.histogramMaxSpeed)))
     return "histogram speed: must not be negative";
@@ -784,7 +760,8 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
   if (s.capacity == 0) s.capacity = start;
   if (s.maxEdge == 0) s.maxEdge = s.edge;
   const int cap = s.capacity;
-  g.random = s.seed;
+  // The generator's 32 bits of state from the seed's 64.
+  g.random.state = static_cast<std::uint32_t>(s.seed ^ (s.seed >> 32));
   g.high = {s.edge, s.edge, s.edge};
   g.pistonLow = 0;
   g.pistonHigh = s.maxEdge;
@@ -800,8 +777,8 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
   g.cell.assign(cap, 0);
   g.next.assign(cap, -1);
   g.prev.assign(cap, -1);
-  g.heap.assign(cap, -1);
-  g.heapIndex.assign(cap, -1);
+  kit::allocateCalendar(g.calendar, cap);
+  kit::buildCalendar(g.calendar);
   g.freeSlots.assign(cap, 0);
   g.scratch.assign(cap, {});
   // Cells as small as a diameter allows, down to one molecule in eight: a
@@ -829,20 +806,21 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
 
   // Start: random sites of a cubic lattice, each molecule jittered inside its
   // site, species shuffled among the sites.
-  const int side = std::max(1, static_cast<int>(std::ceil(std::cbrt(static_cast<double>(start)) - 1e-9)));
+  const int side =
+      std::max(1, static_cast<int>(std::ceil(std::cbrt(static_cast<double>(start)) - 1e-9)));
   const double a = s.edge / side;
   const double jitter = 0.49 * (a - largestDiameter(g));
   std::vector<int> sites(static_cast<std::size_t>(side) * side * side);
   std::iota(sites.begin(), sites.end(), 0);
   for (std::size_t k = sites.size(); k > 1; --k) {
-    std::swap(sites[k - 1], sites[nextRandom(g) % k]);
+    std::swap(sites[k - 1], sites[below(g, k)]);
   }
   // The chosen sites in lattice order, so that molecules close in space are
   // close in memory.
   std::sort(sites.begin(), sites.begin() + start);
   std::vector<int> kinds(start);
   for (int i = 0; i < start; ++i) kinds[i] = i < s.molecules[0] ? 0 : 1;
-  for (std::size_t k = kinds.size(); k > 1; --k) std::swap(kinds[k - 1], kinds[nextRandom(g) % k]);
+  for (std::size_t k = kinds.size(); k > 1; --k) std::swap(kinds[k - 1], kinds[below(g, k)]);
   for (int i = 0; i < start; ++i) {
     const int site = sites[i];
     const int ix = site % side, iy = (site / side) % side, iz = site / (side * side);
@@ -854,9 +832,10 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
       const double spread = std::sqrt(kBoltzmann * s.temperature / m);
       v = {spread * gaussian(g), spread * gaussian(g), spread * gaussian(g)};
     } else {
-      const double speed = s.velocities == LabVelocities::EqualSpeed
-                               ? std::sqrt(3.0 * kBoltzmann * s.temperature / m)
-                               : (i == 0 ? std::sqrt(3.0 * start * kBoltzmann * s.temperature / m) : 0.0);
+      const double speed =
+          s.velocities == LabVelocities::EqualSpeed
+              ? std::sqrt(3.0 * kBoltzmann * s.temperature / m)
+              : (i == 0 ? std::sqrt(3.0 * start * kBoltzmann * s.temperature / m) : 0.0);
       const double cz = 2.0 * uniform(g) - 1.0, phi = 2.0 * kPi * uniform(g);
       const double sz = std::sqrt(1.0 - cz * cz);
       v = {speed * sz * std::cos(phi), speed * sz * std::sin(phi), speed * cz};
@@ -870,7 +849,7 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
       for (int i = 0; i < start; ++i) mass += massOf(g, i);
       for (int i = 0; i < start; ++i) {
         g.molecule[i].v = {g.molecule[i].v.x - p.x / mass, g.molecule[i].v.y - p.y / mass,
-                         g.molecule[i].v.z - p.z / mass};
+                           g.molecule[i].v.z - p.z / mass};
       }
     }
     const double t = temperatureOf(g);
@@ -901,7 +880,7 @@ LabFrame beginLabFrame(LabGas& g, double seconds) {
 
 bool runLabTo(LabGas& g, double time, const std::function<bool()>& stopAsked) {
   for (;;) {
-    const double next = g.heapSize > 0 ? g.event[g.heap[0]].time : kInfinity;
+    const double next = kit::topTime(g.calendar);
     double stop = kInfinity;
     if (g.pistonSpeed < 0) stop = g.pistonTime + (g.pistonLow - g.high.x) / g.pistonSpeed;
     if (g.pistonSpeed > 0) stop = g.pistonTime + (g.pistonHigh - g.high.x) / g.pistonSpeed;
@@ -915,7 +894,7 @@ bool runLabTo(LabGas& g, double time, const std::function<bool()>& stopAsked) {
       continue;
     }
     if (next > time) break;
-    processEvent(g, g.heap[0]);
+    processEvent(g, kit::topMolecule(g.calendar));
     if (g.events % kEventsBetweenStopChecks == 0 && stopAsked && stopAsked()) {
       publish(g);
       return false;
@@ -1019,7 +998,8 @@ std::string resizeBox(LabGas& g, double newVolume) {
   Vec3 high{pistonAt(g, g.now) * f, g.high.y * f, g.high.z * f};
   const double d = largestDiameter(g);
   for (int a = 0; a < 3; ++a) {
-    if (high[a] > g.setup.maxEdge * (1 + 1e-12)) return "volume: larger than the box was set up for";
+    if (high[a] > g.setup.maxEdge * (1 + 1e-12))
+      return "volume: larger than the box was set up for";
     if (high[a] < (periodic(g) ? 3.0 : 2.0) * d) return "volume: smaller than the molecules allow";
   }
   const Vec3 oldHigh{pistonAt(g, g.now), g.high.y, g.high.z};
@@ -1050,7 +1030,8 @@ std::string resizeBox(LabGas& g, double newVolume) {
     g.high = oldHigh;
     refit(g);
     publish(g);
-    return "volume: molecules would overlap; the gas is too dense to resize at once (use the piston)";
+    return "volume: molecules would overlap; the gas is too dense to resize at once (use the "
+           "piston)";
   }
   for (int i = 0; i < g.setup.capacity; ++i) {
     if (g.active[i]) ++g.count[i];
@@ -1107,7 +1088,7 @@ std::string placeMolecule(LabGas& g, int slot, int species, const Vec3& r, const
   const Vec3 p0 = momentum(g);
   if (g.active[slot]) {
     unlinkCell(g, slot);
-    heapRemove(g, slot);
+    unschedule(g, slot);
   } else {
     // Take the slot off the free list.
     for (int k = 0; k < g.freeCount; ++k) {
@@ -1140,7 +1121,9 @@ bool tagMolecule(LabGas& g, int slot) {
   return true;
 }
 
-double volume(const LabGas& g) { return pistonAt(g, g.now) * g.high.y * g.high.z; }
+double volume(const LabGas& g) {
+  return pistonAt(g, g.now) * g.high.y * g.high.z;
+}
 
 int moleculeCount(const LabGas& g, int species) {
   int n = 0;

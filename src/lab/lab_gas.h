@@ -27,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "eventkit/event_calendar.h"
 #include "model/constants.h"
+#include "model/random_generator.h"
 
 namespace quendra::lab {
 
@@ -65,7 +67,7 @@ struct LabSetup {
   // As the script names them ("argon", "CO2"), for columns, keys and readouts; may be empty.
   std::array<std::string, kMaxSpecies> speciesName{};
   std::array<int, kMaxSpecies> molecules{500, 0};  // at the start, per species
-  int capacity = 0;  // slots, room for pumped molecules; 0 = the molecules at the start
+  int capacity = 0;          // slots, room for pumped molecules; 0 = the molecules at the start
   double temperature = 300;  // K
   LabVelocities velocities = LabVelocities::Maxwell;
   std::uint64_t seed = 1;
@@ -81,11 +83,11 @@ struct LabSetup {
 std::string validateLabSetup(const LabSetup& setup);
 
 struct WallSetting {
-  bool thermal = false;     // re-emits with the wall's flux distribution when true
-  double temperature = 0;   // K
-  double holeArea = 0;      // m^2, a square hole centred on the face; 0 = none
-  double pumpRate = 0;      // molecules per second fed in through the face
-  int pumpSpecies = 0;      // 0-based
+  bool thermal = false;        // re-emits with the wall's flux distribution when true
+  double temperature = 0;      // K
+  double holeArea = 0;         // m^2, a square hole centred on the face; 0 = none
+  double pumpRate = 0;         // molecules per second fed in through the face
+  int pumpSpecies = 0;         // 0-based
   double pumpTemperature = 0;  // K
   double pumpOwed = 0;         // molecules of the rate not yet placed
 };
@@ -98,18 +100,18 @@ enum Quantity : int {
   QPressure,      // Pa: the walls' pressure, or the virial's in a periodic cube
   QWallPressure,  // Pa, momentum given to all faces per area and time
   QVirialPressure,
-  QFacePressure0,                     // Pa, per face, six in a row
+  QFacePressure0,                            // Pa, per face, six in a row
   QCollisionRate = QFacePressure0 + kFaces,  // pair collisions per second in the gas
-  QWallHitRate,                       // hits per second on all faces
-  QMeanFreePath,                      // m, mean speed times mean time between collisions
-  QMeanCollisionTime,                 // s, between two collisions of one molecule
+  QWallHitRate,                              // hits per second on all faces
+  QMeanFreePath,                             // m, mean speed times mean time between collisions
+  QMeanCollisionTime,                        // s, between two collisions of one molecule
   QMolecules,
   QMolecules1,
   QMolecules2,
-  QVolume,        // m^3
-  QEffusionRate1, // molecules per second out of the hole
+  QVolume,         // m^3
+  QEffusionRate1,  // molecules per second out of the hole
   QEffusionRate2,
-  QHeatFlow0,     // W into the gas through each face (walls, piston, pump and hole)
+  QHeatFlow0,  // W into the gas through each face (walls, piston, pump and hole)
   QMeanSpeed1 = QHeatFlow0 + kFaces,
   QMeanSpeed2,
   kQuantities
@@ -156,8 +158,8 @@ struct LabGas {
   double now = 0;  // s, simulated time
   // Box: low corner at the origin, high corner at `high`; high.x is the piston.
   Vec3 high;
-  double pistonSpeed = 0;  // m/s along +x; negative moves in
-  double pistonTime = 0;   // the time at which high.x was last fixed
+  double pistonSpeed = 0;                // m/s along +x; negative moves in
+  double pistonTime = 0;                 // the time at which high.x was last fixed
   double pistonLow = 0, pistonHigh = 0;  // the travel allowed to high.x
   std::array<WallSetting, kFaces> walls{};
 
@@ -171,12 +173,11 @@ struct LabGas {
   std::vector<std::uint8_t> tagged;
   std::vector<std::uint32_t> count;  // events of the molecule, for stale predictions
   std::vector<LabEvent> event;
-  std::vector<LabEvent> pending;  // the best pair of the last search, kept over crossings
+  std::vector<LabEvent> pending;      // the best pair of the last search, kept over crossings
   std::vector<int> cell, next, prev;  // cell lists, doubly linked
-  std::vector<int> heap, heapIndex;   // indexed min-heap of slots by event time
+  kit::EventCalendar calendar;        // the slots by their event's time
   std::vector<int> freeSlots;
   std::vector<Vec3> scratch;  // positions kept while a resize is tried
-  int heapSize = 0;
   int freeCount = 0;
 
   // Cells.
@@ -185,8 +186,8 @@ struct LabGas {
   Vec3 cellSize;
   std::vector<int> head;
 
-  // Random numbers: 64-bit state of a SplitMix generator, reproducible everywhere.
-  std::uint64_t random = 0;
+  // Random numbers: the model's generator, reproducible everywhere.
+  RandomGenerator random;
 
   // Trails of tagged molecules.
   std::vector<Trail> trails;
@@ -198,9 +199,9 @@ struct LabGas {
   std::uint64_t events = 0;
   std::array<std::uint64_t, kMaxSpecies> effused{};
   std::array<std::uint64_t, kMaxSpecies> pumped{};
-  std::array<double, kFaces> faceEnergy{};    // J given to the gas by each face
-  std::array<Vec3, kFaces> faceMomentum{};    // given to the gas by each face
-  double actionEnergy = 0;  // J given by rescales and placed molecules
+  std::array<double, kFaces> faceEnergy{};  // J given to the gas by each face
+  std::array<Vec3, kFaces> faceMomentum{};  // given to the gas by each face
+  double actionEnergy = 0;                  // J given by rescales and placed molecules
   Vec3 actionMomentum;
   double pumpEnergy = 0, holeEnergy = 0;  // J brought in by the pump, taken out by the hole
   Vec3 pumpMomentum, holeMomentum;
@@ -228,7 +229,7 @@ struct LabGas {
   std::vector<double> frameHistogram;   // [species][bin]
   std::vector<double> histogramWindow;  // [frame][species][bin]
   std::vector<double> histogramSum;
-  std::vector<double> frameProfile;     // [slab] molecules then [slab] kinetic energy
+  std::vector<double> frameProfile;  // [slab] molecules then [slab] kinetic energy
   std::vector<double> profileWindow;
   std::vector<double> profileSum;
 };
@@ -278,7 +279,7 @@ void markChange(LabGas& gas);
 // --- readouts ---------------------------------------------------------------
 double volume(const LabGas& gas);
 int moleculeCount(const LabGas& gas, int species = -1);  // -1 = all species
-double kineticEnergy(const LabGas& gas);                  // J, at `now`
+double kineticEnergy(const LabGas& gas);                 // J, at `now`
 Vec3 momentum(const LabGas& gas);
 // The kinetic energy the exchanges say the gas should have: at the start, plus
 // what faces, pump, hole and actions brought.

@@ -21,6 +21,13 @@ inline float randomUniform(RandomGenerator& generator) {
   return static_cast<float>(k) * (1.0f / 32768.0f);
 }
 
+// A uniform number in [0, 1) with thirty bits: two draws of the generator.
+inline double randomUniform30(RandomGenerator& generator) {
+  const double high = randomUniform(generator);
+  const double low = randomUniform(generator);
+  return high + low / 32768.0;
+}
+
 // A standard normal number, near enough: twelve uniforms sum to a variable of
 // mean 6 and variance 1, and 6 is taken off.
 inline double gaussianOfTwelveUniforms(RandomGenerator& generator) {

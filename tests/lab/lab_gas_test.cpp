@@ -37,7 +37,8 @@ LabGas emptyPair(double mass2 = kM, double diameter2 = kD) {
 // hole and actions gave it, to rounding.
 void expectMomentumBooked(const LabGas& g) {
   const Vec3 p = momentum(g), e = expectedMomentum(g);
-  const double scale = std::sqrt(2 * kM * std::max(g.startEnergy, kineticEnergy(g))) * g.setup.capacity;
+  const double scale =
+      std::sqrt(2 * kM * std::max(g.startEnergy, kineticEnergy(g))) * g.setup.capacity;
   for (int a = 0; a < 3; ++a) EXPECT_NEAR(p[a], e[a], 1e-12 * scale) << "axis " << a;
 }
 
@@ -50,12 +51,19 @@ TEST(LabSetUp, RefusesBadSetUpsNamingTheField) {
       {"species", [](LabSetup& s) { s.speciesCount = 3; }},
       {"diameter", [](LabSetup& s) { s.species[0].diameter = -1; }},
       {"mass", [](LabSetup& s) { s.species[0].mass = std::nan(""); }},
-      {"molecules", [](LabSetup& s) { s.molecules = {0, 0}; }},
-      {"molecules", [](LabSetup& s) { s.molecules = {100000, 0}; }},
+      {"molecules",
+       [](LabSetup& s) {
+         s.molecules = {0, 0};
+       }},
+      {"molecules",
+       [](LabSetup& s) {
+         s.molecules = {100000, 0};
+       }},
       {"capacity", [](LabSetup& s) { s.capacity = 10; }},
       {"edge", [](LabSetup& s) { s.edge = kD; }},
       {"maximum edge", [](LabSetup& s) { s.maxEdge = s.edge / 2; }},
-      {"maximum edge", [](LabSetup& s) {
+      {"maximum edge",
+       [](LabSetup& s) {
          s.boundary = LabBoundary::Periodic;
          s.maxEdge = 2 * s.edge;
        }},
@@ -154,7 +162,9 @@ struct GasCase {
   int molecules;
   double edgeDiameters;
 };
-void PrintTo(const GasCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GasCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LabGasRun : public ::testing::TestWithParam<GasCase> {};
 
@@ -185,7 +195,10 @@ TEST_P(LabGasRun, KeepsEnergyMomentumAndDistance) {
   }
   EXPECT_GT(smallestGap(g), -1e-9 * kD);
   EXPECT_EQ(moleculeCount(g), c.molecules);
-  EXPECT_EQ(g.heapSize, c.molecules);
+  int scheduled = 0;  // every molecule, and none but them, has its event in the calendar
+  for (int i = 0; i < g.setup.capacity; ++i)
+    scheduled += kit::calendarKey(g.calendar, i) < kInfinity * 2;
+  EXPECT_EQ(scheduled, c.molecules);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,14 +22,14 @@
 #include <utility>
 #include <vector>
 
-#include "fastengine/event_heap.h"
-#include "fastengine/page_memory.h"
+#include "eventkit/event_heap.h"
+#include "eventkit/page_memory.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace quendra::fast {
+namespace quendra::kit {
 
 inline constexpr int kCalendarBlock = 64;  // eight cache lines of keys
 inline constexpr int kKeysPerLine = 8;
@@ -195,4 +195,4 @@ inline void likelyNextMolecules(const EventCalendar& cal, std::int32_t& next, st
   }
 }
 
-}  // namespace quendra::fast
+}  // namespace quendra::kit

@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-namespace quendra::fast {
+namespace quendra::kit {
 
 inline constexpr std::size_t kCacheLine = 64;
 
@@ -45,4 +45,4 @@ struct PageAllocator {
 template <class T>
 using PageVector = std::vector<T, PageAllocator<T>>;
 
-}  // namespace quendra::fast
+}  // namespace quendra::kit

@@ -1,4 +1,4 @@
-#include "fastengine/page_memory.h"
+#include "eventkit/page_memory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace quendra::fast {
+namespace quendra::kit {
 namespace {
 
 #if defined(__linux__)
@@ -66,4 +66,4 @@ void releasePages(void* p, std::size_t bytes, std::size_t alignment) noexcept {
   ::operator delete(p, alignmentFor(alignment));
 }
 
-}  // namespace quendra::fast
+}  // namespace quendra::kit

@@ -1,4 +1,4 @@
-#include "fastengine/event_heap.h"
+#include "eventkit/event_heap.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace quendra::fast {
+namespace quendra::kit {
 namespace {
 
 // The heap against a plain array of keys, through the pattern the engine
@@ -45,4 +45,4 @@ TEST(EventHeap, AlwaysTopsWithTheEarliestMolecule) {
 }
 
 }  // namespace
-}  // namespace quendra::fast
+}  // namespace quendra::kit

@@ -1,4 +1,4 @@
-#include "fastengine/event_calendar.h"
+#include "eventkit/event_calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace quendra::fast {
+namespace quendra::kit {
 namespace {
 
 // The calendar against a plain array of keys, through the pattern the engine
@@ -77,4 +77,4 @@ TEST(EventCalendar, NothingLeftTopsWithInfinity) {
 }
 
 }  // namespace
-}  // namespace quendra::fast
+}  // namespace quendra::kit

@@ -1,11 +1,11 @@
-#include "fastengine/page_memory.h"
+#include "eventkit/page_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 
-namespace quendra::fast {
+namespace quendra::kit {
 namespace {
 
 // Arrays on both sides of the huge-page size start on a cache line, hold
@@ -29,4 +29,4 @@ TEST(PageMemory, ArraysAreAlignedAndHoldWhatIsWritten) {
 }
 
 }  // namespace
-}  // namespace quendra::fast
+}  // namespace quendra::kit

@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
-#include "fastengine/page_memory.h"
+#include "eventkit/page_memory.h"
 
-namespace quendra::fast {
+namespace quendra::kit {
 
 inline constexpr int kHeapArity = 8;
 inline constexpr std::int32_t kHeapPrefetchFrom = 1024;  // 8 KB of keys
@@ -126,4 +126,4 @@ inline void heapify(EventHeap& heap) {
   }
 }
 
-}  // namespace quendra::fast
+}  // namespace quendra::kit

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -343,7 +344,9 @@ std::string pumpRoomFault(const LabScript& s) {
 
 }  // namespace
 
-std::string parseLabScript(const std::string& text, LabScript& s) {
+namespace {
+
+std::string readLines(const std::string& text, LabScript& s) {
   s = LabScript{};
   s.setup.molecules = {0, 0};
   std::map<std::string, int> lineOf;  // set-up keyword -> line
@@ -429,8 +432,10 @@ std::string parseLabScript(const std::string& text, LabScript& s) {
       std::string words;
       while (!w.done()) words += (words.empty() ? "" : " ") + w.w[w.at++];
       LawPanel panel{};
-      if (std::string fault = parseLawPanel(words, panel); !fault.empty()) ok = w.fail(fault);
-      else s.plots.push_back(panel);
+      if (std::string fault = parseLawPanel(words, panel); !fault.empty())
+        ok = w.fail(fault);
+      else
+        s.plots.push_back(panel);
     } else {
       ok = w.fail("unknown line " + quoted(key) +
                   nearWord(key, {"box", "room", "species", "temperature", "start", "capacity",
@@ -473,6 +478,28 @@ std::string parseLabScript(const std::string& text, LabScript& s) {
                    [](const LabAction& x, const LabAction& y) { return x.time < y.time; });
   return boundFault(s, lineOf.count("frame") > 0, at(lineOf.count("frame") ? "frame" : "run"),
                     at("run"));
+}
+
+}  // namespace
+
+std::string parseLabScript(const std::string& text, LabScript& s) {
+  std::string fault = readLines(text, s);
+  if (fault.empty()) return fault;
+  // "line N: reason": the reason alone and the first word of line N, for a
+  // form that wrote the script and shows the fault beside its own field.
+  const std::size_t colon = fault.find(": ");
+  s.faultReason = colon == std::string::npos ? fault : fault.substr(colon + 2);
+  s.faultLine = std::atoi(fault.c_str() + 5);
+  std::istringstream in(text);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (n != s.faultLine) continue;
+    std::istringstream words(line.substr(0, line.find('#')));
+    words >> s.faultWord;
+    if (s.faultWord.size() > 16) s.faultWord.clear();
+    break;
+  }
+  return fault;
 }
 
 std::string applyAction(LabGas& g, const LabAction& a) {
@@ -520,13 +547,14 @@ void holdPiston(LabGas& g, double pressure, double frame) {
   // pressure comes back within a nanosecond and swings by a few per cent, not
   // by a quarter as when the mean of the whole window steered it.
   const double crossing = length / mean;
-  const int frames =
-      static_cast<int>(std::clamp(std::ceil(std::min(crossing / frame, 1e6)), 1.0, double(g.windowCount)));
+  const int frames = static_cast<int>(
+      std::clamp(std::ceil(std::min(crossing / frame, 1e6)), 1.0, double(g.windowCount)));
   double p = 0;
   for (int f = g.windowCount - frames; f < g.windowCount; ++f)
     p += g.window[(g.windowStart + f) % g.setup.windowFrames][QFacePressure0 + XHigh];
   p /= frames;
-  const double speed = std::clamp((p - pressure) / pressure * length / (2 * crossing), -0.1 * mean, 0.1 * mean);
+  const double speed =
+      std::clamp((p - pressure) / pressure * length / (2 * crossing), -0.1 * mean, 0.1 * mean);
   setPiston(g, speed, 0, false);
 }
 

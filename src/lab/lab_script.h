@@ -71,6 +71,12 @@ struct LabScript {
   // run goes ahead, and the driver shows each line before it.
   std::vector<std::string> notes;
   std::vector<LawPanel> plots;     // the law panels, in the script's order
+  // Of a refused script: the line at fault, the fault without its "line N: ",
+  // and the first word of that line ("species", "temperature", "at"),
+  // for a form that wrote the script to show beside its own field.
+  int faultLine = 0;
+  std::string faultReason;
+  std::string faultWord;
 };
 
 // Reads a script; returns "" or "line N: fault".

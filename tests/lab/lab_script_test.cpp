@@ -274,6 +274,36 @@ TEST(LabScriptWords, EchoedWordsAreEscapedAndCut) {
   }
 }
 
+// A page that writes the script from its form shows the fault by the field.
+TEST(LabScriptWords, ARefusalNamesItsLineTheFirstWordThereAndTheReasonAlone) {
+  struct Case {
+    std::string script;
+    int line;
+    const char* word;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"# own gas\nbox walls 10 nm\nspecies argon 2000000\nrun 1 ns\n", 3, "species",
+       "\"2000000\" is not a whole number from 0 to 1000000 (molecules)"},
+      {"box walls 10 nm\nspecies argon 20\n  temperature -300 C # cold\nrun 1 ns\n", 3,
+       "temperature", "\"-300 C\" is below absolute zero (temperature)"},
+      {"box walls 10 nm\nspecies argon 20\nrun 1 ns\nat 1 ps heat walls to 0 K\n", 4, "at",
+       "\"0 K\" is absolute zero (wall temperature); temperatures must lie above it"},
+      {"box walls 10 nm\nspecies argon 20\n", 2, "species", "no \"run\" line"},
+  };
+  for (const Case& c : cases) {
+    LabScript s;
+    EXPECT_EQ(parseLabScript(c.script, s), "line " + std::to_string(c.line) + ": " + c.reason);
+    EXPECT_EQ(s.faultLine, c.line);
+    EXPECT_EQ(s.faultWord, c.word);
+    EXPECT_EQ(s.faultReason, c.reason);
+  }
+  LabScript s;
+  ASSERT_EQ(parseLabScript(std::string(kArgon) + "run 1 ns\n", s), "");
+  EXPECT_EQ(s.faultLine, 0);
+  EXPECT_EQ(s.faultReason, "");
+}
+
 TEST(LabScriptPump, APumpNeedsRoom) {
   const std::string a = std::string(kArgon) + "run 1 ns\n";
   EXPECT_EQ(faultOf(a + "at 1 ps pump 1e12 /s of species 1 at 300 K\n"),

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "lab/lab_csv.h"
 #include "lab/lab_gas.h"
 #include "lab/lab_player.h"
@@ -16,14 +17,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "fuzz check failed: %s: %s\n", what, detail.c_str());
-  std::abort();
-}
-
-void check(bool condition, const char* what, const std::string& detail = {}) {
-  if (!condition) fail(what, detail);
-}
+using quendra::fuzzing::check;
 
 // One line naming the script's line, every byte printable, of a readable length.
 void checkRefusal(const std::string& line) {

@@ -11,19 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "model/run_parameters.h"
 #include "run/simulation.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "fuzz check failed: %s: %s\n", what, detail.c_str());
-  std::abort();
-}
-
-void check(bool condition, const char* what, const std::string& detail = {}) {
-  if (!condition) fail(what, detail);
-}
+using quendra::fuzzing::check;
 
 // A reason is one line, says it comes from the simulator and names something.
 void checkReason(const std::string& line) {

@@ -14,8 +14,10 @@ program=(cmake make g++ pkg-config libpng-dev libgif-dev libsdl2-dev libcli11-de
          gnuplot-nox)
 # GoogleTest and Google Benchmark; GNU parallel for the sweep's commands; Xvfb
 # and xdotool for the window test; clang and its runtime for the fuzzer;
-# dpkg-dev for the package's library dependencies.
+# dpkg-dev for the package's library dependencies; pybind11 and numpy for the
+# Python module.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev
+       python3-dev pybind11-dev python3-pybind11 python3-numpy
        parallel
        xvfb xdotool
        clang libclang-rt-14-dev

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds Quendra with its tests and benchmarks and runs every test, after
 # installing what the tests need besides the programs' own packages
-# (scripts/deps.sh --tests). Extra arguments go to CMake's configure step.
+# (scripts/deps.sh --tests), with the Python module. Extra arguments go to
+# CMake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --tests
-bash scripts/build.sh -DQUENDRA_TESTS=ON -DQUENDRA_BENCHMARKS=ON "$@"
+bash scripts/build.sh -DQUENDRA_TESTS=ON -DQUENDRA_BENCHMARKS=ON -DQUENDRA_PYTHON=ON "$@"
 build_dir=${BUILD_DIR:-build}
 ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"

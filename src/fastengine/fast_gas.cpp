@@ -105,6 +105,11 @@ void completeSpeedHistogram(SpeedHistogram& h, double samples, double mostProbab
   h.pValue = chiSquareTail(h.chiSquare, h.degreesOfFreedom);
 }
 
+FastGasBox boxOf(const FastGasConfig& config) {
+  const Derived d = derive(config, pi());
+  return {d.volume, d.packingFraction, d.edge};
+}
+
 FastGasConfig defaultFastGasConfig() {
   return FastGasConfig{};
 }

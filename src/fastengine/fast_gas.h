@@ -61,6 +61,15 @@ FastGasConfig defaultFastGasConfig();
 // at 0.45 still lay 0.6 % under the wall pressure.
 double settlingCollisionsPerMolecule(const FastGasConfig& config);
 
+// The cube of a configuration: its volume (m^3), packing fraction and edge in
+// diameters, as a run derives them.
+struct FastGasBox {
+  double volume = 0;
+  double packingFraction = 0;
+  double edge = 0;
+};
+FastGasBox boxOf(const FastGasConfig& config);
+
 // Empty when the configuration can be run; otherwise one line that starts with
 // the name of the field at fault.
 std::string validateFastGasConfig(const FastGasConfig& config);

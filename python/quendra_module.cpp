@@ -31,9 +31,9 @@ namespace {
 using fast::FastGasConfig;
 
 constexpr const char* kSettings[] = {
-    "gas",          "molecules",        "temperature", "diameter_nm",      "molar_mass",
-    "volume_nm3",   "packing_fraction", "boundary",    "start",            "seed",
-    "run_length",   "run_time",         "equilibration", "blocks",         "keep_order"};
+    "gas",        "molecules",        "temperature",   "diameter_nm", "molar_mass",
+    "volume_nm3", "packing_fraction", "boundary",      "start",       "seed",
+    "run_length", "run_time",         "equilibration", "blocks",      "keep_order"};
 
 // The molar mass in tenths of g/mol, from its shortest decimal digits moved by
 // one place, as the command line reads it, so that both make the same molecule.
@@ -101,7 +101,8 @@ Settings settingsOf(const py::kwargs& keywords) {
   if (py::object v = take("diameter_nm"); !v.is_none()) diameterNm = py::cast<double>(v);
   if (py::object v = take("molar_mass"); !v.is_none()) molarMass = py::cast<double>(v);
   c.diameter = kMetresPerNanometre * diameterNm;
-  if (!(molarMass > 0) || !std::isfinite(molarMass)) refuse("molar_mass: a positive number of g/mol");
+  if (!(molarMass > 0) || !std::isfinite(molarMass))
+    refuse("molar_mass: a positive number of g/mol");
   c.moleculeMass = molarMassTenths(molarMass) / model.avogadroScaled;
   if (py::object v = take("molecules"); !v.is_none()) c.molecules = py::cast<std::int64_t>(v);
   if (py::object v = take("temperature"); !v.is_none()) c.temperature = py::cast<double>(v);
@@ -128,7 +129,8 @@ Settings settingsOf(const py::kwargs& keywords) {
     if (seed < 0 || seed > 65535) refuse("seed: from 0 to 65535");
     c.seed = static_cast<std::uint16_t>(seed);
   }
-  if (py::object v = take("run_length"); !v.is_none()) c.runCollisionsPerMolecule = py::cast<double>(v);
+  if (py::object v = take("run_length"); !v.is_none())
+    c.runCollisionsPerMolecule = py::cast<double>(v);
   if (py::object v = take("run_time"); !v.is_none()) c.runTime = py::cast<double>(v);
   if (py::object v = take("blocks"); !v.is_none()) c.blocks = py::cast<int>(v);
   if (py::object v = take("keep_order"); !v.is_none()) s.keepOrder = py::cast<bool>(v);
@@ -241,7 +243,7 @@ class Gas {
     RandomGenerator random;
     seedRandom(random, static_cast<std::int16_t>(c.seed));
     fault = c.start == fast::StartArrangement::Lattice ? fast::placeOnLattice(*gas_)
-                                                        : fast::placeAtRandom(*gas_, random);
+                                                       : fast::placeAtRandom(*gas_, random);
     if (!fault.empty()) refuse(fault);
     fast::drawVelocities(*gas_, random);
     fast::startEvents(*gas_);
@@ -259,7 +261,8 @@ class Gas {
   // much simulated time (s), whichever comes first; says why it stopped.
   std::string run(std::optional<std::uint64_t> collisions, std::optional<double> seconds) {
     if (!collisions && !seconds) refuse("give collisions, time or both");
-    if (seconds && !(*seconds >= 0 && std::isfinite(*seconds))) refuse("time: a finite number of seconds, 0 or more");
+    if (seconds && !(*seconds >= 0 && std::isfinite(*seconds)))
+      refuse("time: a finite number of seconds, 0 or more");
     const std::uint64_t target =
         collisions ? gas_->tally.collisions + *collisions : ~std::uint64_t{0};
     const double limit = seconds ? fast::elapsedTime(*gas_) + *seconds / timeUnit() : fast::kNever;
@@ -270,11 +273,16 @@ class Gas {
     }
     if (PyErr_Occurred() != nullptr) throw py::error_already_set();
     switch (reason) {
-      case fast::StopReason::CollisionLimit: return "collisions";
-      case fast::StopReason::TimeLimit: return "time";
-      case fast::StopReason::NoEvents: return "no events";
-      case fast::StopReason::Stuck: return "stuck";
-      case fast::StopReason::Interrupted: return "interrupted";
+      case fast::StopReason::CollisionLimit:
+        return "collisions";
+      case fast::StopReason::TimeLimit:
+        return "time";
+      case fast::StopReason::NoEvents:
+        return "no events";
+      case fast::StopReason::Stuck:
+        return "stuck";
+      case fast::StopReason::Interrupted:
+        return "interrupted";
     }
     return "unknown";
   }
@@ -352,8 +360,8 @@ PYBIND11_MODULE(quendra, m) {
                              "What the events add up: collisions, wall hits (periodic: face "
                              "crossings), events, virial sum, wall impulse, time.")
       .def_property_readonly("molecules", [](Gas& g) { return g.state().n; })
-      .def_property_readonly("edge", [](Gas& g) { return g.state().edge; },
-                             "The cube's edge in diameters.")
+      .def_property_readonly(
+          "edge", [](Gas& g) { return g.state().edge; }, "The cube's edge in diameters.")
       .def_property_readonly("periodic", [](Gas& g) { return g.state().periodic; })
       .def_property_readonly("packing_fraction", &Gas::packingFraction)
       .def_property_readonly("time_unit_s", &Gas::timeUnit,
@@ -362,9 +370,11 @@ PYBIND11_MODULE(quendra, m) {
       .def_property_readonly("mass_kg", [](Gas& g) { return g.settings().config.moleculeMass; })
       .def_property_readonly("temperature_K",
                              [](Gas& g) { return g.settings().config.temperature; })
-      .def("kinetic_energy", [](Gas& g) { return fast::kineticEnergy(g.state()); },
-           "The sum of v^2 / 2, in kT.")
+      .def(
+          "kinetic_energy", [](Gas& g) { return fast::kineticEnergy(g.state()); },
+          "The sum of v^2 / 2, in kT.")
       .def("momentum", [](Gas& g) { return fast::totalMomentum(g.state()); })
-      .def("closest_approach", [](Gas& g) { return fast::closestApproach(g.state()); },
-           "The smallest distance of two centres, in diameters (minimum image).");
+      .def(
+          "closest_approach", [](Gas& g) { return fast::closestApproach(g.state()); },
+          "The smallest distance of two centres, in diameters (minimum image).");
 }

@@ -46,7 +46,11 @@ test("the notices name every work the pages bundle, with its licence", () => {
     assert.ok(notices.includes(work) && notices.includes(licence), `${work}: ${licence}`);
   }
   assert.match(readFileSync(join(site, "LICENSE.txt"), "utf8"), /^MIT License/);
-  // The version of uPlot the notices name is the one the pages carry.
-  const version = JSON.parse(readFileSync(join(source, "web", "package.json"), "utf8")).dependencies.uplot;
-  assert.ok(notices.includes(`uPlot ${version}`), `the notices do not name uPlot ${version}`);
+  // Every package the pages ship, at the version they ship (the test tools are
+  // development dependencies and ship nothing).
+  const shipped = JSON.parse(readFileSync(join(source, "web", "package.json"), "utf8")).dependencies;
+  for (const [name, version] of Object.entries(shipped)) {
+    assert.ok(notices.toLowerCase().includes(`${name} ${version}`.toLowerCase()),
+      `the notices do not name ${name} ${version}`);
+  }
 });

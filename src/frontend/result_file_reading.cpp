@@ -11,10 +11,17 @@
 
 namespace quendra {
 
-std::optional<std::string> readWholeFile(const std::string& path, std::string& reason) {
+std::optional<std::string> readWholeFile(const std::string& path, std::string& reason,
+                                         long largest) {
   // A FIFO must not block the reading, nor a device (/dev/zero) feed it for
   // ever: regular files only, and no larger than any file the programs write.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Nor is a link followed: one planted at a result's name gave a sweep
+  // another run's figures twice.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    reason = "cannot read " + path + ": it is a symbolic link, not a regular file";
+    return std::nullopt;
+  }
   if (fd < 0) {
     reason = "cannot open " + path + ": " + std::strerror(errno);
     return std::nullopt;
@@ -23,9 +30,9 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& r
   std::string text;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     reason = "cannot read " + path + ": it is not a regular file";
-  } else if (info.st_size > kLargestFileRead) {
+  } else if (info.st_size > largest) {
     reason = "cannot read " + path + ": it has " + std::to_string(info.st_size) +
-             " bytes, more than the " + std::to_string(kLargestFileRead) +
+             " bytes, more than the " + std::to_string(largest) +
              " of any file the programs write";
   } else {
     char buffer[4096];
@@ -38,8 +45,8 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& r
       }
       if (got == 0) break;
       text.append(buffer, static_cast<size_t>(got));
-      if (static_cast<long>(text.size()) > kLargestFileRead) {
-        reason = "cannot read " + path + ": it grew beyond " + std::to_string(kLargestFileRead) +
+      if (static_cast<long>(text.size()) > largest) {
+        reason = "cannot read " + path + ": it grew beyond " + std::to_string(largest) +
                  " bytes";
         break;
       }

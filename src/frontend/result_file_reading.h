@@ -9,10 +9,12 @@
 
 namespace quendra {
 
-// The whole of a small regular file (at most kLargestFileRead bytes), or
-// nothing with the reason, naming the file ("cannot open PATH: why", "cannot
-// read PATH: it is not a regular file").
-std::optional<std::string> readWholeFile(const std::string& path, std::string& reason);
+// The whole of a small regular file (at most `largest` bytes), or nothing
+// with the reason, naming the file ("cannot open PATH: why", "cannot read
+// PATH: it is not a regular file"). A symbolic link is not followed: it is
+// refused as not a regular file.
+std::optional<std::string> readWholeFile(const std::string& path, std::string& reason,
+                                         long largest = kLargestFileRead);
 
 // The result file at `path`, read and parsed; nothing with the reason.
 std::optional<ResultFile> readResultFile(const std::string& path, std::string& reason);

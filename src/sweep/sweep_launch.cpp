@@ -25,21 +25,16 @@ SweepLaunch sweepLaunch(const SweepRun& run, const std::string& sweepDirectory,
                         const std::string& simulator) {
   SweepLaunch launch;
   launch.workingDirectory = (std::filesystem::path(sweepDirectory) / run.directoryName).string();
-  // A gas for the fast engine runs in the front end built beside the
-  // simulator, with the run's own options, and leaves a summary row.
+  // Every run is the front end with the run's own options: the simulator's
+  // result file alone cannot tell a whole run from one that a signal cut short.
   const OptionsOutcome gas = parseFrontEndOptions(run.frontEndArguments);
-  if (gas.run && gas.request.engine == Engine::Fast) {
-    launch.arguments.push_back(
-        (std::filesystem::path(simulator).parent_path() / kFrontEndName).string());
-    launch.arguments.insert(launch.arguments.end(), run.frontEndArguments.begin(),
-                            run.frontEndArguments.end());
-    launch.arguments.insert(launch.arguments.end(), {"--summary", kFastSummaryName});
-    launch.resultFile = kFastSummaryName;
-    return launch;
-  }
-  launch.arguments.push_back(simulator);
-  launch.arguments.insert(launch.arguments.end(), run.words.begin(), run.words.end());
-  launch.resultFile = kResultFileName;
+  launch.fast = gas.run && gas.request.engine == Engine::Fast;
+  launch.arguments.push_back(
+      (std::filesystem::path(simulator).parent_path() / kFrontEndName).string());
+  launch.arguments.insert(launch.arguments.end(), run.frontEndArguments.begin(),
+                          run.frontEndArguments.end());
+  launch.arguments.insert(launch.arguments.end(), {"--summary", kFastSummaryName});
+  launch.resultFile = launch.fast ? kFastSummaryName : kResultFileName;
   return launch;
 }
 
@@ -58,31 +53,6 @@ std::string shellQuoted(std::string_view text) {
     }
   }
   return quoted + "'";
-}
-
-std::string slurmScriptHead(size_t commands, const std::string& sweepDirectory) {
-  const std::string count = std::to_string(commands);
-  return "#!/bin/bash\n"
-         "# A Quendra sweep as a Slurm job array: array task k runs run k of " + count + ".\n"
-         "#   sbatch THIS-FILE\n"
-         "# and when every task has ended:\n"
-         "#   quendra sweep --collect " + shellQuoted(sweepDirectory) + "\n"
-         "#SBATCH --job-name=quendra-sweep\n"
-         "#SBATCH --array=1-" + count + "\n"
-         "#SBATCH --ntasks=1\n"
-         "#SBATCH --cpus-per-task=1\n"
-         "set -eu\n"
-         "case \"${SLURM_ARRAY_TASK_ID:-}\" in\n";
-}
-
-std::string slurmScriptCase(size_t k, const std::string& command) {
-  return "  " + std::to_string(k) + ") " + command + " ;;\n";
-}
-
-std::string slurmScriptTail(size_t commands) {
-  return "  *) echo \"quendra sweep: array task '${SLURM_ARRAY_TASK_ID:-}' is not one of 1 to " +
-         std::to_string(commands) + "\" >&2; exit 2 ;;\n"
-         "esac\n";
 }
 
 std::string shellCommand(const SweepLaunch& launch) {

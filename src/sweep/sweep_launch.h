@@ -20,10 +20,14 @@ inline constexpr const char* kRunOutputName = "quendra-sim.out";
 struct SweepLaunch {
   std::vector<std::string> arguments;  // the program first; never through a shell
   std::string workingDirectory;        // absolute; one per run, so results never collide
-  std::string resultFile;              // the file the run leaves in its working directory
+  std::string resultFile;              // the file the run's row is read from
+  bool fast = false;                   // the fast engine's summary is that file
 };
 
-// The launch of `run` inside the sweep directory (absolute) by the simulator.
+// The launch of `run` inside the sweep directory (absolute): the front end
+// built beside `simulator`, which runs the gas in the simulator or the fast
+// engine and leaves a summary that says whether the run had its whole length
+// (a stop signal ends either as Escape does, with every file written).
 SweepLaunch sweepLaunch(const SweepRun& run, const std::string& sweepDirectory,
                         const std::string& simulator);
 
@@ -34,13 +38,6 @@ std::string shellCommand(const SweepLaunch& launch);
 
 // The text as one shell word: as it is when that is safe, else in single quotes.
 std::string shellQuoted(std::string_view text);
-
-// A Slurm batch script that runs command k (1-based) as array task k, then
-// says how to collect: `sbatch FILE` submits the array. It is written in
-// pieces, as the commands are planned: the head, one case per command, the tail.
-std::string slurmScriptHead(size_t commands, const std::string& sweepDirectory);
-std::string slurmScriptCase(size_t k, const std::string& command);
-std::string slurmScriptTail(size_t commands);
 
 // Our environment without a display, so that no run opens a window.
 std::vector<std::string> headlessEnvironment(char** environment);

@@ -13,6 +13,7 @@
 
 #include "request/frontend_options.h"
 #include "request/option_values.h"
+#include "sweep/sweep_launch.h"
 
 namespace quendra {
 
@@ -118,8 +119,75 @@ struct SweepTexts {
   std::string seedBase;
   bool printJobs = false;
   std::string slurm;
+  std::string runsPerTask;
+  std::string maxArraySize;
+  std::string time;
+  std::string memory;
+  std::string throttle;
   std::vector<std::string> collect;
 };
+
+// A Slurm time limit: minutes, MM:SS, HH:MM:SS, D-HH, D-HH:MM or D-HH:MM:SS.
+bool slurmTime(const std::string& text) {
+  if (text.empty() || text.size() > 16 ||
+      text.find_first_not_of("0123456789:-") != std::string::npos) {
+    return false;
+  }
+  const size_t dash = text.find('-');
+  if (dash != text.rfind('-') || dash == 0 || text.back() == ':' || text.back() == '-' ||
+      text.find("::") != std::string::npos || text.front() == ':') {
+    return false;
+  }
+  return std::count(text.begin(), text.end(), ':') <= 2;
+}
+
+// A Slurm memory size: a whole number with K, M, G or T (megabytes without).
+bool slurmMemory(const std::string& text) {
+  const size_t digits = text.find_first_not_of("0123456789");
+  if (digits == 0 || text.size() > 12) return false;
+  return digits == std::string::npos ||
+         (digits == text.size() - 1 &&
+          std::string_view("KMGT").find(text.back()) != std::string_view::npos);
+}
+
+// The batch script's settings; each of its options only beside --slurm.
+SlurmSettings slurmSettings(const SweepTexts& t, const CLI::App& app) {
+  SlurmSettings settings;
+  settings.script = t.slurm;
+  for (const char* option :
+       {"--runs-per-task", "--max-array-size", "--time", "--mem", "--throttle"}) {
+    if (app.count(option) > 0 && t.slurm.empty()) {
+      throw BadOption{std::string(option) + " sets the Slurm job arrays of --slurm FILE; give " +
+                      "--print-jobs --slurm FILE too"};
+    }
+  }
+  if (!t.runsPerTask.empty()) {
+    settings.runsPerTask =
+        static_cast<int>(wholeNumber("--runs-per-task", t.runsPerTask, 1, 100000,
+                                     "a whole number of runs per array task from 1 to 100000"));
+  }
+  if (!t.maxArraySize.empty()) {
+    settings.maxArraySize = wholeNumber("--max-array-size", t.maxArraySize, 2, 4000001,
+                                        "the cluster's MaxArraySize, from 2 to 4000001");
+  }
+  if (!t.throttle.empty()) {
+    settings.throttle = static_cast<int>(wholeNumber(
+        "--throttle", t.throttle, 1, 1000000, "a whole number of tasks at once from 1 to 1000000"));
+  }
+  if (!t.time.empty()) {
+    if (!slurmTime(t.time)) {
+      refuse("--time", "a Slurm time limit: minutes, MM:SS, HH:MM:SS or D-HH:MM:SS", t.time);
+    }
+    settings.time = t.time;
+  }
+  if (!t.memory.empty()) {
+    if (!slurmMemory(t.memory)) {
+      refuse("--mem", "a Slurm memory size: a whole number with K, M, G or T (500M, 2G)", t.memory);
+    }
+    settings.memory = t.memory;
+  }
+  return settings;
+}
 
 // The front end's reading of one run's options: its words, or the one line
 // that says what is wrong with the options.
@@ -161,9 +229,10 @@ void chooseMode(SweepPlan& plan, const SweepTexts& t, const CLI::App& app) {
         "--slurm FILE writes the printed commands as a Slurm job array; give "
         "--print-jobs too"};
   }
+  plan.slurmSettings = slurmSettings(t, app);
   if (t.printJobs) {
     plan.mode = SweepMode::PrintJobs;
-    plan.slurmScript = t.slurm;
+    plan.slurm = !t.slurm.empty();
     if (app.count("--jobs") > 0) {
       throw BadOption{
           "--jobs has no effect with --print-jobs: whatever runs the printed "
@@ -278,6 +347,27 @@ void addRuns(SweepPlan& plan, std::vector<std::string> shared, bool fast) {
   for (size_t k = 0; k < total; ++k) plan.runs.push_back(planSweepRun(plan, k));
 }
 
+// The options that make exactly these runs: the packing fractions and seeds
+// spelt out, then the gas's options as given.
+std::string definitionOf(const SweepPlan& plan, const std::vector<std::string>& extras) {
+  std::string fractions;
+  for (double fraction : plan.packingFractions) {
+    fractions += (fractions.empty() ? "" : ",") + shortest(fraction);
+  }
+  std::string text = "--packing-fractions " + fractions + " --seeds " +
+                     std::to_string(plan.seeds.size()) + " --seed-base " +
+                     std::to_string(plan.seeds.front());
+  for (const std::string& extra : extras) {
+    // A line break would split the stored plan's one line of options.
+    if (std::any_of(extra.begin(), extra.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+      throw BadOption{"the options of a sweep hold no control character; " + extra + " does"};
+    }
+    text += " " + shellQuoted(extra);
+  }
+  return text;
+}
+
 SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::string>& extras,
                int processors) {
   if (!t.collect.empty()) return collectPlan(t, app, extras);
@@ -297,14 +387,14 @@ SweepPlan plan(const SweepTexts& t, const CLI::App& app, const std::vector<std::
                   : static_cast<int>(wholeNumber("--jobs", t.jobs, 1, 1024,
                                                  "a whole number of runs at once from 1 to 1024"));
   plan.outDirectory = t.out;
-  if (plan.mode == SweepMode::Run && !t.out.empty()) {
+  if (!t.out.empty()) {
     std::error_code error;
-    if (std::filesystem::exists(t.out, error) && (!std::filesystem::is_directory(t.out, error) ||
-                                                  !std::filesystem::is_empty(t.out, error))) {
+    if (std::filesystem::exists(t.out, error) && !std::filesystem::is_directory(t.out, error)) {
       refuse("--out", "a new or empty directory, so that no earlier result is overwritten", t.out);
     }
   }
   addRuns(plan, sharedArguments(extras, fast), fast);
+  plan.definition = definitionOf(plan, extras);
   return plan;
 }
 
@@ -358,9 +448,13 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
       "otherwise a sweep runs with --boundary periodic, --molecules-as dots and --updates " +
       std::string(kSweepDefaultUpdates) +
       ";\n"
-      "it sets the volume and the seed of each run itself. With more than 666 molecules (or\n"
-      "--engine fast) each run is quendra --engine fast ... --summary FILE, with the fast\n"
-      "engine's options (--run-length, --equilibration) and periodic boundaries unless told.");
+      "it sets the volume and the seed of each run itself. Each run is quendra ... --summary\n"
+      "FILE in a directory of its own; with more than 666 molecules (or --engine fast) on the\n"
+      "fast engine, with its options (--run-length, --equilibration) and periodic boundaries\n"
+      "unless told.\n\n"
+      "The sweep's directory holds its plan (sweep-plan.csv, sweep-options.txt) from the\n"
+      "start: --collect lists every run that did not finish, and the line that runs just\n"
+      "those again; the same command with the same --out resumes a sweep that was stopped.");
 
   const std::string which = "Which runs";
   addTextOptions(
@@ -383,7 +477,7 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
       app, how,
       {
           {"--jobs", &t.jobs,
-           "runs at once, each a quendra-sim process [" + std::to_string(processors) +
+           "runs at once, each a quendra process [" + std::to_string(processors) +
                ": the processors]",
            "N"},
           {"--out", &t.out, "new or empty directory for the runs [quendra-sweep-DATE-TIME]", "DIR"},
@@ -396,6 +490,19 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
                  "one printed command per array task")
       ->type_name("FILE")
       ->group(how);
+  const std::string slurm = "Slurm job arrays (with --slurm)";
+  addTextOptions(
+      app, slurm,
+      {
+          {"--runs-per-task", &t.runsPerTask, "runs one after another in each array task [1]", "M"},
+          {"--max-array-size", &t.maxArraySize,
+           "the cluster's MaxArraySize (scontrol show config); a larger plan is split into "
+           "arrays of that many tasks [1001]",
+           "N"},
+          {"--time", &t.time, "each task's time limit [1:00:00]", "T"},
+          {"--mem", &t.memory, "each task's memory [1G]", "SIZE"},
+          {"--throttle", &t.throttle, "tasks of an array running at once [no bound]", "K"},
+      });
   app.add_option("--collect", t.collect,
                  "make the CSV and plots from the results the printed commands left")
       ->type_name("DIR")

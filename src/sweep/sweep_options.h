@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sweep/sweep_slurm.h"
+
 namespace quendra {
 
 enum class SweepMode {
@@ -47,7 +49,11 @@ struct SweepPlan {
   std::string outDirectory;  // as given; empty for a new timestamped one
   int jobs = 1;
   std::vector<std::string> collectDirectories;
-  std::string slurmScript;  // with --print-jobs: also write a Slurm job-array script here
+  // The options that make the runs, quoted for the shell: the same options
+  // with the same --out resume the sweep.
+  std::string definition;
+  bool slurm = false;  // with --print-jobs: also write a Slurm job-array script
+  SlurmSettings slurmSettings;
 };
 
 struct SweepOptionsOutcome {

@@ -251,57 +251,6 @@ std::string sweepMeansTable(const std::vector<SweepMean>& means) {
   return table;
 }
 
-CollectedResults collectResults(const std::vector<std::string>& directories) {
-  namespace fs = std::filesystem;
-  CollectedResults collected;
-  auto read = [&collected](const fs::path& file) {
-    std::string reason;
-    std::optional<SweepRow> row;
-    if (file.filename() == kFastSummaryName) {
-      row = readFastSummaryRow(file.string(), reason);
-    } else if (const std::optional<ResultFile> result = readResultFile(file.string(), reason)) {
-      row = sweepRowOf(*result);
-    }
-    if (row) reason = sweepRowRefusal(*row);
-    if (row && reason.empty()) {
-      collected.rows.push_back(*row);
-    } else {
-      collected.problems.push_back(file.string() + ": " + reason);
-    }
-  };
-  // A run leaves the simulator's result file, or a fast run's summary.
-  auto resultIn = [](const fs::path& run) {
-    std::error_code error;
-    const fs::path summary = run / kFastSummaryName;
-    if (!fs::exists(run / kResultFileName, error) && fs::exists(summary, error)) return summary;
-    return run / kResultFileName;
-  };
-  for (const std::string& directory : directories) {
-    std::error_code error;
-    if (!fs::is_directory(directory, error)) {
-      collected.problems.push_back(directory + ": not a directory");
-      continue;
-    }
-    if (fs::exists(resultIn(directory), error)) read(resultIn(directory));
-    std::vector<fs::path> runs;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-      if (entry.is_directory(error)) runs.push_back(entry.path());
-    }
-    std::sort(runs.begin(), runs.end());
-    for (const fs::path& run : runs) {
-      const fs::path file = resultIn(run);
-      if (fs::exists(file, error)) {
-        read(file);
-      } else {
-        collected.problems.push_back(run.string() + ": no " + kResultFileName +
-                                     " (has its command run to the end?)");
-      }
-    }
-  }
-  sortSweepRows(collected.rows);
-  return collected;
-}
-
 std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string& reason) {
   const auto text = readWholeFile(path, reason);
   if (!text) return std::nullopt;
@@ -315,12 +264,6 @@ std::optional<SweepRow> readFastSummaryRow(const std::string& path, std::string&
     complete = false;
     return 0.0;
   };
-  // Summaries written before the column existed are of whole runs.
-  const auto cutShort = summary->find("cut_short");
-  if (cutShort != summary->end() && cutShort->second != 0) {
-    reason = "the run was cut short by a signal: its figures are not those of a whole run";
-    return std::nullopt;
-  }
   SweepRow row;
   row.molecules = std::lround(value("molecules"));
   row.seed = std::lround(value("seed"));

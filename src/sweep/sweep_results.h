@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "request/result_table.h"
+#include "sweep/sweep_plan_file.h"
 
 namespace quendra {
 
@@ -74,12 +75,23 @@ std::string sweepMeansCsv(const std::vector<SweepMean>& means);
 // The means as a table for the terminal.
 std::string sweepMeansTable(const std::vector<SweepMean>& means);
 
+// The runs of a planned sweep that did not finish: missing, cut short or failed.
+struct UnfinishedSweep {
+  std::string directory;
+  StoredPlan plan;  // its runs left out
+  size_t planned = 0;
+  std::vector<int> runs;
+};
+
 struct CollectedResults {
   std::vector<SweepRow> rows;         // sorted
   std::vector<std::string> problems;  // one line each: a run without a readable result
+  std::vector<UnfinishedSweep> unfinished;
 };
 
-// The result files in each directory and in its subdirectories (one run each).
+// The result files in each directory and in its subdirectories (one run
+// each): where the directory holds a sweep's plan, every run of the plan,
+// each missing one named.
 CollectedResults collectResults(const std::vector<std::string>& directories);
 
 }  // namespace quendra

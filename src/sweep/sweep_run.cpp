@@ -22,11 +22,15 @@
 #include "io/atomic_file.h"
 #include "model/printable_text.h"
 #include "platform/terminal_keyboard.h"
+#include "sweep/sweep_collect.h"
+#include "sweep/sweep_directory.h"
+#include "sweep/sweep_jobs.h"
 #include "sweep/sweep_launch.h"
 #include "sweep/sweep_options.h"
 #include "sweep/sweep_plots.h"
 #include "sweep/sweep_progress.h"
 #include "sweep/sweep_results.h"
+#include "sweep/sweep_slurm.h"
 
 extern char** environ;
 
@@ -37,7 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kInterruptedStatus = 130;
-constexpr const char* kSweepClaimName = ".quendra-sweep";
 
 double secondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -53,20 +56,6 @@ std::string firstLine(const fs::path& path) {
   std::getline(file, line);
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
   return line;
-}
-
-// A name for a new sweep directory in the working directory, from the local time.
-fs::path newSweepDirectoryName() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const fs::path base = fs::current_path() / (std::string("quendra-sweep-") + stamp);
-  fs::path name = base;
-  std::error_code error;
-  for (int k = 2; fs::exists(name, error); ++k) name = base.string() + "-" + std::to_string(k);
-  return name;
 }
 
 // "200 molecules, d = 0.34 nm, T = 300 K, periodic boundaries" when every run shares them.
@@ -136,64 +125,6 @@ int writeSweepResults(const fs::path& directory, const std::vector<SweepRow>& ro
   return 1;
 }
 
-int printJobs(const SweepPlan& plan, const SweepTools& tools) {
-  if (tools.simulator.empty()) {
-    std::fputs("quendra sweep: cannot tell where quendra-sim is\n", stderr);
-    return 1;
-  }
-  const fs::path directory =
-      plan.outDirectory.empty() ? newSweepDirectoryName() : fs::absolute(plan.outDirectory);
-  // A line-per-job runner (GNU parallel, an array job) would run what follows
-  // a line break in a path outside its quotes: a job stays on one line, or is
-  // not printed at all.
-  for (const auto& [what, path] : {std::pair<const char*, std::string>{"--out", directory.string()},
-                                   {"the simulator's path", tools.simulator}}) {
-    const auto control = std::find_if(path.begin(), path.end(), [](char c) {
-      return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
-    if (control != path.end()) {
-      std::fprintf(stderr,
-                   "quendra sweep: %s holds a control character (byte %d), which would split "
-                   "a printed job over lines; choose a path without one\n",
-                   what, static_cast<unsigned char>(*control));
-      return 2;
-    }
-  }
-  // Each job is printed as it is planned, and the script written as it goes:
-  // the first line comes at once, and a million jobs need the memory of one.
-  const size_t total = sweepRunCount(plan);
-  AtomicFile script;
-  if (!plan.slurmScript.empty()) {
-    if (const std::string failure = script.open(plan.slurmScript); !failure.empty()) {
-      std::fprintf(stderr, "quendra sweep: --slurm: %s\n", printableText(failure).c_str());
-      return 1;
-    }
-    script.write(slurmScriptHead(total, directory.string()));
-  }
-  for (size_t k = 0; k < total; ++k) {
-    const std::string command =
-        shellCommand(sweepLaunch(planSweepRun(plan, k), directory.string(), tools.simulator));
-    std::printf("%s\n", command.c_str());
-    if (script.isOpen()) script.write(slurmScriptCase(k + 1, command));
-  }
-  std::fflush(stdout);
-  if (script.isOpen()) {
-    script.write(slurmScriptTail(total));
-    if (const std::string failure = script.commit(); !failure.empty()) {
-      std::fprintf(stderr, "quendra sweep: --slurm: %s\n", printableText(failure).c_str());
-      return 1;
-    }
-    std::fprintf(stderr,
-                 "quendra sweep: sbatch %s runs the %zu commands as a Slurm job array\n",
-                 printableText(shellQuoted(plan.slurmScript)).c_str(), total);
-  }
-  std::fprintf(stderr,
-               "quendra sweep: %zu commands, one per run; when they have run, quendra sweep "
-               "--collect %s writes the CSV and the plots\n",
-               total, printableText(shellQuoted(directory.string())).c_str());
-  return 0;
-}
-
 // Why the collected CSV and plots cannot go into `directory` (made here when
 // it is missing), or empty.
 std::string outputDirectoryRefusal(const fs::path& directory) {
@@ -207,7 +138,33 @@ std::string outputDirectoryRefusal(const fs::path& directory) {
   return {};
 }
 
+// The runs of each planned sweep that did not finish, and the lines that run
+// just those again.
+void reportUnfinished(const std::vector<UnfinishedSweep>& unfinished, const SweepTools& tools) {
+  for (const UnfinishedSweep& sweep : unfinished) {
+    std::fprintf(stderr,
+                 "quendra sweep: %zu of the %zu runs of %s did not finish; to run just those "
+                 "again, one of:\n",
+                 sweep.runs.size(), sweep.planned, printableText(sweep.directory).c_str());
+    for (const std::string& line :
+         rerunLines(fs::absolute(sweep.directory).string(), sweep.plan, sweep.runs,
+                    sweepFrontEnd(tools))) {
+      std::fprintf(stderr, "  %s\n", runnableLine(line).c_str());
+    }
+  }
+}
+
 int collectSweep(const SweepPlan& plan, const SweepTools& tools) {
+  // Every directory to read is there before anything is made: a misspelt
+  // one makes no directory.
+  for (const std::string& directory : plan.collectDirectories) {
+    std::error_code error;
+    if (!fs::is_directory(directory, error)) {
+      std::fprintf(stderr, "quendra sweep: --collect %s: %s\n", printableText(directory).c_str(),
+                   fs::exists(directory, error) ? "not a directory" : "no such directory");
+      return 1;
+    }
+  }
   // Where the results go is checked first: nothing is read for a place that
   // cannot take them.
   const bool outGiven = !plan.outDirectory.empty();
@@ -222,6 +179,7 @@ int collectSweep(const SweepPlan& plan, const SweepTools& tools) {
   for (const std::string& problem : collected.problems) {
     std::fprintf(stderr, "quendra sweep: %s\n", printableText(problem).c_str());
   }
+  reportUnfinished(collected.unfinished, tools);
   if (collected.rows.empty()) {
     std::fprintf(stderr, "quendra sweep: no result to collect\n");
     return 1;
@@ -265,63 +223,8 @@ pid_t reapNextRun(const std::vector<RunningChild>& running, int& status) {
 }
 
 std::string describe(const SweepRun& run) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%s (packing fraction %g, seed %d)", run.directoryName.c_str(),
-                run.packingFraction, static_cast<int>(run.seed));
-  return text;
+  return describePlannedRun(plannedRunOf(run, false));
 }
-
-// The row of a run's result file, or of the summary a fast run leaves.
-std::optional<SweepRow> readRunRow(const SweepLaunch& launch, std::string& reason) {
-  const std::string path = (fs::path(launch.workingDirectory) / launch.resultFile).string();
-  if (launch.resultFile == kFastSummaryName) {
-    const std::optional<SweepRow> row = readFastSummaryRow(path, reason);
-    if (row) reason = sweepRowRefusal(*row);
-    if (!reason.empty()) return std::nullopt;
-    return row;
-  }
-  const std::optional<ResultFile> result = readResultFile(path, reason);
-  if (!result) return std::nullopt;
-  const SweepRow row = sweepRowOf(*result);
-  reason = sweepRowRefusal(row);
-  if (!reason.empty()) return std::nullopt;
-  return row;
-}
-
-// A sweep's hold on its directory: a file made there exclusively, removed
-// when the sweep ends. A directory with anything else in it is refused.
-struct DirectoryClaim {
-  fs::path file;
-  std::string failure;
-  explicit DirectoryClaim(const fs::path& directory) : file(directory / kSweepClaimName) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      failure = errno == EEXIST
-                    ? directory.string() + " is taken by another sweep (it holds " +
-                          kSweepClaimName + "; remove that file if no sweep runs there)"
-                    : "cannot claim " + directory.string() + ": " + std::strerror(errno);
-      file.clear();
-      return;
-    }
-    ::close(fd);
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-      if (entry.path().filename() != kSweepClaimName) {
-        failure = directory.string() +
-                  " is not new or empty, and a sweep writes only into a new or empty directory "
-                  "so that no earlier result is overwritten";
-        break;
-      }
-    }
-  }
-  ~DirectoryClaim() {
-    if (file.empty()) return;
-    std::error_code ignored;
-    fs::remove(file, ignored);
-  }
-  DirectoryClaim(const DirectoryClaim&) = delete;
-  DirectoryClaim& operator=(const DirectoryClaim&) = delete;
-};
 
 // Every run of a sweep has the same engine, and so the same program: empty
 // when it can be run, otherwise why not.
@@ -347,9 +250,7 @@ void announceSweep(const SweepPlan& plan, int jobs, const fs::path& directory) {
 }
 
 // The densest gases take longest: starting them first keeps every job busy to the end.
-std::vector<size_t> densestFirst(const SweepPlan& plan) {
-  std::vector<size_t> order(plan.runs.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+std::vector<size_t> densestFirst(const SweepPlan& plan, std::vector<size_t> order) {
   std::stable_sort(order.begin(), order.end(), [&plan](size_t a, size_t b) {
     return plan.runs[a].packingFraction > plan.runs[b].packingFraction;
   });
@@ -412,7 +313,9 @@ void takeEndedRun(SweepProgression& sweep, const SweepPlan& plan,
   std::string reason;
   std::optional<SweepRow> result;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    result = readRunRow(launch, reason);
+    const CollectedRun run = collectRun(launch.workingDirectory, launch.fast);
+    result = run.row;
+    reason = run.reason;
   } else if (WIFEXITED(status)) {
     reason = launch.arguments.front() + " ended with status " +
              std::to_string(WEXITSTATUS(status)) + ": " + firstLine(output);
@@ -430,10 +333,10 @@ void takeEndedRun(SweepProgression& sweep, const SweepPlan& plan,
 // Runs every run of the plan, `jobs` at once, until all have ended or an
 // interrupt stopped those still going.
 SweepProgression runEvery(const SweepPlan& plan, const std::vector<SweepLaunch>& launches,
-                          int jobs, SweepProgress& progress) {
-  const std::vector<size_t> order = densestFirst(plan);
+                          const std::vector<size_t>& runs, int jobs, SweepProgress& progress) {
+  const std::vector<size_t> order = densestFirst(plan, runs);
   const std::vector<std::string> environment = headlessEnvironment(environ);
-  const int total = static_cast<int>(plan.runs.size());
+  const int total = static_cast<int>(runs.size());
   SweepProgression sweep;
   while (true) {
     startRuns(sweep, plan, launches, order, jobs, environment);
@@ -457,6 +360,36 @@ SweepProgression runEvery(const SweepPlan& plan, const std::vector<SweepLaunch>&
   return sweep;
 }
 
+// A new sweep writes its plan before any run starts; one that resumes keeps
+// the runs that finished and clears the others to run them again. Gives the
+// rows kept and the runs to run, or why the plan could not be written.
+std::string keepOrPlan(const SweepPlan& plan, const std::vector<SweepLaunch>& launches,
+                       const fs::path& directory, const EarlierSweep& earlier,
+                       std::vector<SweepRow>& kept, std::vector<size_t>& runs) {
+  if (earlier.earlier == Earlier::Nothing) {
+    PlanWriter planFiles;
+    std::string failure = planFiles.open(directory, {plan.definition, {}, false, std::nullopt});
+    if (!failure.empty()) return failure;
+    for (size_t k = 0; k < plan.runs.size(); ++k) {
+      planFiles.add(plannedRunOf(plan.runs[k], launches[k].fast));
+      runs.push_back(k);
+    }
+    return planFiles.commit();
+  }
+  for (size_t k = 0; k < plan.runs.size(); ++k) {
+    const CollectedRun run = collectRun(launches[k].workingDirectory, launches[k].fast);
+    if (run.row) {
+      kept.push_back(*run.row);
+      continue;
+    }
+    std::error_code error;
+    fs::remove_all(launches[k].workingDirectory, error);
+    if (error) return "cannot clear " + launches[k].workingDirectory + ": " + error.message();
+    runs.push_back(k);
+  }
+  return {};
+}
+
 int runAll(const SweepPlan& plan, const SweepTools& tools) {
   const fs::path directory =
       plan.outDirectory.empty() ? newSweepDirectoryName() : fs::absolute(plan.outDirectory);
@@ -478,15 +411,30 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
   }
   // Two sweeps into one directory both passed the "new or empty" check, made
   // before the directory was, and mixed their rows: the directory is claimed
-  // by creating a file in it exclusively, and checked again once it is.
+  // by a lock, and checked once it is.
   const DirectoryClaim claim(directory);
-  if (!claim.failure.empty()) {
-    std::fprintf(stderr, "quendra sweep: --out: %s\n", printableText(claim.failure).c_str());
+  const EarlierSweep earlier = earlierSweepIn(directory, plan.definition);
+  const std::string taken = !claim.failure().empty()               ? claim.failure()
+                            : earlier.earlier == Earlier::Other ? earlier.refusal
+                                                                  : std::string();
+  if (!taken.empty()) {
+    std::fprintf(stderr, "quendra sweep: --out: %s\n", printableText(taken).c_str());
     return 2;
   }
+  std::vector<SweepRow> kept;
+  std::vector<size_t> runs;
+  if (const std::string failure = keepOrPlan(plan, launches, directory, earlier, kept, runs);
+      !failure.empty()) {
+    std::fprintf(stderr, "quendra sweep: %s\n", printableText(failure).c_str());
+    return 1;
+  }
   const int total = static_cast<int>(plan.runs.size());
-  const int jobs = std::min(plan.jobs, total);
+  const int jobs = std::max(1, std::min(plan.jobs, static_cast<int>(runs.size())));
   announceSweep(plan, jobs, directory);
+  if (earlier.earlier != Earlier::Nothing) {
+    std::fprintf(stderr, "quendra sweep: resuming: %zu of the %d runs have their results; "
+                 "running the other %zu\n", kept.size(), total, runs.size());
+  }
 
   // An interrupt at the terminal reaches the sweep alone: it stops the runs
   // still going, whose results would be those of shorter runs.
@@ -494,15 +442,21 @@ int runAll(const SweepPlan& plan, const SweepTools& tools) {
   SweepProgress progress;
   progress.enabled = isatty(STDERR_FILENO) != 0;
   progress.startTime = secondsNow();
-  SweepProgression sweep = runEvery(plan, launches, jobs, progress);
+  SweepProgression sweep = runEvery(plan, launches, runs, jobs, progress);
   finishSweepProgress(progress);
+  sweep.rows.insert(sweep.rows.end(), kept.begin(), kept.end());
 
   if (sweep.interrupted) {
     std::fprintf(stderr,
                  "quendra sweep: interrupted after %d of %d runs; the finished ones are in %s, "
-                 "and quendra sweep --collect %s makes the CSV and the plots from them\n",
-                 static_cast<int>(sweep.rows.size()), total, printableText(directory.string()).c_str(),
-                 printableText(shellQuoted(directory.string())).c_str());
+                 "quendra sweep --collect %s makes the CSV and the plots from them, and the "
+                 "same command resumes the sweep: %s\n",
+                 static_cast<int>(sweep.rows.size()), total,
+                 printableText(directory.string()).c_str(),
+                 printableText(shellQuoted(directory.string())).c_str(),
+                 runnableLine(resumeCommand(sweepFrontEnd(tools), plan.definition,
+                                            directory.string()))
+                     .c_str());
     return kInterruptedStatus;
   }
   for (const std::string& failure : sweep.failures) {
@@ -528,7 +482,7 @@ int runSweep(std::span<const std::string> arguments, const SweepTools& tools) {
   }
   switch (options.plan.mode) {
     case SweepMode::PrintJobs:
-      return printJobs(options.plan, tools);
+      return printSweepJobs(options.plan, tools);
     case SweepMode::Collect:
       return collectSweep(options.plan, tools);
     case SweepMode::Run:

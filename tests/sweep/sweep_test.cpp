@@ -45,15 +45,6 @@ double numberIn(const std::map<std::string, std::string>& row, const std::string
   return std::stod(found->second);
 }
 
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path == nullptr ? "" : path);
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    if (::access((fs::path(directory) / program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
 // A result file as the simulator writes it: four lines of fixed-width fields.
 std::string resultFileText(long molecules, long seed, double diameter, double volume,
                            double idealPressure, double collisionRate, double virialPressure,
@@ -124,9 +115,13 @@ TEST_F(Sweep, OneJobFourJobsAndThePrintedCommandsGiveTheSameCsv) {
   ASSERT_EQ(commands.size(), 4u);
   for (const std::string& command : commands) {
     EXPECT_EQ(command.rfind("mkdir -p ", 0), 0u) << command;
-    EXPECT_NE(command.find(tools_.simulator), std::string::npos) << command;
+    EXPECT_NE(command.find(quendra.string() + " "), std::string::npos) << command;
+    EXPECT_NE(command.find(" --summary quendra-summary.csv"), std::string::npos) << command;
   }
-  EXPECT_FALSE(fs::exists(printed)) << "printing runs nothing";
+  EXPECT_EQ(fileText(fs::path(printed) / "sweep-jobs.txt"), out_)
+      << "the jobs, kept beside the runs";
+  EXPECT_TRUE(fs::exists(fs::path(printed) / "sweep-plan.csv"));
+  EXPECT_FALSE(fs::exists(fs::path(printed) / "run-001")) << "printing runs nothing";
   std::ofstream("jobs.sh") << out_;
   ASSERT_EQ(finish(start({"/bin/sh", "jobs.sh"})), 0) << err_;
   ASSERT_TRUE(fs::exists(fs::path(printed) / "run-004" / kResultFileName));
@@ -137,7 +132,9 @@ TEST_F(Sweep, OneJobFourJobsAndThePrintedCommandsGiveTheSameCsv) {
   const std::string array = "slurm array";
   ASSERT_EQ(sweep(with({"--print-jobs", "--out", array, "--slurm", "array.sh"})), 0) << err_;
   EXPECT_EQ(lines(out_).size(), 4u) << "still prints the commands";
-  EXPECT_NE(err_.find("sbatch array.sh"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("  sbatch --array=1-4 " + fs::absolute("array.sh").string() + " 0\n"),
+            std::string::npos)
+      << err_;
   const std::string script = fileText("array.sh");
   EXPECT_NE(script.find("#SBATCH --array=1-4\n"), std::string::npos) << script;
   EXPECT_NE(script.find("--collect"), std::string::npos) << script;
@@ -180,110 +177,9 @@ TEST_F(Sweep, OneJobFourJobsAndThePrintedCommandsGiveTheSameCsv) {
   }
   EXPECT_NE(rows[0].at("pair_collisions"), rows[1].at("pair_collisions")) << "seeds differ";
   EXPECT_GT(numberIn(rows[2], "z_measured"), 2) << "a dense gas presses well above the ideal";
-  EXPECT_FALSE(fs::exists(fs::path("one") / "run-001" / kRunOutputName))
-      << "a run that printed nothing leaves no output file";
-}
-
-TEST_F(Sweep, PrintedJobsStayOnOneLineForALinePerJobRunner) {
-  const std::vector<std::string> runs = {"--packing-fractions", "0.05,0.25", "--seeds", "1",
-                                         "--molecules", "20", "--updates", "2"};
-  auto with = [&runs](std::vector<std::string> more) {
-    more.insert(more.begin(), runs.begin(), runs.end());
-    return more;
-  };
-  // A line break in the path put the rest of a job on a line of its own,
-  // outside the quotes: GNU parallel ran it as a command of its own.
-  for (const std::string out : {"evil\ntouch injected", "tab\there", "bell\a"}) {
-    EXPECT_EQ(sweep(with({"--print-jobs", "--out", out})), 2) << out;
-    EXPECT_EQ(out_, "") << "no job printed";
-    EXPECT_NE(err_.find("--out holds a control character"), std::string::npos) << err_;
-    EXPECT_EQ(lines(err_).size(), 1u) << err_;
-  }
-  EXPECT_FALSE(fs::exists("injected"));
-
-  // Through GNU parallel itself, with a path the shell must be kept from reading.
-  if (!onPath("parallel")) GTEST_SKIP() << "GNU parallel is not installed";
-  const std::string printed = "printed 'jobs' $HOME; touch injected";
-  ASSERT_EQ(sweep(with({"--print-jobs", "--out", printed})), 0) << err_;
-  std::ofstream("jobs.txt") << out_;
-  ASSERT_EQ(finish(start({"/bin/sh", "-c", "parallel --will-cite < jobs.txt"})), 0) << err_;
-  EXPECT_FALSE(fs::exists("injected"));
-  EXPECT_TRUE(fs::exists(fs::path(printed) / "run-001" / kResultFileName));
-  EXPECT_TRUE(fs::exists(fs::path(printed) / "run-002" / kResultFileName));
-}
-
-// A plan of printed jobs holds no run: each is made as it is printed, and is
-// the run a sweep that runs them makes.
-TEST(SweepPlan, PrintedJobsAreMadeOneByOneAsTheSweepsOwnRuns) {
-  const std::vector<std::string> million = {"--seeds", "1000", "--steps", "1000",
-                                            "--print-jobs"};
-  const SweepOptionsOutcome printed = parseSweepOptions(million, 2);
-  ASSERT_TRUE(printed.proceed) << printed.text;
-  EXPECT_TRUE(printed.plan.runs.empty());
-  ASSERT_EQ(sweepRunCount(printed.plan), 1000000u);
-  const SweepRun last = planSweepRun(printed.plan, 999999);
-  EXPECT_EQ(last.directoryName, "run-1000000");
-  EXPECT_EQ(last.seed, 1000);
-  EXPECT_EQ(last.packingFraction, 0.3);
-
-  const std::vector<std::string> small = {"--packing-fractions", "0.05,0.2,0.25", "--seeds", "2",
-                                          "--seed-base", "7", "--molecules", "20"};
-  const SweepOptionsOutcome run = parseSweepOptions(small, 2);
-  ASSERT_TRUE(run.proceed) << run.text;
-  ASSERT_EQ(run.plan.runs.size(), 6u);
-  for (size_t k = 0; k < run.plan.runs.size(); ++k) {
-    const SweepRun made = planSweepRun(run.plan, k);
-    const SweepRun& planned = run.plan.runs[k];
-    EXPECT_EQ(made.number, static_cast<int>(k) + 1);
-    EXPECT_EQ(made.directoryName, planned.directoryName);
-    EXPECT_EQ(made.packingFraction, planned.packingFraction);
-    EXPECT_EQ(made.seed, planned.seed);
-    EXPECT_EQ(made.frontEndArguments, planned.frontEndArguments);
-    EXPECT_EQ(made.words, planned.words);
-  }
-  EXPECT_EQ(run.plan.runs[3].seed, 8);
-  EXPECT_EQ(run.plan.runs[3].packingFraction, 0.2);
-}
-
-// A million printed jobs in a quarter of a gigabyte of address space: the
-// first come at once, whatever the number of jobs (the whole plan, made
-// first, took 1.2 GB and ran out of memory before printing anything).
-TEST_F(Sweep, AMillionPrintedJobsStreamInTheMemoryOfOne) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-#else
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const std::string quendra = builtProgram("quendra").string();
-  const pid_t child = fork();
-  if (child == 0) {
-    const rlimit limit{256L << 20, 256L << 20};
-    setrlimit(RLIMIT_AS, &limit);
-    dup2(pipeEnds[1], 1);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    execl(quendra.c_str(), quendra.c_str(), "sweep", "--seeds", "1000", "--steps", "1000",
-          "--print-jobs", "--out", "million", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  FILE* jobs = fdopen(pipeEnds[0], "r");
-  ASSERT_NE(jobs, nullptr);
-  std::vector<std::string> first;
-  char line[4096];
-  while (first.size() < 3 && std::fgets(line, sizeof line, jobs) != nullptr) first.push_back(line);
-  std::fclose(jobs);  // the rest of the stream ends on a closed pipe
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_EQ(first.size(), 3u) << "status " << status;
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
-  for (size_t k = 0; k < first.size(); ++k) {
-    const std::string name = "run-000000" + std::to_string(k + 1);
-    EXPECT_EQ(first[k].rfind("mkdir -p ", 0), 0u) << first[k];
-    EXPECT_NE(first[k].find("/million/" + name + " && cd "), std::string::npos) << first[k];
-  }
-  EXPECT_FALSE(fs::exists("million")) << "printing runs nothing";
-#endif
+  EXPECT_NE(fileText(fs::path("one") / "run-001" / kRunOutputName).find("quantity"),
+            std::string::npos)
+      << "what a run printed, its table, is kept beside it";
 }
 
 TEST_F(Sweep, RowsAndMeansComeFromTheResultFilesAndHardSphereTheory) {
@@ -382,6 +278,10 @@ TEST_F(Sweep, CollectRefusesWhatNoRunWritesNamingTheFileAndField) {
   ASSERT_EQ(mkfifo("runs/fifo/QUENDRA.TMP", 0644), 0);
   fs::create_directories("runs/zero");
   fs::create_symlink("/dev/zero", "runs/zero/QUENDRA.TMP");
+  // A link to another run's result, or to its directory, counted it twice.
+  fs::create_directories("runs/link");
+  fs::create_symlink("../good/QUENDRA.TMP", "runs/link/QUENDRA.TMP");
+  fs::create_directory_symlink("good", "runs/linked-run");
 
   tools_.gnuplot = "quendra-test-no-gnuplot";
   EXPECT_EQ(sweep({"--collect", "runs", "--out", "results"}), 1);
@@ -397,6 +297,13 @@ TEST_F(Sweep, CollectRefusesWhatNoRunWritesNamingTheFileAndField) {
             std::string::npos)
       << err_;
   EXPECT_NE(err_.find("runs/zero/QUENDRA.TMP: cannot read"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("runs/link/QUENDRA.TMP: cannot read runs/link/QUENDRA.TMP: it is a "
+                      "symbolic link"),
+            std::string::npos)
+      << err_;
+  EXPECT_NE(err_.find("runs/linked-run: a symbolic link, not a run's own directory"),
+            std::string::npos)
+      << err_;
   const auto rows = csvRows(fs::path("results") / kSweepCsvName);
   ASSERT_EQ(rows.size(), 1u) << "the good run alone";
   const std::string csv = fileText(fs::path("results") / kSweepCsvName);
@@ -477,6 +384,14 @@ TEST_F(Sweep, BadOptionsGetOneLineNamingTheOptionAndStatusTwo) {
       {{"--collect", "runs", "--seeds", "2"}, "--collect"},
       {{"--collect"}, "--collect"},
       {{"--out", "a-file"}, "--out"},
+      {{"--time", "1:00"}, "--time sets the Slurm job arrays of --slurm FILE"},
+      {{"--print-jobs", "--slurm", "s.sh", "--time", "soon"}, "--time"},
+      {{"--print-jobs", "--slurm", "s.sh", "--time", "1:00:"}, "--time"},
+      {{"--print-jobs", "--slurm", "s.sh", "--mem", "lots"}, "--mem"},
+      {{"--print-jobs", "--slurm", "s.sh", "--mem", "2GB"}, "--mem"},
+      {{"--print-jobs", "--slurm", "s.sh", "--max-array-size", "1"}, "--max-array-size"},
+      {{"--print-jobs", "--slurm", "s.sh", "--runs-per-task", "0"}, "--runs-per-task"},
+      {{"--print-jobs", "--slurm", "s.sh", "--throttle", "0"}, "--throttle"},
   };
   for (const auto& [arguments, option] : cases) {
     EXPECT_EQ(sweep(arguments), 2) << arguments.front();
@@ -503,13 +418,17 @@ TEST_F(Sweep, ADirectoryThatCannotBeMadeIsNamedEscaped) {
 }
 
 TEST_F(Sweep, RunsWithoutAResultAreReportedAndGiveNoCsv) {
+  // Front ends that fail, and that end well without writing anything.
   const std::vector<std::pair<std::string, std::string>> simulators = {
-      {"/bin/false", "ended with status 1"},
-      {"/bin/true", "cannot open"},
+      {"false", "ended with status 1"},
+      {"true", "no QUENDRA.TMP"},
   };
   for (const auto& [simulator, says] : simulators) {
-    tools_.simulator = simulator;
-    const std::string out = "out-" + fs::path(simulator).filename().string();
+    fs::create_directory(simulator);
+    std::ofstream(fs::path(simulator) / "quendra") << "#!/bin/sh\nexec /bin/" << simulator << "\n";
+    fs::permissions(fs::path(simulator) / "quendra", fs::perms::owner_all);
+    tools_.simulator = fs::absolute(fs::path(simulator) / kSimulatorName).string();
+    const std::string out = "out-" + simulator;
     EXPECT_EQ(sweep({"--packing-fractions", "0.1", "--seeds", "2", "--out", out}), 1);
     EXPECT_NE(err_.find("no result from run-001 (packing fraction 0.1, seed 1)"), std::string::npos)
         << err_;
@@ -537,8 +456,12 @@ TEST_F(Sweep, AnInterruptStopsTheRunsAndKeepsNoPartialResult) {
   kill(pid, SIGINT);
   EXPECT_EQ(finish(pid), 130) << err_;
   EXPECT_NE(err_.find("interrupted after 0 of 4 runs"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("the same command resumes the sweep: "), std::string::npos) << err_;
   EXPECT_FALSE(fs::exists(fs::path("stopped") / kSweepCsvName));
-  EXPECT_TRUE(fs::is_empty("stopped")) << "the stopped runs leave nothing to be collected";
+  for (const auto& entry : fs::directory_iterator("stopped")) {
+    EXPECT_FALSE(entry.is_directory()) << "the stopped runs leave nothing to be collected: "
+                                       << entry.path();
+  }
 }
 
 // Between walls each plot draws hard spheres in that walled box beside the

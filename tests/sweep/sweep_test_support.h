@@ -2,6 +2,10 @@
 // started from the simulator built with the tests.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,16 @@
 #include "sweep/sweep_run.h"
 
 namespace quendra::testing {
+
+// True when `program` is on the path.
+inline bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path == nullptr ? "" : path);
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    if (::access((fs::path(directory) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
 
 class SweepTest : public ScratchDirectoryTest {
  protected:

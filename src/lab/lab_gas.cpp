@@ -10,6 +10,7 @@
 
 #include "eventkit/contact_time.h"
 #include "lab/lab_bounds.h"
+#include "model/portable_math.h"
 
 namespace quendra::lab {
 namespace {
@@ -21,10 +22,12 @@ constexpr std::int8_t kNone = 0, kPair = 1, kCross = 2, kWall = 3;
 double uniform(LabGas& g) {
   return randomUniform30(g.random) + 0.5 / 1073741824.0;
 }
+// The logarithm and the angles are the model's portable ones, so that the
+// browser's gas follows the same path as the native one.
 double gaussian(LabGas& g) {
   const double u = uniform(g);
   const double v = uniform(g);
-  return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * kPi * v);
+  return std::sqrt(-2.0 * portableLog(u)) * cosOfTurns(v);
 }
 // A whole number in [0, k).
 std::size_t below(LabGas& g, std::size_t k) {
@@ -34,7 +37,7 @@ std::size_t below(LabGas& g, std::size_t k) {
 // Normal speed of a molecule leaving a wall at temperature t: the flux
 // distribution v exp(-m v^2 / (2 k t)), sampled by inverting its cumulative.
 double fluxSpeed(LabGas& g, double mass, double t) {
-  return std::sqrt(-2.0 * kBoltzmann * t / mass * std::log(uniform(g)));
+  return std::sqrt(-2.0 * kBoltzmann * t / mass * portableLog(uniform(g)));
 }
 
 double dot(const Vec3& a, const Vec3& b) {
@@ -836,9 +839,9 @@ std::string setUpLab(LabGas& g, const LabSetup& setupIn) {
           s.velocities == LabVelocities::EqualSpeed
               ? std::sqrt(3.0 * kBoltzmann * s.temperature / m)
               : (i == 0 ? std::sqrt(3.0 * start * kBoltzmann * s.temperature / m) : 0.0);
-      const double cz = 2.0 * uniform(g) - 1.0, phi = 2.0 * kPi * uniform(g);
+      const double cz = 2.0 * uniform(g) - 1.0, turns = uniform(g);
       const double sz = std::sqrt(1.0 - cz * cz);
-      v = {speed * sz * std::cos(phi), speed * sz * std::sin(phi), speed * cz};
+      v = {speed * sz * cosOfTurns(turns), speed * sz * sinOfTurns(turns), speed * cz};
     }
     activate(g, i, kinds[i], r, v);
   }

@@ -48,11 +48,11 @@ const Case kCases[] = {
      "at 36 ps open hole 1 nm^2\nat 40 ps pump 2e12 /s of species 1 at 300 K through y-\n"
      "at 48 ps pump off\nat 50 ps close hole\nat 52 ps insulate walls\nat 54 ps piston out at 30 "
      "m/s\n",
-     0x7c2852a7ec589e0f},
+     0x800d4e5900e0b3b0},
     {"periodic, one species",
      "box periodic 6 nm\nspecies a 80 diameter 0.34 nm mass 40 u\nseed 22\nframe 1 ps\nrun 40 ps\n"
      "tag 7\nat 10 ps set temperature 200 K\nat 20 ps resize by 0.9\n",
-     0xff82e2831c00df47},
+     0x747451969d53abdd},
     {"walls, two species",
      "box walls 6 nm\nroom 7 nm\nspecies a 60 diameter 0.34 nm mass 40 u\n"
      "species b 60 diameter 0.26 nm mass 4 u\ncapacity 200\nseed 23\nstart equal\nframe 1 ps\nrun "
@@ -60,13 +60,13 @@ const Case kCases[] = {
      "at 5 ps heat wall x- to 900 K\nat 12 ps set temperature 250 K of species 2\n"
      "at 18 ps open hole 2 nm^2 in z+\nat 25 ps pump 3e12 /s of species 2 at 400 K through x-\n"
      "at 35 ps piston out at 40 m/s to 7 nm\n",
-     0x911d4e6c53a31b28},
+     0xcfe804ea456f0a13},
     {"periodic, two species, one fast",
      "box periodic 5 nm\nspecies a 50 diameter 0.34 nm mass 40 u\nspecies b 50 diameter 0.3 nm "
      "mass 20 u\n"
      "seed 24\nstart one-fast\nframe 1 ps\nrun 40 ps\nat 20 ps set temperature 600 K of species "
      "1\n",
-     0x074a61fcbdb8520f},
+     0x2d275e0bd6e22eec},
 };
 
 TEST(LabDeterminism, FixedSeedsRunTheSameCourse) {

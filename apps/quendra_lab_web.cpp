@@ -13,7 +13,9 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,19 +99,46 @@ EMSCRIPTEN_KEEPALIVE double quendra_lab_run_time() {
 }
 
 // Runs the gas for `seconds` of simulated time, the script's actions applied
-// as they fall due. Returns the number applied.
-EMSCRIPTEN_KEEPALIVE int quendra_lab_advance(double seconds) {
+// as they fall due, and stops early once `budget` seconds of the page's own
+// time are spent (0: no budget), so that an animation frame never waits long;
+// the gas then lags the pace. Returns the number of actions applied.
+EMSCRIPTEN_KEEPALIVE int quendra_lab_advance_within(double seconds, double budget) {
   LabPage& p = page();
   if (!p.ready || !(seconds > 0)) return 0;
   const double until = p.gas.now + seconds;
   const int before = p.player.applied;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(budget);
+  const std::function<bool()> spent = [&] { return std::chrono::steady_clock::now() > deadline; };
   for (;;) {
-    const LabPlay played = playLab(p.player, p.gas, p.script, until);
+    const LabPlay played = playLab(p.player, p.gas, p.script, until, budget > 0 ? spent : nullptr);
     if (played == LabPlay::Refused) p.fault = p.player.fault;
     if (played == LabPlay::Recorded) recordRow(p);
-    if (played == LabPlay::Reached || p.gas.now >= until) break;
+    if (played == LabPlay::Reached || played == LabPlay::Stopped || p.gas.now >= until) break;
+    if (budget > 0 && spent()) break;
   }
   return p.player.applied - before;
+}
+EMSCRIPTEN_KEEPALIVE int quendra_lab_advance(double seconds) {
+  return quendra_lab_advance_within(seconds, 0);
+}
+
+// 1 once the gas has reached the end of the script's run.
+EMSCRIPTEN_KEEPALIVE int quendra_lab_ended() {
+  const LabPage& p = page();
+  return p.ready && p.gas.now >= p.script.runTime * (1 - 1e-12) ? 1 : 0;
+}
+
+// Events (collisions, wall hits, cell crossings) since the set-up: what the
+// page's frames cost.
+EMSCRIPTEN_KEEPALIVE double quendra_lab_events() {
+  return static_cast<double>(page().gas.events);
+}
+
+// The species' names as the script gives them, one a line.
+EMSCRIPTEN_KEEPALIVE const char* quendra_lab_species_names() {
+  std::string lines;
+  for (const std::string& name : page().script.speciesNames) lines += name + "\n";
+  return handOver(lines);
 }
 
 // The measurements of every frame within the script's run so far, as

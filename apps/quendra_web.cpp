@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "request/exact_run_summary.h"
 #include "request/frontend_options.h"
 #include "model/gas_presets.h"
 #include "request/result_table.h"
@@ -39,7 +40,9 @@ const char* handOver(std::string text) {
   return page().text.c_str();
 }
 
-double secondsNow() { return emscripten_get_now() / 1000; }
+double secondsNow() {
+  return emscripten_get_now() / 1000;
+}
 
 }  // namespace
 
@@ -97,7 +100,9 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_web_gases() {
 }
 
 // The fourteen words of the current run.
-EMSCRIPTEN_KEEPALIVE const char* quendra_web_words() { return handOver(page().words); }
+EMSCRIPTEN_KEEPALIVE const char* quendra_web_words() {
+  return handOver(page().words);
+}
 
 // One animation frame at `now` (seconds), computing for at most `budget`
 // seconds. Returns 1 when the surface changed, plus 2 when the run ended.
@@ -106,7 +111,9 @@ EMSCRIPTEN_KEEPALIVE int quendra_web_frame(double now, double budget) {
   return (frame.redraw ? 1 : 0) | (frame.ended ? 2 : 0);
 }
 
-EMSCRIPTEN_KEEPALIVE void quendra_web_key(int key) { pressBrowserKey(page().run, key); }
+EMSCRIPTEN_KEEPALIVE void quendra_web_key(int key) {
+  pressBrowserKey(page().run, key);
+}
 
 // The 640 x 480 colour indices (0 to 15), row by row from the top.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* quendra_web_surface() {
@@ -114,7 +121,9 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* quendra_web_surface() {
 }
 
 // The palette as 0xRRGGBB, sixteen entries.
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* quendra_web_palette() { return kPalette; }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* quendra_web_palette() {
+  return kPalette;
+}
 
 // "paused", "finished", "1x", "full speed", ...
 EMSCRIPTEN_KEEPALIVE const char* quendra_web_status() {
@@ -130,7 +139,9 @@ EMSCRIPTEN_KEEPALIVE double quendra_web_counted_cycles() {
 }
 
 // The result file of the ended run, byte for byte (empty before the end).
-EMSCRIPTEN_KEEPALIVE const char* quendra_web_result() { return handOver(page().run.resultText); }
+EMSCRIPTEN_KEEPALIVE const char* quendra_web_result() {
+  return handOver(page().run.resultText);
+}
 
 // The table `quendra` prints after a run: each quantity against theory.
 EMSCRIPTEN_KEEPALIVE const char* quendra_web_table() {
@@ -139,6 +150,21 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_web_table() {
   if (!result) return handOver(reason);
   const RunErrors errors = runErrors(page().blocks, *page().run.state);
   return handOver(resultTable(*result, &errors));
+}
+
+// The run's figures as `quendra --summary FILE` writes them, a header and one
+// row (empty before the end). A seed of 0 (the clock's) stays 0 here.
+EMSCRIPTEN_KEEPALIVE const char* quendra_web_summary() {
+  std::string reason;
+  const auto result = parseResultFile(page().run.resultText, reason);
+  if (!result) return handOver("");
+  const RunState& state = *page().run.state;
+  ExactRunSummary summary{
+      *result, runErrors(page().blocks, state), state.parameters.seed, false, {}};
+  summary.cutShort = state.parameters.pairCollisions == PairCollisionsOn &&
+                     state.parameters.cycleLimit > 0 &&
+                     state.loop.histogramUpdates < state.parameters.cycleLimit;
+  return handOver(exactSummaryHeader() + '\n' + exactSummaryRow(summary) + '\n');
 }
 
 }  // extern "C"

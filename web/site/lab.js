@@ -1,6 +1,8 @@
-// The lab page: an experiment script (a preset or the page's own set-up) runs
-// on the lab engine; each animation frame advances the gas by the chosen
-// simulated time, draws it, and feeds the readouts and the two charts.
+// The lab page: an experiment script (a preset or the page's own set-up) is
+// played on the lab engine as `quendra lab` plays it, the same frames and the
+// same CSV rows; each animation frame runs the gas for the simulated time the
+// chosen pace asks, within a budget of the screen's time, draws it, and feeds
+// the readouts and the charts.
 "use strict";
 
 (function () {
@@ -14,20 +16,28 @@
   const pressureUnits = { bar: 1e5, atm: 101325, kPa: 1e3 };
   const timeUnits = { ns: 1e-9, ps: 1e-12 };
   const maxPoints = 1500;
+  const frameBudget = 0.008; // seconds of running the gas per animation frame, at most
+  // The presets in the order a course meets them; any other after them.
+  const lessonOrder = ["boyle", "charles", "gay-lussac", "adiabatic", "effusion", "mixture", "relaxation"];
+  const ownFields = ["gas", "molecules", "edge", "temperature", "boundary", "second", "second-molecules"];
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("gas");
-  const context = canvas.getContext("2d");
   let lab = null;
   let running = false;
   let paused = false;
+  let ended = false;
   let lastTime = 0;
   let frames = 0;
+  let eventsPerFrame = 0; // a running mean, to bound what a change may cost
   let quantities = 0;
-  let pressureChart = null;
-  let speedChart = null;
+  let names = ["first"];
+  let charts = {};
+  let energyRing = []; // the last few energy counts, per species
+  let lastHistograms = null; // what the speed and energy charts show
   let pressureData = [[], [], [], []]; // time, pressure, low, high (in the chosen units)
   let pressureSi = [[], [], []];       // s, Pa and its error, kept to re-express on a change of unit
+  let loaded = null; // { kind: "preset", name } or { kind: "own" }
 
   function text(pointer) { return lab.UTF8ToString(pointer); }
   function withText(value, use) {
@@ -37,7 +47,6 @@
     try { return use(memory); } finally { lab._free(memory); }
   }
   const doubles = (pointer, count) => lab.HEAPF64.subarray(pointer / 8, pointer / 8 + count);
-  const floats = (pointer, count) => lab.HEAPF32.subarray(pointer / 4, pointer / 4 + count);
 
   function say(message) { $("lab-message").textContent = message; }
 
@@ -56,44 +65,23 @@
   }
 
   // --- charts ------------------------------------------------------------------
-  function chartSize(element) {
-    const width = Math.max(280, Math.min(element.parentElement.clientWidth || 480, 900));
-    return { width, height: Math.round(width * 0.5) };
-  }
-
   function makeCharts() {
-    if (pressureChart) pressureChart.destroy();
-    if (speedChart) speedChart.destroy();
-    const pressureBox = $("pressure-chart");
-    pressureChart = new uPlot({
-      ...chartSize(pressureBox),
-      scales: { x: { time: false } },
-      axes: [{ label: "time (" + timeUnit() + ")" }, { label: "pressure (" + pressureUnit() + ")", size: 70 }],
-      series: [{ label: "time" },
-        { label: "pressure", stroke: "#0b5cad", width: 2 },
-        { label: "− error", stroke: "rgba(11,92,173,0.3)" },
-        { label: "+ error", stroke: "rgba(11,92,173,0.3)" }],
-      bands: [{ series: [3, 2], fill: "rgba(11,92,173,0.15)" }],
-      legend: { show: true },
-    }, pressureData, pressureBox);
-    const speedBox = $("speed-chart");
-    const two = speciesCount() === 2;
-    const series = [{ label: "speed (m/s)" },
-      { label: "measured", stroke: "#0b5cad", fill: "rgba(11,92,173,0.35)", paths: uPlot.paths.bars({ size: [0.9] }) },
-      { label: "Maxwell-Boltzmann", stroke: "#b00020", width: 2 }];
-    if (two) {
-      series.push({ label: "measured, second", stroke: "#2e7d32", fill: "rgba(46,125,50,0.35)", paths: uPlot.paths.bars({ size: [0.6] }) },
-        { label: "Maxwell-Boltzmann, second", stroke: "#6a1b9a", width: 2 });
+    for (const chart of Object.values(charts)) chart.destroy();
+    const shown = names.slice(0, speciesCount());
+    charts = {
+      pressure: labCharts.pressure($("pressure-chart"), pressureData, timeUnit(), pressureUnit()),
+      speed: labCharts.histogram($("speed-chart"), "speed (m/s)", shown),
+      energy: labCharts.histogram($("energy-chart"), "kinetic energy (kT)", shown),
+    };
+    // A chart made again (a new size, unit or colour) keeps what it showed.
+    if (lastHistograms && lastHistograms.speed.length === 1 + 2 * shown.length) {
+      charts.speed.setData(lastHistograms.speed);
+      charts.energy.setData(lastHistograms.energy);
     }
-    speedChart = new uPlot({
-      ...chartSize(speedBox),
-      scales: { x: { time: false } },
-      axes: [{ label: "speed (m/s)" }, { label: "share of molecules", size: 60 }],
-      series,
-    }, series.map(() => []), speedBox);
-    window.labCharts = { pressure: pressureChart, speed: speedChart }; // for the page's tests
+    window.labCharts = charts; // for the page's tests
   }
 
+  const simulatedTime = () => doubles(lab._quendra_lab_box(), 4)[3];
   function speciesCount() { return lab ? doubles(lab._quendra_lab_box(), 8)[7] : 1; }
 
   function expressPressures() {
@@ -103,161 +91,29 @@
       pressureSi[1].map((v, i) => (v - pressureSi[2][i]) / p), pressureSi[1].map((v, i) => (v + pressureSi[2][i]) / p)];
   }
 
-  // Counts per bin as shares, against the Maxwell-Boltzmann share of each bin
-  // at the species' measured temperature.
   function speedSeries(species, mass, temperature) {
-    const bins = lab._quendra_lab_bins();
-    const width = lab._quendra_lab_bin_width();
-    const counts = doubles(lab._quendra_lab_histogram(species), bins);
-    let total = 0;
-    for (const c of counts) total += c;
-    const speeds = [];
-    const measured = [];
-    const expected = [];
-    const a = mass / (2 * kB * Math.max(temperature, 1e-9));
-    for (let i = 0; i < bins; ++i) {
-      const v = (i + 0.5) * width;
-      speeds.push(v);
-      measured.push(total > 0 ? counts[i] / total : 0);
-      expected.push(4 * Math.PI * Math.pow(a / Math.PI, 1.5) * v * v * Math.exp(-a * v * v) * width);
-    }
-    return { speeds, measured, expected, total };
+    const counts = doubles(lab._quendra_lab_histogram(species), lab._quendra_lab_bins());
+    return labCharts.speedShares(counts, lab._quendra_lab_bin_width(), mass, temperature);
   }
 
-  // --- drawing -----------------------------------------------------------------
-  const palette = [];
-  for (let i = 0; i < 64; ++i) palette.push(`hsl(${Math.round(240 - 240 * i / 63)}, 85%, 48%)`);
-
-  // Molecules are painted into the canvas's pixels, as the simulator page
-  // paints its screen: far cheaper for the browser than a path per molecule.
-  let pixels = null;
-  let image = null;
-  const discs = new Map(); // radius in pixels -> offsets of the disc's and its rim's pixels
-  function discOf(radius) {
-    let disc = discs.get(radius);
-    if (!disc) {
-      disc = { inside: [], rim: [] };
-      const reach = Math.ceil(radius);
-      for (let dy = -reach; dy <= reach; ++dy) {
-        for (let dx = -reach; dx <= reach; ++dx) {
-          const d = Math.sqrt(dx * dx + dy * dy);
-          if (d <= radius) (d > radius - 1 ? disc.rim : disc.inside).push(dx, dy);
-        }
-      }
-      discs.set(radius, disc);
+  // The energies of the molecules now, pooled over the last ten chart updates.
+  function energySeries(molecules, count, box, readouts) {
+    const two = box[7] === 2;
+    const temperatures = two ? [readouts[2 * Q.temperature1], readouts[2 * Q.temperature2]]
+      : [readouts[2 * Q.temperature], readouts[2 * Q.temperature]];
+    const counts = [new Array(labCharts.energyBins).fill(0), new Array(labCharts.energyBins).fill(0)];
+    labCharts.energyCounts(molecules, count, [box[33], box[35]], temperatures, counts);
+    energyRing.push(counts);
+    if (energyRing.length > 10) energyRing.shift();
+    const data = [];
+    for (let k = 0; k < (two ? 2 : 1); ++k) {
+      const pooled = new Array(labCharts.energyBins).fill(0);
+      for (const c of energyRing) c[k].forEach((n, i) => { pooled[i] += n; });
+      const shares = labCharts.energyShares(pooled);
+      if (k === 0) data.push(shares.energies);
+      data.push(shares.measured, shares.expected);
     }
-    return disc;
-  }
-  function rgba(css) {
-    const probe = document.createElement("canvas").getContext("2d");
-    probe.fillStyle = css;
-    probe.fillRect(0, 0, 1, 1);
-    const [r, g, b] = probe.getImageData(0, 0, 1, 1).data;
-    return (0xff << 24 | b << 16 | g << 8 | r) >>> 0;
-  }
-  const shades = palette.map(rgba);
-
-  function paint(offsets, cx, cy, colour, width, height) {
-    for (let j = 0; j < offsets.length; j += 2) {
-      const x = cx + offsets[j];
-      const y = cy + offsets[j + 1];
-      if (x >= 0 && x < width && y >= 0 && y < height) pixels[y * width + x] = colour;
-    }
-  }
-
-  function draw(box, readouts) {
-    const projector = document.body.classList.contains("projector");
-    const [hx, hy] = [box[0], box[1]];
-    const room = Math.max(hx, hy, box[2]);
-    const margin = 24;
-    const scale = Math.min((canvas.width - 2 * margin) / Math.max(room, hx), (canvas.height - 2 * margin) / hy);
-    const x0 = margin;
-    const y0 = canvas.height - margin;
-    if (!image || image.width !== canvas.width || image.height !== canvas.height) {
-      image = context.createImageData(canvas.width, canvas.height);
-      pixels = new Uint32Array(image.data.buffer);
-    }
-    pixels.fill(projector ? 0xff000000 : 0xffffffff);
-
-    // Molecules, coloured by speed against the most probable speed.
-    const temperature = readouts[2 * Q.temperature];
-    const count = lab._quendra_lab_molecule_count();
-    const m = floats(lab._quendra_lab_molecules(), 6 * lab._quendra_lab_molecule_count());
-    const masses = [box[33], box[35]];
-    const diameters = [box[32], box[34]];
-    const probable = masses.map((mass) => Math.sqrt(2 * kB * Math.max(temperature, 1) / mass));
-    const width = canvas.width;
-    const height = canvas.height;
-    const rim = projector ? 0xffffffff : 0xff000000;
-    for (let i = 0; i < count; ++i) {
-      const k = 6 * i;
-      const species = m[k + 4];
-      const disc = discOf(Math.max(1.5, Math.round(diameters[species] * scale)) / 2);
-      const colour = shades[Math.min(63, Math.floor(m[k + 3] / probable[species] / 2.5 * 63))];
-      const cx = Math.round(x0 + m[k] * scale);
-      const cy = Math.round(y0 - m[k + 1] * scale);
-      paint(disc.inside, cx, cy, colour, width, height);
-      paint(disc.rim, cx, cy, species === 1 ? rim : colour, width, height);
-    }
-    context.putImageData(image, 0, 0);
-    // Walls: thick, red where they heat, blue where they cool; dashed when periodic.
-    const wall = (f) => ({ thermal: box[8 + 4 * f] > 0, t: box[9 + 4 * f], hole: box[10 + 4 * f], pump: box[11 + 4 * f] });
-    const edges = [
-      [face.xLow, x0, y0, x0, y0 - hy * scale], [face.xHigh, x0 + hx * scale, y0, x0 + hx * scale, y0 - hy * scale],
-      [face.yLow, x0, y0, x0 + hx * scale, y0], [face.yHigh, x0, y0 - hy * scale, x0 + hx * scale, y0 - hy * scale]];
-    context.setLineDash(box[6] > 0 ? [6, 6] : []);
-    for (const [f, ax, ay, bx, by] of edges) {
-      const w = wall(f);
-      context.strokeStyle = w.thermal ? (w.t > temperature ? "#d32f2f" : "#1976d2") : (projector ? "#fff" : "#333");
-      context.lineWidth = f === face.xHigh && box[6] === 0 ? 7 : 3;
-      context.beginPath();
-      context.moveTo(ax, ay);
-      context.lineTo(bx, by);
-      context.stroke();
-      if (w.hole > 0) {
-        // The hole: a gap of its side's length in the middle of the face.
-        const side = Math.sqrt(w.hole) * scale;
-        const mx = (ax + bx) / 2;
-        const my = (ay + by) / 2;
-        const along = ax === bx ? [0, side / 2] : [side / 2, 0];
-        context.strokeStyle = projector ? "#000" : "#fff";
-        context.lineWidth = 9;
-        context.beginPath();
-        context.moveTo(mx - along[0], my - along[1]);
-        context.lineTo(mx + along[0], my + along[1]);
-        context.stroke();
-      }
-    }
-    context.setLineDash([]);
-    const pumping = [face.zLow, face.zHigh, face.xLow, face.yLow, face.yHigh].some((f) => wall(f).pump > 0);
-    if (pumping) {
-      context.fillStyle = projector ? "#ff0" : "#2e7d32";
-      context.font = "bold 16px system-ui, sans-serif";
-      context.fillText("pump on", x0 + 8, y0 - hy * scale + 20);
-    }
-    // The tagged molecule's trail and the molecule itself, ringed.
-    const points = lab._quendra_lab_trail_count();
-    if (points > 0) {
-      const t = floats(lab._quendra_lab_trail(), 4 * points);
-      context.strokeStyle = projector ? "#ff0" : "#000";
-      context.lineWidth = 2;
-      context.beginPath();
-      for (let i = 0; i < points; ++i) {
-        const px = x0 + t[4 * i] * scale;
-        const py = y0 - t[4 * i + 1] * scale;
-        if (i === 0 || t[4 * i + 3] > 0) context.moveTo(px, py); else context.lineTo(px, py);
-      }
-      context.stroke();
-    }
-    for (let i = 0; i < count; ++i) {
-      if (m[6 * i + 5] > 0) {
-        context.strokeStyle = projector ? "#ff0" : "#000";
-        context.lineWidth = 3;
-        context.beginPath();
-        context.arc(x0 + m[6 * i] * scale, y0 - m[6 * i + 1] * scale, 8, 0, 2 * Math.PI);
-        context.stroke();
-      }
-    }
+    return data;
   }
 
   function showReadouts(box, r) {
@@ -276,12 +132,12 @@
       ["time between collisions", number(value(Q.meanCollisionTime) / t) + " ± " + number(error(Q.meanCollisionTime) / t, 2) + " " + timeUnit()],
     ];
     if (box[7] === 2) {
-      rows.push(["temperature, first", temperatureText(value(Q.temperature1), error(Q.temperature1))],
-        ["temperature, second", temperatureText(value(Q.temperature2), error(Q.temperature2))],
+      rows.push(["temperature, " + names[0], temperatureText(value(Q.temperature1), error(Q.temperature1))],
+        ["temperature, " + names[1], temperatureText(value(Q.temperature2), error(Q.temperature2))],
+        ["molecules, " + names[0] + " and " + names[1], Math.round(value(Q.molecules1)) + " and " + Math.round(value(Q.molecules2))],
         ["effusing per " + timeUnit(), number(value(Q.effusion1) * t) + " and " + number(value(Q.effusion2) * t)]);
     }
-    const table = $("readouts");
-    table.replaceChildren(...rows.map(([name, shown]) => {
+    $("readouts").replaceChildren(...rows.map(([name, shown]) => {
       const row = document.createElement("div");
       const label = document.createElement("span");
       label.textContent = name;
@@ -290,6 +146,13 @@
       row.append(label, figure);
       return row;
     }));
+    // The key of the speed colours, in m/s for the first species.
+    const probable = Math.sqrt(2 * kB * Math.max(value(box[7] === 2 ? Q.temperature1 : Q.temperature), 1) / box[33]);
+    $("key-slow").textContent = "0 m/s";
+    $("key-fast").textContent = Math.round(2.5 * probable) + " m/s and faster";
+    $("key-words").textContent = "Colour: speed from blue (at rest) to red (2.5 times the most probable speed, " +
+      Math.round(2.5 * probable) + " m/s for " + names[0] + ", and faster)" +
+      (box[7] === 2 ? "; " + names[1] + " against its own most probable speed, ringed." : ".");
   }
 
   // --- the loop ------------------------------------------------------------------
@@ -297,12 +160,32 @@
   function frame(time) {
     if (!running) return;
     const workStart = performance.now();
+    let endedNow = false;
     const elapsed = lastTime ? Math.min(0.1, (time - lastTime) / 1000) : 1 / 60;
     lastTime = time;
-    if (!paused) lab._quendra_lab_advance(elapsed * Number($("pace").value));
+    if (!paused) {
+      const before = lab._quendra_lab_events();
+      const from = simulatedTime();
+      lab._quendra_lab_advance_within(elapsed * Number($("pace").value), frameBudget);
+      const done = simulatedTime() - from;
+      // Events a frame of the script costs, a running mean, to bound what a change may cost.
+      if (done > 0) {
+        const perFrame = (lab._quendra_lab_events() - before) * lab._quendra_lab_frame() / done;
+        eventsPerFrame += (perFrame - eventsPerFrame) / (eventsPerFrame ? 8 : 1);
+      }
+      // At the end of the script's run the gas stops once; Resume goes on beyond it.
+      if (!ended && lab._quendra_lab_ended()) {
+        ended = true;
+        endedNow = true;
+        say("The experiment's run is over: its CSV is ready. Resume to go on beyond it.");
+        $("pause").textContent = "Resume (Space)";
+        paused = true;
+        document.body.dataset.paused = "true";
+      }
+    }
     const box = doubles(lab._quendra_lab_box(), 36).slice();
     const readouts = doubles(lab._quendra_lab_readouts(), 2 * quantities).slice();
-    draw(box, readouts);
+    labDraw.draw(lab, canvas, box, readouts);
     ++frames;
     // The charts and the readouts four times a second, each in a frame of its own.
     const phase = frames % 15;
@@ -313,7 +196,7 @@
       pressureSi[2].push(readouts[2 * Q.pressure + 1]);
       if (pressureSi[0].length > maxPoints) for (const list of pressureSi) list.shift();
       expressPressures();
-      pressureChart.setData(pressureData);
+      charts.pressure.setData(pressureData);
       document.body.dataset.points = pressureSi[0].length;
     }
     if (!paused && measured && phase === 5) {
@@ -323,34 +206,48 @@
         const second = speedSeries(1, box[35], readouts[2 * Q.temperature2]);
         data.push(second.measured, second.expected);
       }
-      speedChart.setData(data);
+      const at = lab._quendra_lab_molecules() / 4;
+      const count = lab._quendra_lab_molecule_count();
+      const molecules = lab.HEAPF32.subarray(at, at + 6 * count);
+      lastHistograms = { speed: data, energy: energySeries(molecules, count, box, readouts) };
+      charts.speed.setData(lastHistograms.speed);
+      charts.energy.setData(lastHistograms.energy);
       document.body.dataset.histogram = first.total;
     }
-    if (measured && phase === 10) {
+    if (measured && (phase === 10 || endedNow)) {
       showReadouts(box, readouts);
       const fault = text(lab._quendra_lab_fault());
-      if (fault) say(fault);
+      if (fault) say("Refused: " + fault);
+      labData.showStages(lab);
     }
     document.body.dataset.time = box[3];
+    document.body.dataset.ended = String(ended);
     workMs += (performance.now() - workStart - workMs) / 30;
     document.body.dataset.workMs = workMs.toFixed(2);
     requestAnimationFrame(frame);
   }
 
-  function load(script, note) {
+  // Sets up a script's gas and starts playing it; "" or the reason it cannot.
+  function load(script) {
     const fault = withText(script, (memory) => text(lab._quendra_lab_load(memory)));
-    if (fault) {
-      say("Cannot start: " + fault);
-      return false;
-    }
+    if (fault) return fault;
     say("");
-    $("preset-note").textContent = note;
+    names = text(lab._quendra_lab_species_names()).split("\n").filter(Boolean);
+    if (names.length === 0) names = ["the gas"];
+    const pump = $("pump-species");
+    pump.replaceChildren(...names.map((name, k) => new Option(name, String(k))));
     pressureSi = [[], [], []];
     pressureData = [[], [], [], []];
     frames = 0;
+    eventsPerFrame = 0;
     paused = false;
+    ended = false;
+    document.body.dataset.paused = "false";
     $("pause").textContent = "Pause (Space)";
+    energyRing = [];
+    lastHistograms = null;
     makeCharts();
+    labData.reset();
     document.body.dataset.points = 0;
     document.body.dataset.loaded = script.split("\n")[0];
     if (!running) {
@@ -358,42 +255,83 @@
       lastTime = 0;
       requestAnimationFrame(frame);
     }
-    return true;
-  }
-
-  // The page's own set-up, written as an experiment script. The window of
-  // the readouts is about two seconds of frames.
-  function ownScript() {
-    const gases = presetGases();
-    const first = gases.find((g) => g.name === $("own-gas").value);
-    const lines = ["# your own gas", `box ${$("own-boundary").value} ${$("own-edge").value} nm`,
-      `species ${first.name} ${$("own-molecules").value} diameter ${first.diameter} nm mass ${first.mass} u`];
-    const second = gases.find((g) => g.name === $("own-second").value);
-    if (second) lines.push(`species ${second.name} ${$("own-second-molecules").value} diameter ${second.diameter} nm mass ${second.mass} u`);
-    lines.push(`temperature ${$("own-temperature").value} K`, `capacity ${2 * (Number($("own-molecules").value) + (second ? Number($("own-second-molecules").value) : 0)) + 100}`,
-      ...($("own-boundary").value === "walls" ? [`room ${2 * Number($("own-edge").value)} nm`] : []), "frame 10 ps", "window 120", "run 1000 ns");
-    return lines.join("\n") + "\n";
+    return "";
   }
 
   function presetGases() {
     return text(lab._quendra_lab_gases()).split("\n").filter(Boolean).map((line) => {
       const [name, diameter, mass] = line.split(" ");
-      return { name, diameter, mass };
+      return { name, diameter: Number(diameter), mass: Number(mass) };
     });
   }
 
-  // A preset as written, with the readouts' window and room for the page's
-  // pump and piston: set-up lines the script does not give.
-  function presetScript(preset) {
-    const lines = preset.text.split("\n").filter((line) => !line.startsWith("window "));
-    const extra = ["window 120"];
-    if (!lines.some((line) => line.startsWith("capacity "))) extra.push("capacity 4000");
-    const box = lines.find((line) => line.startsWith("box "));
-    if (box && box.split(" ")[1] === "walls" && !lines.some((line) => line.startsWith("room "))) extra.push(`room ${2 * parseFloat(box.split(" ")[2])} nm`);
-    let first = lines.findIndex((line) => line.startsWith("at "));
-    if (first < 0) first = lines.length;
-    lines.splice(first, 0, ...extra);
+  // The page's own set-up, written as an experiment script once every field
+  // is checked. Frames of 2 ps, the readouts' window 120 frames.
+  function ownScript() {
+    const gases = presetGases();
+    const first = gases.find((g) => g.name === $("own-gas").value);
+    const second = gases.find((g) => g.name === $("own-second").value);
+    const checked = labForms.ownGas({ molecules: $("own-molecules").value, edge: $("own-edge").value,
+      temperature: $("own-temperature").value, secondMolecules: $("own-second-molecules").value }, first, second);
+    for (const [field, name] of [["molecules", "own-molecules"], ["edge", "own-edge"], ["temperature", "own-temperature"],
+      ["secondMolecules", "own-second-molecules"]]) {
+      flag(name, checked.errors[field] || "");
+    }
+    if (Object.keys(checked.errors).length > 0) return null;
+    const g = checked.gas;
+    const lines = ["# your own gas", `box ${$("own-boundary").value} ${g.edge} nm`,
+      `species ${first.name} ${g.molecules} diameter ${first.diameter} nm mass ${first.mass} u`];
+    if (second) lines.push(`species ${second.name} ${g.secondMolecules} diameter ${second.diameter} nm mass ${second.mass} u`);
+    const total = g.molecules + (second ? g.secondMolecules : 0);
+    lines.push(`temperature ${g.temperature} K`, `capacity ${Math.max(2 * total + 100, labForms.caps.molecules)}`,
+      ...($("own-boundary").value === "walls" ? [`room ${2 * g.edge} nm`] : []), "frame 2 ps", "window 120", "run 1000 ns");
     return lines.join("\n") + "\n";
+  }
+
+  // A preset as written, so that its CSV is the one `quendra lab` writes;
+  // room for the piston where the script leaves none changes nothing else.
+  function presetScript(preset) {
+    const lines = preset.text.split("\n");
+    const box = lines.find((line) => line.startsWith("box "));
+    if (box && box.split(" ")[1] === "walls" && !lines.some((line) => line.startsWith("room "))) {
+      lines.splice(lines.indexOf(box) + 1, 0, `room ${2 * parseFloat(box.split(" ")[2])} nm`);
+    }
+    return lines.join("\n").replace(/\n*$/, "\n");
+  }
+
+  function startPreset(name) {
+    const preset = labPresets.find((p) => p.name === name);
+    const fault = load(presetScript(preset));
+    if (fault) { say("Cannot start " + name + ": " + fault); return; }
+    loaded = { kind: "preset", name };
+    $("preset-note").textContent = preset.text.split("\n").filter((l) => l.startsWith("#")).map((l) => l.slice(2)).join(" ");
+    // A pace at which the whole run takes about twenty seconds.
+    const wanted = lab._quendra_lab_run_time() / 20;
+    let best = $("pace").options[0];
+    for (const option of $("pace").options) {
+      if (Math.abs(Math.log(option.value / wanted)) < Math.abs(Math.log(best.value / wanted))) best = option;
+    }
+    $("pace").value = best.value;
+    updateShare();
+  }
+
+  function startOwn() {
+    const script = ownScript();
+    if (!script) { say("Not started: see the fields marked."); return; }
+    const fault = load(script);
+    // The script is the page's, not the user's: its line numbers mean nothing to them.
+    if (fault) { say("This gas cannot be set up: " + fault.replace(/^line \d+: /, "")); return; }
+    loaded = { kind: "own" };
+    $("preset-note").textContent = "Your own gas.";
+    updateShare();
+  }
+
+  function flag(id, message) {
+    const spot = $(id + "-message");
+    if (spot) spot.textContent = message;
+    if (message) $(id).setAttribute("aria-invalid", "true");
+    else $(id).removeAttribute("aria-invalid");
+    return message === "";
   }
 
   function act(kind, fields) {
@@ -403,54 +341,116 @@
     say(fault ? "Refused: " + fault : "");
   }
 
-  function positive(id, what) {
-    const v = Number($(id).value);
-    if (!(v > 0) || !isFinite(v)) {
-      say(what + " must be a number above 0; got '" + $(id).value + "'");
-      $(id).setAttribute("aria-invalid", "true");
-      return null;
+  // A field's value through its check, flagged next to it when refused.
+  function checked(id, check) {
+    const result = check($(id).value);
+    flag(id, result.error || "");
+    if (result.error) say("Refused: see the field marked.");
+    return result.error ? null : result.value;
+  }
+  // A temperature the gas would reach, refused when its frames would cost too much.
+  const temperatureOf = (id) => checked(id, (v) => {
+    const result = labForms.temperature(v);
+    if (result.error || !running) return result;
+    const now = doubles(lab._quendra_lab_readouts(), 2)[0];
+    const error = labForms.affordable(result.value, now, eventsPerFrame);
+    return error ? { error } : result;
+  });
+  const caps = labForms.caps;
+
+  function faceArea() {
+    const box = doubles(lab._quendra_lab_box(), 3);
+    return box[0] * box[2] * 1e18; // nm^2 of the y+ face, where the hole opens
+  }
+
+  // --- the link to this set-up ----------------------------------------------------
+  const shownFields = ["pace", "unit-pressure", "unit-temperature", "unit-time"];
+  function setupQuery() {
+    const query = new URLSearchParams();
+    if (loaded && loaded.kind === "preset") query.set("preset", loaded.name);
+    else for (const name of ownFields) query.set(name, $("own-" + name).value.trim());
+    for (const name of shownFields) query.set(name, $(name).value);
+    if (document.body.classList.contains("projector")) query.set("projector", "on");
+    return "?" + query.toString();
+  }
+  function updateShare() { $("share-link").href = setupQuery(); }
+
+  function fromLink() {
+    const query = new URLSearchParams(window.location.search);
+    for (const name of shownFields) if (query.has(name)) $(name).value = query.get(name);
+    if (query.get("projector") === "on") $("projector").click();
+    const preset = query.get("preset");
+    if (preset && labPresets.some((p) => p.name === preset)) {
+      $("preset").value = preset;
+      const pace = $("pace").value;
+      startPreset(preset);
+      if (query.has("pace")) $("pace").value = pace;
+      updateShare();
+      return;
     }
-    $(id).removeAttribute("aria-invalid");
-    return v;
+    if (ownFields.some((name) => query.has(name))) {
+      for (const name of ownFields) if (query.has(name)) $("own-" + name).value = query.get(name);
+      startOwn();
+    }
   }
 
   function wire() {
-    $("load").addEventListener("click", () => {
-      const preset = labPresets.find((p) => p.name === $("preset").value);
-      load(presetScript(preset), preset.text.split("\n").filter((l) => l.startsWith("#")).map((l) => l.slice(2)).join(" "));
-    });
-    $("own-start").addEventListener("click", () => load(ownScript(), "Your own gas."));
+    $("load").addEventListener("click", () => startPreset($("preset").value));
+    $("own-form").addEventListener("submit", (event) => { event.preventDefault(); startOwn(); });
     $("pause").addEventListener("click", togglePause);
-    $("heat").addEventListener("click", () => { const t = positive("wall-temperature", "The wall temperature"); if (t) act(Act.wall, { thermal: 1, value: t }); });
-    $("cool").addEventListener("click", () => {
-      const t = positive("wall-temperature", "The wall temperature");
-      if (t) act(Act.wall, { thermal: 1, value: Math.min(t, 100) });
-    });
+    const wall = (cool) => {
+      const t = temperatureOf("wall-temperature");
+      if (t !== null) act(Act.wall, { thermal: 1, value: cool ? Math.min(t, 100) : t });
+    };
+    $("heat").addEventListener("click", () => wall(false));
+    $("cool").addEventListener("click", () => wall(true));
     $("insulate").addEventListener("click", () => act(Act.wall, { thermal: 0 }));
-    $("rescale").addEventListener("click", () => { const t = positive("set-temperature", "The temperature"); if (t) act(Act.rescale, { value: t }); });
-    $("piston-in").addEventListener("click", () => { const v = positive("piston-speed", "The piston speed"); if (v) act(Act.piston, { value: -v }); });
-    $("piston-out").addEventListener("click", () => { const v = positive("piston-speed", "The piston speed"); if (v) act(Act.piston, { value: v }); });
+    $("rescale").addEventListener("click", () => { const t = temperatureOf("set-temperature"); if (t !== null) act(Act.rescale, { value: t }); });
+    const speed = () => checked("piston-speed", (v) => labForms.positive(v, caps.pistonSpeed, "faster, the piston outruns the molecules it pushes"));
+    $("piston-in").addEventListener("click", () => { const v = speed(); if (v !== null) act(Act.piston, { value: -v }); });
+    $("piston-out").addEventListener("click", () => { const v = speed(); if (v !== null) act(Act.piston, { value: v }); });
     $("piston-stop").addEventListener("click", () => act(Act.piston, { value: 0 }));
     $("pump-on").addEventListener("click", () => {
-      const rate = positive("pump-rate", "The pump rate");
-      const temperature = positive("set-temperature", "The temperature");
-      if (rate && temperature) act(Act.pump, { face: face.zLow, value: rate * 1e9, species: Number($("pump-species").value), temperature });
+      const rate = checked("pump-rate", (v) => labForms.positive(v, caps.pumpPerNs, "faster, the box fills within a few frames"));
+      const temperature = temperatureOf("set-temperature");
+      if (rate !== null && temperature !== null) act(Act.pump, { face: face.zLow, value: rate * 1e9, species: Number($("pump-species").value), temperature });
     });
     $("pump-off").addEventListener("click", () => act(Act.pump, { face: face.zLow, value: 0, species: 0, temperature: 300 }));
-    $("hole-open").addEventListener("click", () => { const a = positive("hole-area", "The hole area"); if (a) act(Act.hole, { face: face.yHigh, value: a * 1e-18 }); });
+    $("hole-open").addEventListener("click", () => {
+      if (!running) return;
+      const area = faceArea();
+      const a = checked("hole-area", (v) => labForms.positive(v, Math.floor(area), `the hole cannot be larger than its face, ${number(area)} nm²`));
+      if (a !== null) act(Act.hole, { face: face.yHigh, value: a * 1e-18 });
+    });
     $("hole-close").addEventListener("click", () => act(Act.hole, { face: face.yHigh, value: 0 }));
     $("tag").addEventListener("click", () => { if (running && lab._quendra_lab_tag_first() < 0) say("No molecule to tag."); });
     for (const id of ["unit-pressure", "unit-time"]) {
       $(id).addEventListener("change", () => { expressPressures(); makeCharts(); });
     }
+    for (const id of [...shownFields, "preset"]) $(id).addEventListener("change", updateShare);
+    $("own-form").addEventListener("input", () => { if (!loaded || loaded.kind === "own") updateShare(); });
     $("fullscreen").addEventListener("click", () => {
       if (document.fullscreenElement) document.exitFullscreen();
-      else document.documentElement.requestFullscreen().catch(() => say("This browser refused full screen."));
+      else $("view").requestFullscreen().catch(() => say("This browser refused full screen."));
+    });
+    document.addEventListener("fullscreenchange", () => {
+      $("fullscreen").textContent = document.fullscreenElement ? "Leave full screen" : "Full screen";
+      document.body.dataset.fullscreen = String(Boolean(document.fullscreenElement));
+      if (running) requestAnimationFrame(makeCharts);
     });
     $("projector").addEventListener("click", () => {
       const on = document.body.classList.toggle("projector");
       $("projector").setAttribute("aria-pressed", String(on));
+      if (running) makeCharts();
+      updateShare();
     });
+    $("share").addEventListener("click", () => {
+      const link = new URL(setupQuery(), window.location.href).href;
+      const done = () => say("The link to this set-up is copied: " + link);
+      if (navigator.clipboard && window.isSecureContext) navigator.clipboard.writeText(link).then(done, () => say("Copy this link: " + link));
+      else say("Copy this link: " + link);
+    });
+    labData.wire(() => lab, () => running);
     document.addEventListener("keydown", (event) => {
       const target = event.target;
       if (event.key !== " " || target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
@@ -468,21 +468,19 @@
     document.body.dataset.paused = String(paused);
   }
 
-  createQuendraLab().then((loaded) => {
-    lab = loaded;
+  createQuendraLab().then((loadedModule) => {
+    lab = loadedModule;
     quantities = lab._quendra_lab_quantity_count();
-    for (const preset of labPresets) $("preset").add(new Option(preset.name, preset.name));
-    const gases = presetGases();
-    for (const gas of gases) {
+    const order = (name) => (lessonOrder.includes(name) ? lessonOrder.indexOf(name) : lessonOrder.length);
+    const presets = [...labPresets].sort((a, b) => order(a.name) - order(b.name) || a.name.localeCompare(b.name));
+    for (const preset of presets) $("preset").add(new Option(preset.name, preset.name));
+    for (const gas of presetGases()) {
       $("own-gas").add(new Option(gas.name, gas.name, gas.name === "argon", gas.name === "argon"));
       $("own-second").add(new Option(gas.name, gas.name));
     }
     wire();
+    updateShare();
     document.body.dataset.ready = "true";
-    const preset = new URLSearchParams(window.location.search).get("preset");
-    if (preset && labPresets.some((p) => p.name === preset)) {
-      $("preset").value = preset;
-      $("load").click();
-    }
+    fromLink();
   });
 })();

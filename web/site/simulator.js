@@ -11,6 +11,11 @@
   // The form's fields, named as the options of `quendra` without their dashes.
   const fields = ["gas", "molecules", "temperature", "packing-fraction", "container", "boundary",
     "start", "velocities", "collisions", "seed", "molecules-as", "histogram", "updates"];
+  // The four ways to set the volume, one given at a time, and the units the
+  // form offers beside their fields.
+  const volumeWays = ["packing-fraction", "pressure", "volume", "density"];
+  const units = ["temperature-unit", "pressure-unit", "volume-by"];
+  const volumeBy = document.getElementById("volume-by");
 
   const form = document.getElementById("setup");
   const canvas = document.getElementById("screen");
@@ -19,6 +24,7 @@
   const pixels = new Uint32Array(image.data.buffer);
   const status = document.getElementById("status");
   const download = document.getElementById("download");
+  const summary = document.getElementById("download-summary");
   const table = document.getElementById("table");
   const share = document.getElementById("share");
   const formMessage = document.getElementById("form-message");
@@ -56,21 +62,49 @@
     canvas.style.height = Math.floor(height * scale) + "px";
   }
 
+  const valueOf = (name) => document.getElementById(name).value.trim();
+  const sentFields = () => fields.filter((name) => !volumeWays.includes(name)).concat(volumeBy.value);
+
+  // What the front end is given for a field: a temperature in degrees
+  // Celsius in kelvin, a pressure or density with its unit.
+  function optionValue(name) {
+    const value = valueOf(name);
+    const numeric = /^[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i.test(value);
+    if (name === "temperature" && valueOf("temperature-unit") === "C" && numeric) return String(Number(value) + 273.15);
+    // The unit goes only with a figure it can qualify, so that a refusal quotes what was typed.
+    if (name === "pressure" && numeric && Number(value) > 0) return value + valueOf("pressure-unit");
+    if (name === "density" && numeric && Number(value) > 0) return value + "mol/L";
+    return value;
+  }
+
   function options() {
     const lines = [];
-    for (const name of fields) lines.push("--" + name, document.getElementById(name).value.trim());
+    for (const name of sentFields()) lines.push("--" + name, optionValue(name));
     return lines.join("\n");
   }
 
   function setupQuery() {
     const query = new URLSearchParams();
-    for (const name of fields) query.set(name, document.getElementById(name).value.trim());
+    for (const name of sentFields()) query.set(name, valueOf(name));
+    for (const name of units) query.set(name, valueOf(name));
     return "?" + query.toString();
+  }
+
+  function showVolumeWay() {
+    for (const field of document.querySelectorAll("[data-volume]")) field.hidden = field.dataset.volume !== volumeBy.value;
+  }
+
+  // A temperature in degrees Celsius at or below absolute zero is refused here:
+  // in kelvin the front end's message would show a figure the user never typed.
+  function celsiusRefusal() {
+    const value = valueOf("temperature");
+    if (valueOf("temperature-unit") !== "C" || !(Number(value) <= -273.15)) return "";
+    return "--temperature accepts a temperature above absolute zero, -273.15 °C; got '" + value + "'";
   }
 
   function clearMessages() {
     formMessage.textContent = "";
-    for (const name of fields) {
+    for (const name of fields.concat(volumeWays.slice(1))) {
       document.getElementById(name + "-message").textContent = "";
       document.getElementById(name).removeAttribute("aria-invalid");
     }
@@ -80,7 +114,7 @@
   // message goes next to that field, or under the form when it names none.
   function showRefusal(line) {
     const named = /^--([a-z-]+)/.exec(line);
-    if (named && fields.includes(named[1])) {
+    if (named && (fields.includes(named[1]) || volumeWays.includes(named[1]))) {
       const field = document.getElementById(named[1]);
       document.getElementById(named[1] + "-message").textContent = line.replace(/^--[a-z-]+ /, "");
       field.setAttribute("aria-invalid", "true");
@@ -113,6 +147,9 @@
     if (download.href) URL.revokeObjectURL(download.href);
     download.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
     download.hidden = false;
+    if (summary.href) URL.revokeObjectURL(summary.href);
+    summary.href = URL.createObjectURL(new Blob([call("quendra_web_summary")], { type: "text/csv" }));
+    summary.hidden = false;
     table.textContent = call("quendra_web_table");
     showStatus();
   }
@@ -132,13 +169,14 @@
   function start() {
     clearMessages();
     share.href = setupQuery();
-    const refusal = call("quendra_web_start", options());
+    const refusal = celsiusRefusal() || call("quendra_web_start", options());
     if (refusal !== "") {
       running = false;
       showRefusal(refusal);
       return;
     }
     download.hidden = true;
+    summary.hidden = true;
     table.textContent = "";
     document.getElementById("words").textContent = "quendra-sim " + call("quendra_web_words");
     draw();
@@ -169,7 +207,13 @@
   }
   form.addEventListener("submit", (event) => { event.preventDefault(); start(); });
   form.addEventListener("input", () => { share.href = setupQuery(); });
+  volumeBy.addEventListener("change", showVolumeWay);
   window.addEventListener("resize", fit);
+  document.getElementById("projector").addEventListener("click", (event) => {
+    const on = document.body.classList.toggle("projector");
+    event.currentTarget.setAttribute("aria-pressed", String(on));
+    fit();
+  });
 
   createQuendra().then((loaded) => {
     program = loaded;
@@ -189,12 +233,15 @@
     // A link with a set-up fills the form and runs it at once.
     const query = new URLSearchParams(window.location.search);
     let given = false;
-    for (const name of fields) {
+    for (const name of fields.concat(volumeWays, units)) {
       if (query.has(name)) {
         document.getElementById(name).value = query.get(name);
         given = true;
       }
     }
+    // An older link names its way of setting the volume without volume-by.
+    if (!query.has("volume-by")) volumeBy.value = volumeWays.find((name) => query.has(name)) || "packing-fraction";
+    showVolumeWay();
     share.href = setupQuery();
     document.body.dataset.ready = "true";
     if (given) start();

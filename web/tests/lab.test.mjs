@@ -1,11 +1,13 @@
-// The lab page in Chromium: every preset runs and its charts show data, the
-// controls act on the gas, every control is reached by the keyboard and named
-// for a screen reader, and no request leaves the machine.
+// The lab page in Chromium: every preset runs, its charts show data and its
+// CSV is the one `quendra lab` writes; the controls act on the gas, every
+// control is reached by the keyboard and named for a screen reader, and no
+// request leaves the machine.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { limit, openBrowser, openPage, screenshotPath, siteUrl } from "./support.mjs";
+import { readdirSync } from "node:fs";
+import { downloadedBytes, experiments, limit, nativeLab, openBrowser, openPage, screenshotPath, siteUrl } from "./support.mjs";
 
-const presets = ["adiabatic", "boyle", "charles", "effusion", "mixture", "relaxation"];
+const presets = readdirSync(experiments).filter((f) => f.endsWith(".txt")).map((f) => f.slice(0, -4));
 
 const number = (page, name) => page.evaluate((n) => Number(document.body.dataset[n]), name);
 
@@ -38,7 +40,21 @@ describe("the lab page", () => {
       assert.ok(Math.abs(share(charts.measured) - 1) < 1e-9, "the histogram holds every molecule");
       assert.ok(share(charts.expected) > 0.9, "the Maxwell-Boltzmann curve is drawn");
       assert.match(await page.textContent("#readouts"), /temperature.*K/);
-      if (preset === "mixture") await page.screenshot({ path: screenshotPath("web-lab.png"), fullPage: true });
+      const energies = await page.evaluate(() => window.labCharts.energy.data);
+      assert.ok(Math.abs(share(energies[1]) - 1) < 1e-9 && Math.abs(share(energies[2]) - 1) < 1e-6,
+        "the kinetic-energy histogram holds every molecule, against the whole Maxwell-Boltzmann law");
+      if (preset === "mixture") {
+        assert.match(await page.textContent("#readouts"), /temperature, helium.*temperature, xenon/);
+        await page.screenshot({ path: screenshotPath("web-lab.png") });
+      }
+
+      // Run to the end at the fastest pace: the CSV is quendra lab's, byte for byte.
+      await page.selectOption("#pace", "1e-8");
+      await page.waitForSelector("body[data-ended=true]", { timeout: 180000 });
+      const csv = await downloadedBytes(page, "#download-csv");
+      const native = nativeLab(preset);
+      assert.equal(csv.toString().split("\n").length, native.csv.toString().split("\n").length, "rows");
+      assert.ok(csv.equals(native.csv), `the page's CSV of ${preset} is quendra lab's, byte for byte`);
       assert.deepEqual(page.outside(), []);
       assert.deepEqual(page.errors, []);
       await page.close();
@@ -87,7 +103,7 @@ describe("the lab page", () => {
 
     await page.fill("#hole-area", "zero");
     await page.click("#hole-open");
-    assert.match(await page.textContent("#lab-message"), /hole area must be a number above 0; got 'zero'/);
+    assert.match(await page.textContent("#hole-area-message"), /a number above 0; got 'zero'/);
     assert.equal(await page.getAttribute("#hole-area", "aria-invalid"), "true");
 
     await page.selectOption("#unit-pressure", "atm");
@@ -111,7 +127,7 @@ describe("the lab page", () => {
     await page.goto(siteUrl("lab.html"));
     await page.waitForSelector("body[data-ready=true]");
     const controls = await page.evaluate(() => [...document.querySelectorAll("main button, main input, main select")]
-      .map((c) => ({ id: c.id, name: c.getAttribute("aria-label") || (c.labels && c.labels.length ? c.labels[0].textContent : c.textContent).trim() })));
+      .filter((c) => c.offsetParent !== null).map((c) => ({ id: c.id, name: c.getAttribute("aria-label") || (c.labels && c.labels.length ? c.labels[0].textContent : c.textContent).trim() })));
     for (const control of controls) assert.ok(control.id && control.name.length > 2, `${control.id} is named`);
     const reached = new Set();
     for (let i = 0; i < controls.length + 10; ++i) {

@@ -25,12 +25,35 @@ const cases = [
       velocities: "gaussian", seed: -7, updates: 4 } },
   { name: "50 xenon molecules, all energy in one, dense", through: "link",
     options: { gas: "xenon", molecules: 50, velocities: "single", "packing-fraction": 0.2, seed: 11, updates: 30 } },
+  // The volume by pressure, volume or density in everyday units, the temperature in degrees Celsius.
+  { name: "neon at 27 °C and 2 bar", through: "form",
+    options: { gas: "neon", molecules: 150, temperature: 27, "temperature-unit": "C", "volume-by": "pressure", pressure: 2,
+      "pressure-unit": "bar", seed: 4, updates: 10 },
+    native: { gas: "neon", molecules: 150, temperature: 300.15, pressure: "2bar", seed: 4, updates: 10 } },
+  { name: "krypton in 50,000 nm³", through: "link",
+    options: { gas: "krypton", "volume-by": "volume", volume: 50000, seed: 6, updates: 8 },
+    native: { gas: "krypton", volume: 50000, seed: 6, updates: 8 } },
+  { name: "helium at 0.05 mol/L", through: "form",
+    options: { gas: "helium", "volume-by": "density", density: 0.05, seed: 8, updates: 8 },
+    native: { gas: "helium", density: "0.05mol/L", seed: 8, updates: 8 } },
 ];
 
+// The native options of a case: the page's, or those the case names, with
+// the defaults' way of setting the volume replaced by its own.
+function nativeOptions(setup) {
+  if (!setup.native) return { ...defaults, ...setup.options };
+  const options = { ...defaults, ...setup.native };
+  delete options["packing-fraction"];
+  return options;
+}
+
 async function fillForm(page, options) {
-  for (const [name, value] of Object.entries({ ...defaults, ...options })) {
+  const all = { ...defaults, ...options };
+  if (all["volume-by"]) await page.selectOption("#volume-by", all["volume-by"]);
+  for (const [name, value] of Object.entries(all)) {
     const field = page.locator("#" + name);
-    if (await field.evaluate((element) => element.tagName === "SELECT")) await field.selectOption(String(value));
+    if (!(await field.isVisible())) await field.evaluate((element, v) => { element.value = v; }, String(value));
+    else if (await field.evaluate((element) => element.tagName === "SELECT")) await field.selectOption(String(value));
     else await field.fill(String(value));
   }
 }
@@ -63,7 +86,7 @@ describe("the simulator page", () => {
 
   for (const setup of cases) {
     test(`gives the native result file and final screen: ${setup.name}`, limit, async () => {
-      const native = nativeRun({ ...defaults, ...setup.options });
+      const native = nativeRun(nativeOptions(setup));
       assert.deepEqual(native.result, native.simResult, "quendra and quendra-sim agree");
       const page = await openPage(browser);
       await runToTheEnd(page, setup);
@@ -72,6 +95,8 @@ describe("the simulator page", () => {
       assert.equal(result.length, native.simResult.length);
       assert.ok(result.equals(native.simResult), "the downloaded QUENDRA.TMP is quendra-sim's, byte for byte");
       assert.equal(pixelsDifferingFrom(await canvasPixels(page), native.png), 0, "pixels differing from the native PNG");
+      assert.ok((await downloadedBytes(page, "#download-summary")).equals(native.summary),
+        "the table's CSV is quendra --summary's, byte for byte");
       assert.match(await page.textContent("#table"), /pressure from the virial/);
       assert.equal(await page.textContent("#table"), native.table,
         "the page's table is quendra's, error bars and all");
@@ -112,6 +137,7 @@ describe("the simulator page", () => {
     // Natively: Escape at the same key poll, the one after the last counted cycle.
     const native = nativeRun({ ...defaults, ...options }, ["--stop-after", String(counted + 1)]);
     assert.ok(result.equals(native.result), "the result file of a run ended by Escape");
+    assert.ok((await downloadedBytes(page, "#download-summary")).equals(native.summary), "its CSV says it was cut short");
     assert.equal(pixelsDifferingFrom(await canvasPixels(page), native.png), 0);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -131,13 +157,15 @@ describe("the simulator page", () => {
   const badValues = [
     ["temperature", "abc"], ["temperature", "-5"], ["molecules", "1000"], ["molecules", "0"],
     ["packing-fraction", "0.5"], ["seed", "40000"], ["updates", "2.5"], ["gas", "unobtainium"],
+    ["pressure", "lots"], ["volume", "-3"], ["density", "0"], ["temperature", "-300", { "temperature-unit": "C" }],
   ];
   test("refuses a bad value with a message next to its field, and runs nothing", limit, async () => {
     const page = await openPage(browser);
     await page.goto(siteUrl("index.html"));
     await page.waitForSelector("body[data-ready=true]");
-    for (const [name, value] of badValues) {
-      await fillForm(page, {});
+    for (const [name, value, units = {}] of badValues) {
+      const volumeBy = ["pressure", "volume", "density"].includes(name) ? { "volume-by": name } : {};
+      await fillForm(page, { ...volumeBy, ...units });
       if (name === "gas") {
         await page.locator("#gas").evaluate((select, v) => { select.add(new Option(v, v)); select.value = v; }, value);
       } else {

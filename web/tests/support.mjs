@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync, mkdirSync, statSync } from "node:fs"
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join, extname, resolve, sep } from "node:path";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import pngjs from "pngjs";
 
@@ -27,8 +27,8 @@ export async function openBrowser() {
 // A page whose requests are all recorded; `outside()` lists those that would
 // leave the machine (anything but the page's folder, the local server, and
 // data or blob addresses).
-export async function openPage(browser, localOrigin = "") {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
+export async function openPage(browser, localOrigin = "", viewport = { width: 1280, height: 800 }) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport });
   const page = await context.newPage();
   const requests = [];
   const errors = [];
@@ -71,7 +71,7 @@ export function scratch() {
 }
 
 // The native front end, headless, with the page's options: its result file,
-// final screen and the words it gave the simulator; and, for a run that ends
+// final screen, summary (--summary) and the words it gave the simulator; and, for a run that ends
 // by itself, the simulator's own result file from those words.
 export function nativeRun(options, extra = []) {
   const limit = { timeout: 120000 };
@@ -79,18 +79,34 @@ export function nativeRun(options, extra = []) {
   try {
     const args = [];
     for (const [name, value] of Object.entries(options)) args.push("--" + name, String(value));
-    const out = execFileSync(quendra, ["--headless", "--png", "final.png", ...args, ...extra],
+    const out = execFileSync(quendra, ["--headless", "--png", "final.png", "--summary", "summary.csv", ...args, ...extra],
       { cwd: where.path, encoding: "latin1", stdio: ["ignore", "pipe", "pipe"], ...limit });
     const words = /^quendra-sim (.*)$/m.exec(out)[1];
     // The table follows the line of words.
     const table = out.slice(out.indexOf("\n") + 1);
     const result = readFileSync(join(where.path, "QUENDRA.TMP"));
     const png = readFileSync(join(where.path, "final.png"));
-    if (extra.length > 0) return { words, result, png };
+    const summary = readFileSync(join(where.path, "summary.csv"));
+    if (extra.length > 0) return { words, result, png, summary };
     mkdirSync(join(where.path, "sim"));
     execFileSync(quendraSim, words.split(" "), { cwd: join(where.path, "sim"), stdio: "ignore", ...limit });
     const simResult = readFileSync(join(where.path, "sim", "QUENDRA.TMP"));
-    return { words, result, simResult, png, table };
+    return { words, result, simResult, png, table, summary };
+  } finally {
+    where.remove();
+  }
+}
+
+// The shipped experiments, the lab page's presets.
+export const experiments = join(fileURLToPath(new URL("../../docs/experiments", import.meta.url)));
+
+// `quendra lab` on a shipped experiment: the CSV of its frames.
+export function nativeLab(preset) {
+  const where = scratch();
+  try {
+    execFileSync(quendra, ["lab", join(experiments, preset + ".txt"), "--csv", "lab.csv"],
+      { cwd: where.path, stdio: "ignore", timeout: 120000 });
+    return { csv: readFileSync(join(where.path, "lab.csv")) };
   } finally {
     where.remove();
   }

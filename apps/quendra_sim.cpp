@@ -9,11 +9,13 @@
 #include "model/printable_text.h"
 #include "model/run_parameters.h"
 #include "platform/run_host.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_keyboard.h"
 #include "run/simulation.h"
 
 int main(int argc, char** argv) {
   using namespace quendra;
+  printBytesAsWritten();
   // First of all: a stop signal during start-up ends the run at its first
   // poll, with everything written, instead of killing it.
   const InterruptAsEscape stopSignals;

@@ -1,14 +1,63 @@
 #include "platform/terminal_keyboard.h"
 
-#include <unistd.h>
-
-#include <pthread.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <memory>
 #include <utility>
+
+#if defined(_WIN32)
+
+namespace quendra {
+
+namespace {
+
+// An interrupt or terminate arrived; the run reads it through the key poll.
+std::atomic<bool> stopAsked{false};
+std::atomic<bool> guarded{false};
+
+extern "C" void raiseStop(int) {
+  stopAsked.store(true);
+}
+
+}  // namespace
+
+InterruptAsEscape::InterruptAsEscape() {
+  if (guarded.exchange(true)) return;
+  outermost_ = true;
+  stopAsked.store(false);
+  saved_[0] = std::signal(SIGINT, raiseStop);
+  saved_[1] = std::signal(SIGTERM, raiseStop);
+}
+
+InterruptAsEscape::~InterruptAsEscape() {
+  if (!outermost_) return;
+  std::signal(SIGINT, saved_[0] == SIG_ERR ? SIG_DFL : saved_[0]);
+  std::signal(SIGTERM, saved_[1] == SIG_ERR ? SIG_DFL : saved_[1]);
+  guarded.store(false);
+}
+
+bool interruptReceived() {
+  return stopAsked.load();
+}
+
+// No terminal keys on this system: only the stop signals reach the run.
+TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {}
+TerminalKeyboard::~TerminalKeyboard() = default;
+bool TerminalKeyboard::refill() {
+  return false;
+}
+void TerminalKeyboard::forgetTerminal() {}
+int TerminalKeyboard::pollKey() {
+  return interruptReceived() ? kEscapeKey : 0;
+}
+
+}  // namespace quendra
+
+#else
+
+#include <pthread.h>
+#include <unistd.h>
 
 namespace quendra {
 
@@ -18,13 +67,13 @@ namespace {
 // nothing else: it cannot be handed a record, and it may touch nothing but a
 // lock-free atomic. The run reads it through the key poll. Its bits:
 enum SignalStateBits : int {
-  kStopAsked = 1 << 0,         // an interrupt, terminate or hang-up arrived
-  kGuarded = 1 << 1,           // a guard's handlers are in place
-  kKeyboardWanted = 1 << 2,    // a keyboard holds a terminal in its mode
-  kKeyboardMode = 1 << 3,      // ... and the terminal is in that mode now
-  kHadCanonical = 1 << 4,      // the terminal's own mode had ICANON
-  kHadEcho = 1 << 5,           // ... and ECHO
-  kDescriptorShift = 8,        // the keyboard's descriptor, from this bit up
+  kStopAsked = 1 << 0,       // an interrupt, terminate or hang-up arrived
+  kGuarded = 1 << 1,         // a guard's handlers are in place
+  kKeyboardWanted = 1 << 2,  // a keyboard holds a terminal in its mode
+  kKeyboardMode = 1 << 3,    // ... and the terminal is in that mode now
+  kHadCanonical = 1 << 4,    // the terminal's own mode had ICANON
+  kHadEcho = 1 << 5,         // ... and ECHO
+  kDescriptorShift = 8,      // the keyboard's descriptor, from this bit up
 };
 std::atomic<int> signalState{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -130,8 +179,10 @@ InterruptAsEscape::InterruptAsEscape() {
   outermost_ = true;
   signalState.fetch_or(kGuarded);
   int k = 0;
-  for (int signalNumber : kStopSignals) installHandler(signalNumber, raiseInterruptFlag, saved_[k++]);
-  for (int signalNumber : kLeavingSignals) installHandler(signalNumber, onLeavingSignal, saved_[k++]);
+  for (int signalNumber : kStopSignals)
+    installHandler(signalNumber, raiseInterruptFlag, saved_[k++]);
+  for (int signalNumber : kLeavingSignals)
+    installHandler(signalNumber, onLeavingSignal, saved_[k++]);
   // A signal ignored by whoever started the program stays ignored: a hang-up
   // under nohup, an interrupt of a background job of a script.
   k = 0;
@@ -231,6 +282,12 @@ int TerminalKeyboard::pollKey() {
     if (introducer == 'O' || isFinalByte(c)) return kTerminalSequenceKey + c;
   }
 }
+
+}  // namespace quendra
+
+#endif
+
+namespace quendra {
 
 std::function<int()> escapeAtPoll(long escapeAtPoll, std::function<int()> keys) {
   auto polls = std::make_shared<long>(0);

@@ -1,10 +1,16 @@
 // Keys for a run without a window: the terminal on standard input, read without
 // waiting, and Ctrl-C turned into Escape so that an interrupted run still ends
 // the ordinary way and writes its result file.
+//
+// Where the system has no POSIX terminal and signals (Windows), the keys come
+// only from a window, and an interrupt or terminate still ends the run as
+// Escape does.
 #pragma once
 
+#if !defined(_WIN32)
 #include <signal.h>
 #include <termios.h>
+#endif
 
 #include <array>
 #include <functional>
@@ -32,7 +38,11 @@ class InterruptAsEscape {
 
  private:
   bool outermost_ = false;
-  struct sigaction saved_[6] {};
+#if defined(_WIN32)
+  void (*saved_[2])(int){};
+#else
+  struct sigaction saved_[6]{};
+#endif
 };
 
 // True once an interrupt, terminate or hang-up signal arrived under a live guard.
@@ -63,7 +73,9 @@ class TerminalKeyboard {
 
   int fd_;
   bool terminal_ = false;
+#if !defined(_WIN32)
   termios savedMode_{};
+#endif
   InterruptAsEscape interrupts_;
   std::array<unsigned char, 64> pending_{};
   int pendingStart_ = 0;

@@ -1,4 +1,8 @@
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -63,7 +67,12 @@ std::string resultFileRefusal(const std::string& directory) {
   const std::string path = directory + "/QUENDRA.TMP";
   const std::string refusal = refusalToReplace(path);
   if (!refusal.empty()) return refusal;
-  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+#if defined(_WIN32)
+  const bool writable = _access(directory.c_str(), 2) == 0;  // 2: may write
+#else
+  const bool writable = access(directory.c_str(), W_OK | X_OK) == 0;
+#endif
+  if (!writable) {
     return "cannot write " + path + ": " + std::strerror(errno);
   }
   return {};

@@ -360,6 +360,64 @@ double hardSphereAdiabat(double t0, const Vec3& e0, const Vec3& e, double n, dou
   return t0 * std::pow(v0 / v, 2.0 / 3.0) * std::exp(2.0 / 3.0 * (a - a0));
 }
 
+namespace {
+
+void appendJsonText(std::string& out, const std::string& text) {
+  out += '"';
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+void appendJsonNumbers(std::string& out, const std::vector<double>& values) {
+  out += '[';
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    out += std::isfinite(values[i]) ? number("%.9g", values[i]) : "null";
+  }
+  out += ']';
+}
+
+}  // namespace
+
+std::string lawPlotJson(const LawPlot& plot) {
+  static const char* const kStyles[] = {"points", "line", "thin", "theory"};
+  std::string out = "{\"title\":";
+  appendJsonText(out, plot.title);
+  out += ",\"xLabel\":";
+  appendJsonText(out, plot.xLabel);
+  out += ",\"yLabel\":";
+  appendJsonText(out, plot.yLabel);
+  out += std::string(",\"xFromZero\":") + (plot.xFromZero ? "true" : "false") +
+         ",\"yFromZero\":" + (plot.yFromZero ? "true" : "false") + ",\"yLog\":" + (plot.yLog ? "true" : "false") +
+         ",\"yMax\":" + number("%.9g", plot.yMax) + ",\"series\":[";
+  for (std::size_t k = 0; k < plot.series.size(); ++k) {
+    const LawSeries& s = plot.series[k];
+    out += k > 0 ? ",{\"title\":" : "{\"title\":";
+    appendJsonText(out, s.title);
+    out += std::string(",\"style\":\"") + kStyles[static_cast<int>(s.style)] + "\",\"x\":";
+    appendJsonNumbers(out, s.x);
+    out += ",\"y\":";
+    appendJsonNumbers(out, s.y);
+    out += ",\"xError\":";
+    appendJsonNumbers(out, s.xError);
+    out += ",\"yError\":";
+    appendJsonNumbers(out, s.yError);
+    out += '}';
+  }
+  return out + "]}";
+}
+
 LawPlot lawPlot(LawPanel panel, const LabRecord& r, const std::vector<LabStage>& st, const LabSetup& setup,
                 const std::vector<std::string>& names) {
   switch (panel) {

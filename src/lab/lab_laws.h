@@ -58,6 +58,12 @@ struct LawPlot {
 LawPlot lawPlot(LawPanel panel, const LabRecord& record, const std::vector<LabStage>& stages,
                 const LabSetup& setup, const std::vector<std::string>& names);
 
+// A panel as JSON for a page: {"title", "xLabel", "yLabel", "xFromZero",
+// "yFromZero", "yLog", "yMax", "series": [{"title", "style" ("points", "line",
+// "thin" or "theory"), "x", "y", "xError", "yError"}]}, a break in a line as
+// null in x and y.
+std::string lawPlotJson(const LawPlot& plot);
+
 // The kurtosis of the velocity components of N molecules sharing a fixed
 // kinetic energy in this box (maxwellKurtosis of their free components).
 double stageKurtosis(const LabSetup& setup, double molecules);

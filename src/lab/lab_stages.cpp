@@ -226,8 +226,11 @@ std::vector<LabStage> cutStages(const LabRecord& r, const LabSetup& s) {
   if (r.frames.empty()) return stages;
   const double end = r.frames.back().time;
   const double tolerance = 1e-9 * std::max(end, 1e-300);
+  // A page's own actions come after the script's planned ones.
+  std::vector<double> changes = r.changes;
+  std::sort(changes.begin(), changes.end());
   std::vector<double> bounds{0};
-  for (double c : r.changes) {
+  for (double c : changes) {
     if (c > bounds.back() + tolerance && c < end - tolerance) bounds.push_back(c);
   }
   bounds.push_back(end);

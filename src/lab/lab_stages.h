@@ -48,7 +48,7 @@ struct SpeedSnapshot {
 
 struct LabRecord {
   std::vector<StageFrame> frames;
-  std::vector<double> changes;  // s, when actions changed the gas, in order
+  std::vector<double> changes;  // s, when actions changed the gas (a page appends its own)
   std::vector<double> snapshotTimes;  // s, when to keep the speed histogram
   std::vector<SpeedSnapshot> snapshots;
 };

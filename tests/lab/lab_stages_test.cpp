@@ -50,6 +50,7 @@ TEST(LabStages, AreCutAfterTheSettlingAndNotWhileThePistonIsDriven) {
       {"the piston's run, then a quarter of the rest", {40 * kFrame, 60 * kFrame}, {40, 41, 42, 43}, {{10, 40}, {48, 60}, {70, 100}}},
       {"a span driven to its end is no stage", {40 * kFrame, 60 * kFrame}, {50, 58, 59}, {{10, 40}, {70, 100}}},
       {"one frame is all settling", {99 * kFrame}, {}, {{25, 99}}},
+      {"an action of the page's after the script's", {60 * kFrame, 40 * kFrame}, {}, {{10, 40}, {45, 60}, {70, 100}}},
   };
   for (const Case& c : cases) {
     const LabRecord r = recordOf(100, c.changes, [&](int i, StageFrame& f) {
@@ -221,6 +222,14 @@ TEST(LawPanels, TheoryLinesGoThroughWhatTheLawSays) {
   const LawSeries& ideal = boyle.series[1];
   EXPECT_EQ(ideal.x[0], 0);
   EXPECT_NEAR(ideal.y[1] / ideal.x[1], 1000 * kBoltzmann * 300 * 1e24 * 1e-3, 1e-9);
+  // A page gets the same as JSON, a break in a line as null.
+  LawPlot gap;
+  gap.title = "a \"law\"";
+  gap.series.push_back({"line", LawSeries::Style::Theory, {1, std::nan(""), 2}, {3, std::nan(""), 4}, {}, {}});
+  EXPECT_EQ(lawPlotJson(gap),
+            "{\"title\":\"a \\\"law\\\"\",\"xLabel\":\"\",\"yLabel\":\"\",\"xFromZero\":false,\"yFromZero\":false,"
+            "\"yLog\":false,\"yMax\":0,\"series\":[{\"title\":\"line\",\"style\":\"theory\",\"x\":[1,null,2],"
+            "\"y\":[3,null,4],\"xError\":[],\"yError\":[]}]}");
   // The adiabat: the ideal gas's without diameters, and hotter for real spheres.
   const Vec3 big{2e-8, 2e-8, 2e-8}, half{1e-8, 2e-8, 2e-8};
   EXPECT_NEAR(hardSphereAdiabat(300, big, half, 1000, 0, true), 300 * std::pow(2, 2.0 / 3.0), 1e-9);

@@ -160,7 +160,8 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       {&csvPath, "--csv"}, {&stagesPath, "--stages"}, {&profilePath, "--profile"}, {&pngPath, "--png"}};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-      if (!outputs[i].first->empty() && *outputs[i].first == *outputs[j].first) {
+      if (!outputs[i].first->empty() && !outputs[j].first->empty() &&
+          namesOneFile(*outputs[i].first, *outputs[j].first)) {
         std::cerr << "quendra lab: " << outputs[i].second << " and " << outputs[j].second
                   << " name the same file\n";
         return 2;

@@ -203,6 +203,7 @@ TEST_F(LabDriver, BadCommandLinesAreRefusedWithStatusTwo) {
       {script, "--stages", "x", "--png", "x"},
       {script, "--stages"},
       {script, "--profile", "x", "--stages", "x"},
+      {script, "--csv", (dir / "x.csv").string(), "--stages", (dir / "." / "x.csv").string()},
       {script, "--csv", (dir / "no" / "such.csv").string()},
   };
   for (const auto& arguments : bad) {

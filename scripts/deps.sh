@@ -18,7 +18,7 @@ program=(cmake make g++ pkg-config libpng-dev libgif-dev libsdl2-dev libcli11-de
 # Python module.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev
        python3-dev pybind11-dev python3-pybind11 python3-numpy
-       parallel
+       parallel slurm-wlm munge
        xvfb xdotool
        clang libclang-rt-14-dev
        dpkg-dev)

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "lab/lab_csv.h"
+#include "lab/lab_laws.h"
+#include "lab/lab_stages.h"
 #include "model/gas_presets.h"
 #include "lab/lab_gas.h"
 #include "lab/lab_player.h"
@@ -36,6 +38,7 @@ struct LabPage {
   bool ready = false;
   LabPlayer player;
   std::string csv;               // the rows of the frames within the script's run
+  LabRecord record;              // ... and the frames the stages are cut from
   std::string fault;             // the last action's refusal
   std::vector<float> molecules;  // x, y, z (m), speed (m/s), species, tagged
   std::vector<double> numbers;   // what the last readout call returned
@@ -54,7 +57,10 @@ const char* handOver(std::string text) {
 }
 
 void recordRow(LabPage& p) {
-  if (p.gas.now <= p.script.runTime * (1 + 1e-12)) appendLabCsvRow(p.csv, p.gas);
+  if (p.gas.now <= p.script.runTime * (1 + 1e-12)) {
+    appendLabCsvRow(p.csv, p.gas);
+    recordFrame(p.record, p.gas, p.gas.pistonSpeed != 0 && p.player.holdPressure == 0);
+  }
 }
 
 }  // namespace
@@ -75,6 +81,11 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_lab_load(const char* text) {
   p.script = std::move(script);
   p.player = LabPlayer{};
   p.csv = labCsvHeader(p.script.setup.speciesCount) + "\n";
+  std::vector<double> changes;
+  for (const LabAction& a : p.script.actions) {
+    if (a.kind != ActionKind::Tag) changes.push_back(a.time);
+  }
+  planRecord(p.record, p.script.runTime, p.script.frame, std::move(changes));
   p.ready = true;
   p.fault.clear();
   return handOver("");
@@ -147,6 +158,26 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_lab_csv() {
   return page().csv.c_str();
 }
 
+// The stages of the run so far, as `quendra lab --stages` writes them; the
+// page's own actions cut them too.
+EMSCRIPTEN_KEEPALIVE const char* quendra_lab_stages_csv() {
+  const LabPage& p = page();
+  return handOver(stagesCsv(cutStages(p.record, p.script.setup), p.script.setup.speciesCount));
+}
+
+// The script's law panels drawn from the stages so far: a JSON array of
+// lawPlotJson's objects (lab/lab_laws.h), [] when the script names none.
+EMSCRIPTEN_KEEPALIVE const char* quendra_lab_law_panels() {
+  const LabPage& p = page();
+  const std::vector<LabStage> stages = cutStages(p.record, p.script.setup);
+  std::string json = "[";
+  for (LawPanel panel : p.script.plots) {
+    if (json.size() > 1) json += ',';
+    json += lawPlotJson(lawPlot(panel, p.record, stages, p.script.setup, p.script.speciesNames));
+  }
+  return handOver(json + "]");
+}
+
 // One action of the controls, as a script line would give it (see
 // lab/lab_script.h for the fields): kind is the ActionKind's number.
 EMSCRIPTEN_KEEPALIVE const char* quendra_lab_act(int kind, int face, int species, int thermal,
@@ -163,6 +194,7 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_lab_act(int kind, int face, int species
   LabPage& p = page();
   action.time = p.gas.now;
   if (cutFrame(p.player, p.gas, p.script)) recordRow(p);
+  if (action.kind != ActionKind::Tag) p.record.changes.push_back(p.gas.now);
   return handOver(applyNow(p.player, p.gas, action));
 }
 

@@ -16,6 +16,8 @@ extern "C" {
 const char* quendra_lab_load(const char* text);
 int quendra_lab_advance(double seconds);
 const char* quendra_lab_csv();
+const char* quendra_lab_stages_csv();
+const char* quendra_lab_law_panels();
 const char* quendra_lab_fault();
 const float* quendra_lab_molecules();
 const double* quendra_lab_readouts();
@@ -28,7 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string csvOfQuendraLab(const std::string& script) {
+// The frames' CSV, then the stages' CSV.
+std::pair<std::string, std::string> csvOfQuendraLab(const std::string& script) {
   std::string pattern = (fs::temp_directory_path() / "quendra-lab-page-XXXXXX").string();
   EXPECT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
@@ -36,19 +39,20 @@ std::string csvOfQuendraLab(const std::string& script) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   const int status =
-      runLab(std::vector<std::string>{(dir / "s.txt").string(), "--csv", (dir / "s.csv").string()},
+      runLab(std::vector<std::string>{(dir / "s.txt").string(), "--csv", (dir / "s.csv").string(), "--stages",
+                                      (dir / "stages.csv").string()},
              LabTools{});
   ::testing::internal::GetCapturedStdout();
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 0);
-  const std::string csv = testing::fileText(dir / "s.csv");
+  std::pair<std::string, std::string> csv{testing::fileText(dir / "s.csv"), testing::fileText(dir / "stages.csv")};
   fs::remove_all(dir);
   return csv;
 }
 
 // Plays the script on the page in animation frames of `piece` seconds,
 // reading the gas between them as the page does.
-std::string csvOfThePage(const std::string& script, double piece) {
+std::pair<std::string, std::string> csvOfThePage(const std::string& script, double piece) {
   EXPECT_STREQ(quendra_lab_load(script.c_str()), "");
   const double end = quendra_lab_run_time();
   for (int frame = 0; frame < 100000 && quendra_lab_box()[3] < end; ++frame) {
@@ -57,7 +61,7 @@ std::string csvOfThePage(const std::string& script, double piece) {
     quendra_lab_readouts();
   }
   EXPECT_STREQ(quendra_lab_fault(), "");
-  return quendra_lab_csv();
+  return {quendra_lab_csv(), quendra_lab_stages_csv()};
 }
 
 TEST(LabPage, PlaysAScriptToTheBytesOfQuendraLab) {
@@ -87,10 +91,27 @@ TEST(LabPage, PlaysAScriptToTheBytesOfQuendraLab) {
        1.1e-12},
   };
   for (const Case& c : cases) {
-    const std::string native = csvOfQuendraLab(c.script);
-    EXPECT_GT(std::count(native.begin(), native.end(), '\n'), 10) << c.name;
-    EXPECT_EQ(csvOfThePage(c.script, c.piece), native) << c.name;
+    const auto native = csvOfQuendraLab(c.script);
+    EXPECT_GT(std::count(native.first.begin(), native.first.end(), '\n'), 10) << c.name;
+    EXPECT_GT(std::count(native.second.begin(), native.second.end(), '\n'), 1) << c.name;
+    const auto page = csvOfThePage(c.script, c.piece);
+    EXPECT_EQ(page.first, native.first) << c.name;
+    EXPECT_EQ(page.second, native.second) << c.name;
   }
+}
+
+TEST(LabPage, DrawsTheScriptsLawPanelsFromItsStages) {
+  const std::string script =
+      "box walls 6 nm\nspecies a 100 diameter 0.34 nm mass 40 u\nframe 1 ps\nrun 40 ps\n"
+      "plot pressure against temperature\nplot kurtosis against time\n"
+      "at 0 ps heat walls to 300 K\nat 20 ps heat walls to 500 K\n";
+  csvOfThePage(script, 0.7e-12);
+  const std::string panels = quendra_lab_law_panels();
+  ASSERT_EQ(panels.front(), '[');
+  EXPECT_EQ(panels.find("{\"title\":\"Gay-Lussac's law"), 1u) << panels;
+  EXPECT_NE(panels.find("},{\"title\":\"Kurtosis"), std::string::npos) << panels;
+  EXPECT_NE(panels.find("\"title\":\"stages (measured)\",\"style\":\"points\",\"x\":[3"), std::string::npos)
+      << panels;  // two stages, the first near 300 K
 }
 
 }  // namespace

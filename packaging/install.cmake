@@ -33,10 +33,10 @@ if(QUENDRA_HELP2MAN)
     set(h2m ${PROJECT_SOURCE_DIR}/packaging/man/${page}.h2m)
     add_custom_command(OUTPUT ${man_dir}/${page}.1
       COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
-      COMMAND ${QUENDRA_HELP2MAN} --no-info "--name=${summary}"
-        "--help-option=${command} --help" "--version-string=${name} (quendra) ${PROJECT_VERSION}"
-        --include=${h2m} --output=${man_dir}/${page}.1 $<TARGET_FILE:quendra>
-      DEPENDS quendra ${h2m} VERBATIM)
+      COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${QUENDRA_HELP2MAN} -DPROGRAM=$<TARGET_FILE:quendra>
+        -DCOMMAND=${command} -DNAME=${name} "-DSUMMARY=${summary}" -DVERSION=${PROJECT_VERSION}
+        -DINCLUDE=${h2m} -DOUT=${man_dir}/${page}.1 -P ${PROJECT_SOURCE_DIR}/packaging/man_page.cmake
+      DEPENDS quendra ${h2m} ${PROJECT_SOURCE_DIR}/packaging/man_page.cmake VERBATIM)
     set(man_pages ${man_pages} ${man_dir}/${page}.1 PARENT_SCOPE)
   endfunction()
   quendra_man_page(quendra "" quendra "simulate a gas of hard spheres against kinetic theory")

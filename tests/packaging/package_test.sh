@@ -28,6 +28,8 @@ for page in quendra quendra-sim quendra-sweep quendra-lab; do
   # The page is named for its command (help2man takes the name it is told).
   [ -f "$man" ] && ! grep -q "^\.TH \"\?${page^^}\"\? " "$man" && fault "$page.1 is not titled ${page^^}"
 done
+# A page is read on other machines: it holds no count of this one's processors.
+grep -l '[0-9]: the processors' "$scratch/prefix/share/man/man1/"*.1 && fault "a man page counts this machine's processors"
 grep -qF '\-\-version' "$scratch/prefix/share/man/man1/quendra.1" || fault "quendra.1 lacks --version"
 grep -qF '\-\-csv' "$scratch/prefix/share/man/man1/quendra-lab.1" || fault "quendra-lab.1 lacks its options"
 

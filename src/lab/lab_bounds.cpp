@@ -36,6 +36,8 @@ std::string labRangeFault(const LabSetup& s) {
            roughNumber(most) + " m), more than the contact arithmetic resolves";
   if (!(s.temperature >= kLowestTemperature))
     return "temperature: below the lab's lowest, " + roughNumber(kLowestTemperature) + " K";
+  if (!(s.temperature <= kHighestTemperature))
+    return "temperature: above the lab's highest, " + roughNumber(kHighestTemperature) + " K";
   return "";
 }
 

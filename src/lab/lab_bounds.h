@@ -14,8 +14,11 @@ namespace quendra::lab {
 
 inline constexpr double kAtomicMassUnit = 1.66053906660e-27;  // kg, CODATA 2018
 
-// Below this the speeds are so small that the contact arithmetic loses them.
+// Below this the speeds are so small that the contact arithmetic loses them;
+// above this a molecule would outrun light (hydrogen at 10^9 K: 3,000 km/s,
+// a hundredth of it), where hard spheres are no model of a gas.
 inline constexpr double kLowestTemperature = 1e-3;  // K
+inline constexpr double kHighestTemperature = 1e9;  // K
 // Sizes and masses from a light atom to a large particle; a box edge at
 // most a million of its largest diameters, so that a contact stays resolved
 // against the positions.

@@ -620,7 +620,10 @@ void recordFrame(LabGas& g, double seconds, double startLength) {
     energy[s] += e;
     speedSum[s] += speed;
     ++n[s];
-    const int bin = std::min(bins - 1, static_cast<int>(speed / g.binWidth));
+    // Compared as a double: a speed of 10^14 bins has no int (and its cast
+    // gave a negative index).
+    const double place = speed / g.binWidth;
+    const int bin = place < bins - 1 ? static_cast<int>(place) : bins - 1;
     g.frameHistogram[static_cast<std::size_t>(s) * bins + bin] += 1;
     const int slab = std::clamp(static_cast<int>(g.molecule[i].r.x / length * slabs), 0, slabs - 1);
     g.frameProfile[slab] += 1;

@@ -165,6 +165,9 @@ bool Words::quantity(double& out, Dimension d, const char* what) {
     if (out < kLowestTemperature)
       return fail(quoted(typed) + " is below the lab's lowest temperature, " +
                   roughNumber(kLowestTemperature) + " K (" + what + ")");
+    if (out > kHighestTemperature)
+      return fail(quoted(typed) + " is above the lab's highest temperature, " +
+                  roughNumber(kHighestTemperature) + " K (" + what + ")");
   }
   return true;
 }

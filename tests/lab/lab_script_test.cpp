@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "lab/lab_bounds.h"
 #include "model/gas_presets.h"
@@ -127,14 +128,24 @@ TEST(LabScriptBounds, AbsurdSetUpsAndActionsAreRefusedSayingTheBound) {
        "line 3: a frame of 2e+297 s would take about more than 1e+308 events; the lab takes at "
        "most 1e+09 a frame"},
       {a + "temperature 1e20 K\nrun 1 ns\n",
-       "line 4: a frame of 2e-12 s would take about 1.8e+11 events"},
+       "line 3: \"1e20 K\" is above the lab's highest temperature, 1e+09 K"},
+      {a + "temperature 1e8 K\nrun 10 us\n",
+       "line 4: a frame of 2e-08 s would take about 1.8e+09 events"},
       {a + "run 1 ns\nat 10 ps set temperature 1e20 K\n",
-       "line 4: after this action a frame of 2e-12 s"},
-      {a + "run 1 ns\nat 10 ps heat walls to 1e300 K\n", "line 4: after this action a frame"},
+       "line 4: \"1e20 K\" is above the lab's highest"},
+      {a + "run 10 us\nat 10 ps set temperature 1e8 K\n",
+       "line 4: after this action a frame of 2e-08 s"},
+      {a + "run 1 ns\nat 10 ps heat walls to 1e300 K\n",
+       "line 4: \"1e300 K\" is above the lab's highest"},
+      {a + "run 10 us\nat 10 ps heat walls to 1e8 K\n", "line 4: after this action a frame"},
       {a + "run 1 ns\nat 10 ps cool walls to 1e-300 K\n",
        "line 4: \"1e-300 K\" is below the lab's lowest temperature"},
       {a + "capacity 400\nrun 1 ns\nat 10 ps pump 1e15 /s of species 1 at 1e300 K\n",
+       "line 5: \"1e300 K\" is above"},
+      {a + "capacity 400000\nrun 100 ns\nat 10 ps pump 1e15 /s of species 1 at 300 K\n",
        "line 5: after this action a frame"},
+      {a + "run 1 ns\nat 10 ps pump 1e15 /s of species 1 at 300 K\n",
+       "line 4: the pump has no room"},
       {a + "run 1 ns\nat 10 ps piston in at 1e300 m/s\n", "line 4: after this action a frame"},
       {a + "run 1 s\nframe 1 us\n", "line 3: the run would take about 1.5"},
       {"box walls 1e-300 m\nspecies a 1 diameter 1e-301 m mass 40 u\nrun 1 ns\n",
@@ -190,6 +201,22 @@ TEST(LabScriptBounds, TheEngineRefusesSetUpsOutsideTheRanges) {
     LabGas gas;
     EXPECT_EQ(setUpLab(gas, setup).rfind(c.fault, 0), 0u) << c.fault;
   }
+}
+
+// A molecule far faster than the histogram reaches (a script once set one
+// to 10^30 K) is counted in its last bin; its bin was a negative index.
+TEST(LabScriptBounds, AMoleculeBeyondTheHistogramIsCountedInItsLastBin) {
+  LabSetup setup;
+  setup.edge = 1e-8;
+  setup.molecules = {1, 0};
+  LabGas gas;
+  ASSERT_EQ(setUpLab(gas, setup), "");
+  ASSERT_EQ(placeMolecule(gas, 0, 0, {5e-9, 5e-9, 5e-9}, {1e16, 0, 0}), "");
+  advanceLab(gas, 1e-26);
+  std::vector<double> counts;
+  speedHistogram(gas, 0, false, counts);
+  ASSERT_EQ(counts.size(), static_cast<std::size_t>(gas.bins));
+  EXPECT_EQ(counts.back(), 1);
 }
 
 TEST(LabScriptBounds, EventEstimateFollowsCollisionsWallsAndCrossings) {

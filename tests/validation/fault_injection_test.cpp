@@ -1,9 +1,8 @@
 // Faults from outside, on the programs themselves: stop signals at random
 // moments (once, twice, during start-up), for the simulator, the front end
 // and the fast engine; links, FIFOs and devices planted at the names of the
-// outputs and of temporary files; a full disk; many runs in one directory;
-// sweeps ended in every way; and a minute's fuzz of what --collect reads.
-// Every run must end as documented, with every file written whole or not at
+// outputs and of temporary files; a full disk; many runs in one directory
+// (the sweep's in sweep_fault_injection_test.cpp). Every run must end as documented, with every file written whole or not at
 // all and nothing followed; none may hang, and every child has a watchdog that
 // kills it and fails the test.
 #include <fcntl.h>
@@ -31,65 +30,13 @@
 #include "fastengine/fast_gas.h"
 #include "request/fast_run_summary.h"
 #include "run/run_fixture.h"
-#include "sweep/sweep_results.h"
+#include "validation/fault_child.h"
 
 namespace quendra::validation {
 namespace {
 
 using testing::fileText;
 namespace fs = std::filesystem;
-
-struct Child {
-  pid_t pid = -1;
-};
-
-// Starts `arguments` in `directory` with standard input from /dev/null and
-// standard output and error in out.txt and err.txt there. The stop signals
-// are held back until the program takes them (it unblocks them once its
-// handlers are in), so a signal sent at once lands in its start-up, never in
-// the dynamic loader before any code of its own has run.
-Child start(const std::vector<std::string>& arguments, const fs::path& directory) {
-  Child child;
-  // Held from before the fork, so that none lands between fork and exec.
-  sigset_t held;
-  sigemptyset(&held);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, s);
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &held, &before);
-  child.pid = fork();
-  if (child.pid != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (child.pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return child;
-}
-
-// The child's wait status; after `limitSeconds` the watchdog kills it and the
-// test fails.
-int finish(const Child& child, int limitSeconds = 120) {
-  int status = 0;
-  for (long polls = 0; polls < limitSeconds * 1000L; ++polls) {
-    const pid_t got = waitpid(child.pid, &status, WNOHANG);
-    if (got == child.pid) return status;
-    if (got < 0) return -1;
-    usleep(1000);
-  }
-  kill(child.pid, SIGKILL);
-  waitpid(child.pid, &status, 0);
-  ADD_FAILURE() << "the watchdog killed a run that did not end within " << limitSeconds << " s";
-  return -1;
-}
 
 // The names in `directory` other than out.txt and err.txt.
 std::vector<std::string> filesLeft(const fs::path& directory) {
@@ -466,76 +413,6 @@ TEST(FaultInjection, RunsSideBySideInOneDirectoryEachReportTheirOwnResults) {
   }
 }
 
-// The processes whose working directory lies under `directory`.
-std::vector<pid_t> processesIn(const fs::path& directory) {
-  std::vector<pid_t> found;
-  std::error_code error;
-  const std::string prefix = fs::canonical(directory, error).string() + "/";
-  if (error) return found;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code gone;
-    const std::string cwd = fs::read_symlink(entry.path() / "cwd", gone).string();
-    if (!gone && cwd.rfind(prefix, 0) == 0) found.push_back(std::stoi(name));
-  }
-  return found;
-}
-
-TEST(FaultInjection, ASweepsRunsEndWithTheSweepHoweverItEnds) {
-  // The runs live in process groups of their own, out of reach of a Ctrl-C at
-  // the terminal; they outlived a sweep ended by HUP, QUIT or KILL and wrote
-  // into its directories afterwards.
-  for (int s : {SIGHUP, SIGQUIT, SIGKILL, SIGTERM}) {
-    SCOPED_TRACE("signal " + std::to_string(s));
-    testing::ScratchDirectory dir;
-    const fs::path out = dir.path / "sweep";
-    const Child sweep = start({QUENDRA_PROGRAM, "sweep", "--packing-fractions", "0.3", "--seeds",
-                               "2", "--jobs", "2", "--molecules", "200", "--updates", "30000",
-                               "--out", out.string()},
-                              dir.path);
-    // Until both runs are going.
-    long polls = 0;
-    while (processesIn(out).size() < 2 && ++polls < 60000) usleep(1000);
-    ASSERT_EQ(processesIn(out).size(), 2u) << fileText(dir.path / "err.txt");
-    kill(sweep.pid, s);
-    finish(sweep);
-    polls = 0;
-    while (!processesIn(out).empty() && ++polls < 60000) usleep(1000);
-    EXPECT_TRUE(processesIn(out).empty()) << "runs outlived the sweep";
-    for (pid_t left : processesIn(out)) kill(left, SIGKILL);
-  }
-}
-
-TEST(FaultInjection, TwoSweepsIntoOneDirectoryOneRunsAndTheOtherIsRefused) {
-  testing::ScratchDirectory dir;
-  const fs::path out = dir.path / "shared";
-  std::vector<Child> sweeps;
-  for (const char* name : {"first", "second"}) {
-    fs::create_directory(dir.path / name);
-    sweeps.push_back(start({QUENDRA_PROGRAM, "sweep", "--packing-fractions", "0.1", "--seeds",
-                            "1", "--molecules", "20", "--updates", "2", "--out", out.string()},
-                           dir.path / name));
-  }
-  int succeeded = 0;
-  for (size_t k = 0; k < sweeps.size(); ++k) {
-    const fs::path own = dir.path / (k == 0 ? "first" : "second");
-    const int status = finish(sweeps[k]);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 0) {
-      ++succeeded;
-    } else {
-      EXPECT_EQ(WEXITSTATUS(status), 2) << fileText(own / "err.txt");
-      EXPECT_NE(fileText(own / "err.txt").find("--out"), std::string::npos)
-          << fileText(own / "err.txt");
-    }
-  }
-  EXPECT_EQ(succeeded, 1);
-  const std::string csv = fileText(out / "sweep.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << "a header and one run:\n" << csv;
-  EXPECT_FALSE(fs::exists(out / ".quendra-sweep")) << "the claim goes with the sweep";
-}
-
 TEST(FaultInjection, RefusalsQuoteHostileWordsOnOneShortLine) {
   // An escape sequence coloured the terminal, a line break split the
   // message in two, a word of 10,000 characters was quoted whole.
@@ -562,66 +439,6 @@ TEST(FaultInjection, RefusalsQuoteHostileWordsOnOneShortLine) {
       EXPECT_LT(said.size(), 600u) << said;
     }
   }
-}
-
-// A result file and a fast run's summary as the programs write them.
-const char* const kResultSeed =
-    "    100     2     3     1     2     7     2     1     1     1\r\n"
-    "   .100000E+03  .300000E+03  .340000E-09  .663363E-25  .411591E-24  .371652E-08\r\n"
-    "   .100630E+07  .187318E+06  .398748E+03  .432802E+03  .248785E+13  .137495E+14\r\n"
-    "   .105770E+07  .112540E+07  .132000E+03  .910000E+02  .971226E-11  .401810E+03\r\n";
-
-// A fast run's summary as it writes it, from a short run.
-std::string summarySeed() {
-  fast::FastGasConfig config = fast::defaultFastGasConfig();
-  config.molecules = 500;
-  config.runCollisionsPerMolecule = 2;
-  config.equilibrationCollisionsPerMolecule = 0;
-  config.blocks = 4;
-  return fastSummaryHeader() + "\n" + fastSummaryRow(fast::runFastGas(config)) + "\n";
-}
-
-// One hostile variation of `seed`: bytes changed, numbers that are none,
-// fields too wide, lines lost or doubled, the whole cut short.
-std::string mutated(const std::string& seed, std::mt19937& random) {
-  static const char* const kTokens[] = {"nan", "-nan", "inf", "-inf", "1e99", "1e-400", "-0",
-                                        "*************", "******", "0", ".0E+00", "9e307",
-                                        ",", "\r\n", "\n", "", "               "};
-  static const char kBytes[] = "0123456789.E+- *,naif\r\n\t\x01\xff";
-  std::string text = seed;
-  const int changes = std::uniform_int_distribution<int>(1, 6)(random);
-  for (int k = 0; k < changes && !text.empty(); ++k) {
-    const size_t at = std::uniform_int_distribution<size_t>(0, text.size() - 1)(random);
-    switch (std::uniform_int_distribution<int>(0, 5)(random)) {
-      case 0:
-        text[at] = kBytes[std::uniform_int_distribution<size_t>(0, sizeof kBytes - 2)(random)];
-        break;
-      case 1: {
-        const std::string token =
-            kTokens[std::uniform_int_distribution<size_t>(0, std::size(kTokens) - 1)(random)];
-        const size_t length = std::min(token.size(), text.size() - at);
-        text.replace(at, length, token);
-        break;
-      }
-      case 2:
-        text.erase(at, std::uniform_int_distribution<size_t>(1, 20)(random));
-        break;
-      case 3:
-        text.insert(at, text.substr(at, std::uniform_int_distribution<size_t>(1, 80)(random)));
-        break;
-      case 4:
-        text.resize(at);
-        break;
-      default: {
-        // A number of the same width at a field's place.
-        const size_t space = text.rfind(' ', at);
-        if (space == std::string::npos) break;
-        text.replace(space + 1, std::min<size_t>(3, text.size() - space - 1),
-                     std::to_string(std::uniform_int_distribution<int>(-99, 999)(random)));
-      }
-    }
-  }
-  return text;
 }
 
 // A directory no one may write in: a read-only mount of its own as root (for
@@ -703,48 +520,6 @@ TEST(FaultInjection, RefusalsNameTheOptionTheValueAndWhatIsAllowed) {
     }
     EXPECT_FALSE(fs::exists(dir.path / "QUENDRA.TMP"));
   }
-}
-
-TEST(FaultInjection, AMinutesFuzzOfCollectedFilesNeverHangsNorPassesABadRow) {
-  // Each input is collected in a child under a watchdog: a hang fails the test
-  // and leaves the input that caused it.
-  testing::ScratchDirectory dir;
-  const fs::path run = dir.path / "runs" / "run-001";
-  fs::create_directories(run);
-  const fs::path kept = dir.path / "current-input";
-  constexpr int kSeconds = 60;
-  const Child child{fork()};
-  if (child.pid == 0) {
-    std::mt19937 random(15);
-    const std::string seeds[] = {kResultSeed, summarySeed()};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
-    long inputs = 0;
-    while (std::chrono::steady_clock::now() < until) {
-      const bool summary = (inputs % 2) == 1;
-      // The seeds themselves first: both must be collected.
-      const std::string input =
-          inputs < 2 ? seeds[summary ? 1 : 0] : mutated(seeds[summary ? 1 : 0], random);
-      ++inputs;
-      { std::ofstream(kept, std::ios::binary) << input; }
-      fs::remove(run / kResultFileName);
-      fs::remove(run / kFastSummaryName);
-      { std::ofstream(run / (summary ? kFastSummaryName : kResultFileName), std::ios::binary) << input; }
-      const CollectedResults collected = collectResults({(dir.path / "runs").string()});
-      if (collected.rows.size() + collected.problems.size() != 1) _exit(3);
-      if (inputs <= 2 && collected.rows.size() != 1) _exit(6);
-      for (const SweepRow& row : collected.rows) {
-        if (!sweepRowRefusal(row).empty()) _exit(4);
-      }
-      const std::string csv = sweepCsv(collected.rows) + sweepMeansCsv(sweepMeans(collected.rows));
-      if (csv.find("nan") != std::string::npos || csv.find("inf") != std::string::npos) _exit(5);
-    }
-    std::printf("collected %ld hostile inputs in %d s\n", inputs, kSeconds);
-    std::fflush(stdout);
-    _exit(0);
-  }
-  const int status = finish(child, kSeconds + 120);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "status " << status << " on this input:\n" << fileText(kept);
 }
 
 // A small file system of its own, mounted for the test: root only.

@@ -20,6 +20,7 @@
 #include "fastengine/fast_gas.h"
 #include "lab/lab_gas.h"
 #include "lab/lab_laws.h"
+#include "lab/lab_stages.h"
 #include "labdriver/lab_driver.h"
 #include "model/statistics.h"
 #include "model/theory.h"
@@ -239,8 +240,16 @@ TEST(LabPhysics, EffusionRatesFollowGrahamsLaw) {
   const double ratio = (c1 / exposure1) / (c2 / exposure2);
   const double error = ratio * std::sqrt(1 / c1 + 1 / c2);
   EXPECT_NEAR(ratio, 2.0, 3 * error) << c1 << " and " << c2 << " effused";
-  // Each rate against n sqrt(k T / (2 pi m)) A.
-  const double theory1 = std::sqrt(kBoltzmann * 300 / (2 * kPi * kM)) * 25 * kD * kD / volume(g);
+  // Each rate against A n(contact) sqrt(k T / (2 pi m)), n(contact) the density
+  // on the volume the centres reach raised by the wall's contact value, at the
+  // mean molecules present.
+  const double time = 1000 * frame;
+  const std::array<double, kMaxSpecies> present{exposure1 / time, exposure2 / time};
+  const double theory1 =
+      freeMolecularEffusion(s, g.high, present, {300, 300}, 25 * kD * kD, 0) / present[0];
+  RecordProperty("rate_over_free_molecular", std::to_string(c1 / exposure1 / theory1));
+  // Beside the counts' error, 5 % for the collisions near a hole a fifth of the
+  // mean free path wide, which push more out and are left out of the prediction.
   EXPECT_NEAR(c1 / exposure1, theory1, 3 * theory1 / std::sqrt(c1) + 0.05 * theory1);
 }
 

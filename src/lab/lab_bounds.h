@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lab/lab_gas.h"
+#include "lab/lab_script.h"
 
 namespace quendra::lab {
 
@@ -44,6 +45,20 @@ double labEventRate(const LabSetup& setup, double molecules, double temperature,
 
 // "" or why a frame of `frame` seconds at `eventsPerSecond` is refused.
 std::string frameBoundFault(double eventsPerSecond, double frame);
+
+// Refuses a script whose set-up, or an action of which, would give frames of
+// more events than the bound, or a run of more than kMostEventsPerRun: the
+// set-up, then each action in time order, at the hottest and densest the
+// actions so far make the gas (a compression heating it as an adiabat
+// would). `frameLine` and `runLine` are the "line N: " of the lines that set
+// the frame and the run; `frameGiven` says whether a frame line did.
+std::string scriptBoundFault(const LabScript& script, bool frameGiven, const std::string& frameLine,
+                             const std::string& runLine);
+
+// The same for an action taken now on a running gas (a page's control), with
+// frames of `frame` seconds: "" or why it is refused, its temperature out of
+// the lab's range included.
+std::string actionBoundFault(const LabGas& gas, const LabAction& action, double frame);
 
 // A number for a message: "3e+14", "2000".
 std::string roughNumber(double value);

@@ -237,93 +237,6 @@ bool parseAction(Words& w, LabScript& s, LabAction a) {
   return true;
 }
 
-// What the gas may come to under the actions so far: the hottest it is
-// heated to (or a piston's push would make it), the molecules a pump may
-// fill its slots with, the volume it is pressed to.
-struct Outlook {
-  double temperature = 0, molecules = 0, volume = 0;
-};
-
-void foresee(const LabScript& s, const LabAction& a, Outlook& o) {
-  const LabSetup& u = s.setup;
-  const int slots =
-      std::max(u.capacity, u.molecules[0] + (u.speciesCount > 1 ? u.molecules[1] : 0));
-  const double d =
-      std::max(u.species[0].diameter, u.speciesCount > 1 ? u.species[1].diameter : 0.0);
-  const double face = u.edge * u.edge;
-  // The piston's floor: a packing fraction of 0.5 for every slot, or three diameters.
-  const double floor = std::max(3 * d * face, slots * kPi * d * d * d / 6 / 0.5);
-  const double before = o.volume;
-  switch (a.kind) {
-    case ActionKind::WallTemperature:
-      if (a.thermal) o.temperature = std::max(o.temperature, a.value);
-      break;
-    case ActionKind::Rescale:
-      o.temperature = std::max(o.temperature, a.value);
-      break;
-    case ActionKind::Pump:
-      if (a.value > 0) {
-        o.temperature = std::max(o.temperature, a.temperature);
-        o.molecules = slots;
-      }
-      break;
-    case ActionKind::Resize:
-      o.volume = std::max(floor, a.factor > 0 ? a.factor * o.volume : a.value);
-      break;
-    case ActionKind::Piston: {
-      // Molecules met by the piston leave at up to twice its speed.
-      const double heaviest =
-          std::max(u.species[0].mass, u.speciesCount > 1 ? u.species[1].mass : 0.0);
-      o.temperature = std::max(o.temperature, heaviest * 4 * a.value * a.value / (3 * kBoltzmann));
-      if (a.value < 0) o.volume = a.limit > 0 ? std::max(floor, a.limit * face) : floor;
-      break;
-    }
-    case ActionKind::PistonHold:
-      if (a.value > 0)
-        o.volume = std::max(floor, o.molecules * kBoltzmann * o.temperature / a.value);
-      break;
-    case ActionKind::Hole:
-    case ActionKind::Tag:
-      break;
-  }
-  // A compression heats the gas as an adiabat would.
-  if (o.volume < before) o.temperature *= std::pow(before / o.volume, 2.0 / 3.0);
-}
-
-// Refuses a set-up or an action after which a frame, or the whole run, would
-// take more events than the lab's bounds. `frameLine` and `runLine` are the
-// "line N: " of the lines that set them.
-std::string boundFault(const LabScript& s, bool frameGiven, const std::string& frameLine,
-                       const std::string& runLine) {
-  const LabSetup& u = s.setup;
-  Outlook o{u.temperature,
-            static_cast<double>(u.molecules[0] + (u.speciesCount > 1 ? u.molecules[1] : 0)),
-            u.edge * u.edge * u.edge};
-  double rate = labEventRate(u, o.molecules, o.temperature, o.volume);
-  if (std::string fault = frameBoundFault(rate, s.frame); !fault.empty()) {
-    return frameLine + fault + " (" + roughNumber(o.molecules) + " molecules at " +
-           roughNumber(o.temperature) + " K in " + roughNumber(o.volume) + " m^3): " +
-           (frameGiven ? "make the frame shorter"
-                       : "give a shorter frame (\"frame 1 ps\") or a shorter run");
-  }
-  double events = 0, since = 0;
-  for (const LabAction& a : s.actions) {
-    events += rate * (a.time - since);
-    since = a.time;
-    foresee(s, a, o);
-    rate = std::max(rate, labEventRate(u, o.molecules, o.temperature, o.volume));
-    if (std::string fault = frameBoundFault(rate, s.frame); !fault.empty())
-      return "line " + std::to_string(a.line) + ": after this action " + fault +
-             " (the estimate takes the hottest and densest the actions make the gas)";
-  }
-  events += rate * (s.runTime - since);
-  if (events > kMostEventsPerRun)
-    return runLine + "the run would take about " + roughNumber(events) +
-           " events; the lab takes at most " + roughNumber(kMostEventsPerRun) +
-           " in a run: make it shorter";
-  return "";
-}
-
 // A pump needs empty slots: room above the molecules at the start, or a hole
 // that empties some.
 std::string pumpRoomFault(const LabScript& s) {
@@ -476,8 +389,8 @@ std::string readLines(const std::string& text, LabScript& s) {
   if (std::string room = pumpRoomFault(s); !room.empty()) return room;
   std::stable_sort(s.actions.begin(), s.actions.end(),
                    [](const LabAction& x, const LabAction& y) { return x.time < y.time; });
-  return boundFault(s, lineOf.count("frame") > 0, at(lineOf.count("frame") ? "frame" : "run"),
-                    at("run"));
+  return scriptBoundFault(s, lineOf.count("frame") > 0, at(lineOf.count("frame") ? "frame" : "run"),
+                          at("run"));
 }
 
 }  // namespace

@@ -219,6 +219,45 @@ TEST(LabScriptBounds, AMoleculeBeyondTheHistogramIsCountedInItsLastBin) {
   EXPECT_EQ(counts.back(), 1);
 }
 
+// A page's controls act on a running gas: the same bounds, checked first.
+TEST(LabScriptBounds, AnActionOnARunningGasIsCheckedAgainstTheBounds) {
+  LabScript script;
+  ASSERT_EQ(parseLabScript(std::string(kArgon) + "capacity 300\nrun 1 ns\n", script), "");
+  LabGas gas;
+  ASSERT_EQ(setUpLab(gas, script.setup), "");
+  const auto action = [](ActionKind kind, double value, double temperature = 0) {
+    LabAction a;
+    a.kind = kind;
+    a.thermal = true;
+    a.value = value;
+    a.temperature = temperature;
+    return a;
+  };
+  struct Case {
+    LabAction action;
+    double frame;
+    const char* fault;  // "" for taken
+  };
+  const Case cases[] = {
+      {action(ActionKind::WallTemperature, 500), 10e-12, ""},
+      {action(ActionKind::WallTemperature, 1e300), 10e-12,
+       "temperature: 1e+300 K is outside the lab's range"},
+      {action(ActionKind::Rescale, 1e-300), 10e-12, "temperature: 1e-300 K is outside"},
+      {action(ActionKind::Pump, 1e12, 1e12), 10e-12, "temperature: 1e+12 K is outside"},
+      {action(ActionKind::WallTemperature, 1e8), 10e-12, ""},
+      {action(ActionKind::WallTemperature, 1e8), 1e-8, "a frame of 1e-08 s would take about"},
+      {action(ActionKind::Piston, -1e300), 10e-12, "a frame of 1e-11 s would take about"},
+  };
+  for (const Case& c : cases) {
+    const std::string fault = actionBoundFault(gas, c.action, c.frame);
+    if (*c.fault == '\0') {
+      EXPECT_EQ(fault, "") << c.action.value;
+    } else {
+      EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << fault;
+    }
+  }
+}
+
 TEST(LabScriptBounds, EventEstimateFollowsCollisionsWallsAndCrossings) {
   // 200 argon molecules in a 10 nm cube at 300 K: the engine counts 14.1
   // million events in 100 ns (0.43 million collisions, 1.26 million wall hits,

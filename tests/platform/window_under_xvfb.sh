@@ -84,14 +84,15 @@ wait_for_line() {  # file text seconds
   echo "FAIL: no '$2' in $1 after $3 s"; cat "$1"; return 1
 }
 
-# Waits for the window of the program whose messages go to ERR_FILE; fails at
-# once when the program says it runs without one.
-find_window() {  # title-prefix err-file; prints the window id
+# Waits for the window of the program PID whose messages go to ERR_FILE;
+# fails at once when the program has ended or says it runs without one.
+find_window() {  # title-prefix err-file pid; prints the window id
   local id=""
   for _ in $(seq 1800); do
     id=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     grep -q "running headless\|cannot open the display" "$2" 2>/dev/null && break
+    kill -0 "$3" 2>/dev/null || break
     sleep 0.1
   done
   echo "FAIL: no window named '$1...'; what the runs said:" >&2
@@ -160,7 +161,7 @@ strip_changes_from() {  # checksum window left top width height strip
   >quendra.out 2>quendra.err </dev/null &
 quendra_pid=$!
 pids+=($quendra_pid)
-window=$(find_window "Quendra" quendra.err)
+window=$(find_window "Quendra" quendra.err "$quendra_pid")
 echo "quendra window $window"
 # Twice the surface fits the screen: the window holds it at 2x and the strip.
 geometry_is "$window" 1280x984
@@ -223,7 +224,7 @@ mkdir projector
   >quendra.out 2>quendra.err </dev/null) &
 projector_pid=$!
 pids+=($projector_pid)
-window=$(find_window "Quendra" projector/quendra.err)
+window=$(find_window "Quendra" projector/quendra.err "$projector_pid")
 geometry_is "$window" 1024x768
 # Ctrl-C in the window ends the run as Escape does.
 press "$window" ctrl+c
@@ -250,7 +251,7 @@ mkdir interrupted
 (cd interrupted && exec "$quendra" --molecules 20 --updates 0 </dev/null >out 2>err) &
 interrupted_pid=$!
 pids+=($interrupted_pid)
-find_window "Quendra" interrupted/err >/dev/null || { cat interrupted/err interrupted/out; ps -o pid,stat,etime,args -p "$interrupted_pid" $(pgrep -P "$interrupted_pid") ; exit 1; }
+find_window "Quendra" interrupted/err "$interrupted_pid" >/dev/null || { cat interrupted/err interrupted/out; ps -o pid,stat,etime,args -p "$interrupted_pid" $(pgrep -P "$interrupted_pid") ; exit 1; }
 kill -TERM "$interrupted_pid"
 status=0
 wait "$interrupted_pid" || status=$?
@@ -268,7 +269,7 @@ mkdir headless window
 (cd window && exec "$quendra_sim" $words </dev/null 2>sim.err) &
 sim_pid=$!
 pids+=($sim_pid)
-window=$(find_window "quendra-sim" window/sim.err)
+window=$(find_window "quendra-sim" window/sim.err "$sim_pid")
 press "$window" space   # pause
 title_has "$window" "paused"
 press "$window" Right   # one cycle, still paused

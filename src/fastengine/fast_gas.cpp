@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "fastengine/configuration_file.h"
 #include "fastengine/gas_driver.h"
 #include "fastengine/gas_state.h"
 #include "fastengine/start_configuration.h"
@@ -189,6 +190,13 @@ std::string validateFastGasConfig(const FastGasConfig& c) {
              " collisions, beyond the 1e18 a run can count";
     }
   }
+  if (c.startFrom != nullptr) {
+    if (c.startFrom->molecules() != c.molecules) {
+      return "molecules: the configuration holds " + std::to_string(c.startFrom->molecules()) +
+             ", not " + std::to_string(c.molecules);
+    }
+    return {};  // placed already, without overlap
+  }
   if (c.start == StartArrangement::Lattice) {
     const LatticeChoice lattice = chooseLattice(c.molecules, d.edge);
     if (!lattice.fits) {
@@ -265,14 +273,19 @@ std::string startGas(const FastGasConfig& config, const Derived& derived, GasSta
   layout.minimumCellWidth = tuning.minimumCellWidth;
   std::string message;
   try {
+    if (config.startFrom != nullptr) layout.edge = config.startFrom->edge;  // exactly its own
     message = prepareGas(layout, gas);
     if (!message.empty()) return message;
     RandomGenerator random;
     seedRandom(random, static_cast<std::int16_t>(config.seed));
-    message = config.start == StartArrangement::Lattice ? placeOnLattice(gas)
-                                                        : placeAtRandom(gas, random);
-    if (!message.empty()) return message;
-    drawVelocities(gas, random);
+    if (config.startFrom != nullptr) {
+      placeConfiguration(gas, *config.startFrom);
+    } else {
+      message = config.start == StartArrangement::Lattice ? placeOnLattice(gas)
+                                                          : placeAtRandom(gas, random);
+      if (!message.empty()) return message;
+      drawVelocities(gas, random);
+    }
     startEnergy = kineticEnergy(gas);
     startEvents(gas);
     startDriver(driver, gas, tuning);
@@ -637,6 +650,10 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
   result.momentumResidual =
       std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) / (n * std::sqrt(3.0));
   result.closestApproach = closestApproach(gas);
+  if (config.keepConfiguration) {
+    result.configuration = configurationText(
+        gas, {config.diameter, config.moleculeMass, config.temperature, config.symbol});
+  }
   result.ok = true;
   return result;
 }

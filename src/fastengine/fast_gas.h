@@ -24,6 +24,8 @@ inline constexpr double kRandomClosePacking = 0.64;
 // before its jamming limit near 0.38.
 inline constexpr double kRandomPlacementLimit = 0.30;
 
+struct Configuration;  // configuration_file.h
+
 struct FastGasConfig {
   std::int64_t molecules = 4000;
   double temperature = 300.0;       // K
@@ -43,6 +45,12 @@ struct FastGasConfig {
   int blocks = 20;  // the run is cut into this many blocks for the error bars
   // Record the density profile across the box at every speed snapshot.
   bool densityProfile = false;
+  // Start from these molecules (configuration_file.h, takeConfiguration) in
+  // place of the lattice or the random placement; owned by the caller.
+  const Configuration* startFrom = nullptr;
+  // Keep the gas's last configuration as extended XYZ text in the result.
+  bool keepConfiguration = false;
+  std::string symbol = "Ar";  // the symbol written on its lines
 };
 
 FastGasConfig defaultFastGasConfig();
@@ -175,6 +183,7 @@ struct FastGasResult {
   double closestApproach = 0;      // diameters, at the end
   double bytesPerMolecule = 0;
   int blocks = 0;  // blocks measured: fewer than asked for when cut short
+  std::string configuration;  // with keepConfiguration: the gas at the run's end
   // Ended early by a stop asked for: the figures are those of the part run.
   bool cutShort = false;
   std::uint64_t plannedCollisions = 0;  // equilibration included

@@ -10,17 +10,22 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "fastengine/configuration_file.h"
 #include "fastengine/fast_gas.h"
 #include "fastengine/gas_driver.h"
 #include "fastengine/gas_state.h"
 #include "fastengine/start_configuration.h"
+#include "io/atomic_file.h"
 #include "model/constants.h"
 #include "model/gas_presets.h"
 #include "model/physical_model.h"
+#include "model/printable_text.h"
 #include "model/random_generator.h"
 
 namespace py = pybind11;
@@ -31,9 +36,17 @@ namespace {
 using fast::FastGasConfig;
 
 constexpr const char* kSettings[] = {
-    "gas",        "molecules",        "temperature",   "diameter_nm", "molar_mass",
-    "volume_nm3", "packing_fraction", "boundary",      "start",       "seed",
-    "run_length", "run_time",         "equilibration", "blocks",      "keep_order"};
+    "gas",        "molecules",         "temperature",   "diameter_nm", "molar_mass",
+    "volume_nm3", "packing_fraction",  "boundary",      "start",       "seed",
+    "run_length", "run_time",          "equilibration", "blocks",      "keep_order",
+    "start_from", "save_configuration"};
+
+// What a configuration to start from sets itself.
+constexpr const char* kSetByConfiguration[] = {"molecules", "volume_nm3", "packing_fraction",
+                                               "boundary", "start"};
+
+// Configurations of up to some thirty million molecules.
+constexpr std::uintmax_t kLargestConfiguration = std::uintmax_t{4} << 30;
 
 // The molar mass in tenths of g/mol, from its shortest decimal digits moved by
 // one place, as the command line reads it, so that both make the same molecule.
@@ -69,7 +82,43 @@ struct Settings {
   FastGasConfig config = commandLineDefaults();
   bool equilibrationGiven = false;
   bool keepOrder = false;
+  std::shared_ptr<fast::Configuration> start;  // config.startFrom points here
+  std::string saveConfiguration;               // run(): where its last configuration goes
 };
+
+// The text of a regular file of a configuration's size at most.
+std::string configurationFile(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error)
+    throw py::value_error("start_from: cannot read " + printableText(path) + ": " +
+                          error.message());
+  if (!std::filesystem::is_regular_file(status)) {
+    throw py::value_error("start_from: cannot read " + printableText(path) +
+                          ": it is not a regular file");
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > kLargestConfiguration) {
+    throw py::value_error("start_from: " + printableText(path) + " is larger than 4 GiB");
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
+    throw py::value_error("start_from: cannot read " + printableText(path));
+  }
+  return text;
+}
+
+// Makes the run start from the configuration at `path`, read and checked.
+void startFrom(Settings& s, const std::string& path, const std::string& symbol) {
+  FastGasConfig& c = s.config;
+  s.start = std::make_shared<fast::Configuration>();
+  const fast::MoleculeUnits defaults{c.diameter, c.moleculeMass, c.temperature, symbol};
+  const std::string fault = fast::readConfiguration(configurationFile(path), defaults, *s.start);
+  if (!fault.empty()) refuse("start_from: " + printableText(path) + ": " + fault);
+  fast::takeConfiguration(c, *s.start);
+  c.symbol = s.start->units.symbol;
+}
 
 Settings settingsOf(const py::kwargs& keywords) {
   Settings s;
@@ -137,6 +186,24 @@ Settings settingsOf(const py::kwargs& keywords) {
   if (py::object v = take("equilibration"); !v.is_none()) {
     c.equilibrationCollisionsPerMolecule = py::cast<double>(v);
     s.equilibrationGiven = true;
+  }
+  std::string symbol = "Ar";
+  if (py::object gas = take("gas"); !gas.is_none()) {
+    symbol = std::string(findGas(py::cast<std::string>(gas))->formula);
+  }
+  c.symbol = symbol;
+  if (py::object v = take("start_from"); !v.is_none()) {
+    for (const char* setting : kSetByConfiguration) {
+      if (keywords.contains(setting)) {
+        refuse(std::string(setting) +
+               " is set by the configuration start_from reads; leave it out");
+      }
+    }
+    startFrom(s, py::cast<std::string>(py::str(v)), symbol);
+  }
+  if (py::object v = take("save_configuration"); !v.is_none()) {
+    s.saveConfiguration = py::cast<std::string>(py::str(v));
+    c.keepConfiguration = true;
   }
   if (!s.equilibrationGiven) {
     c.equilibrationCollisionsPerMolecule = fast::settlingCollisionsPerMolecule(c);
@@ -212,6 +279,11 @@ bool interrupted() {
   return PyErr_CheckSignals() != 0;
 }
 
+void writeOrRaise(const std::string& path, const std::string& text) {
+  const std::string failure = writeFileAtomically(path, text);
+  if (!failure.empty()) throw py::value_error("save_configuration: " + printableText(failure));
+}
+
 py::dict runGas(const py::kwargs& keywords) {
   const Settings s = settingsOf(keywords);
   fast::FastGasResult result;
@@ -221,6 +293,7 @@ py::dict runGas(const py::kwargs& keywords) {
   }
   if (PyErr_Occurred() != nullptr) throw py::error_already_set();
   if (!result.ok) throw std::runtime_error(result.message);
+  if (!s.saveConfiguration.empty()) writeOrRaise(s.saveConfiguration, result.configuration);
   return resultDict(result);
 }
 
@@ -233,19 +306,23 @@ class Gas {
     setConstants(model);
     fast::GasLayout layout;
     layout.molecules = static_cast<std::int32_t>(c.molecules);
-    layout.edge = fast::boxOf(c).edge;
+    layout.edge = c.startFrom != nullptr ? c.startFrom->edge : fast::boxOf(c).edge;
     layout.periodic = c.boundary == fast::Boundary::Periodic;
     fast::EngineTuning tuning = fast::tuningFor(c.molecules, packingFraction());
     tuning.sortMolecules = !settings_.keepOrder;
     layout.minimumCellWidth = tuning.minimumCellWidth;
     std::string fault = fast::prepareGas(layout, *gas_);
     if (!fault.empty()) refuse(fault);
-    RandomGenerator random;
-    seedRandom(random, static_cast<std::int16_t>(c.seed));
-    fault = c.start == fast::StartArrangement::Lattice ? fast::placeOnLattice(*gas_)
-                                                       : fast::placeAtRandom(*gas_, random);
-    if (!fault.empty()) refuse(fault);
-    fast::drawVelocities(*gas_, random);
+    if (c.startFrom != nullptr) {
+      fast::placeConfiguration(*gas_, *c.startFrom);
+    } else {
+      RandomGenerator random;
+      seedRandom(random, static_cast<std::int16_t>(c.seed));
+      fault = c.start == fast::StartArrangement::Lattice ? fast::placeOnLattice(*gas_)
+                                                         : fast::placeAtRandom(*gas_, random);
+      if (!fault.empty()) refuse(fault);
+      fast::drawVelocities(*gas_, random);
+    }
     fast::startEvents(*gas_);
     fast::startDriver(driver_, *gas_, tuning);
     driver_.stopRequested = interrupted;
@@ -314,6 +391,14 @@ class Gas {
     return d;
   }
 
+  // The gas now as extended XYZ, written through the atomic writer.
+  void saveConfiguration(const std::string& path) {
+    const FastGasConfig& c = settings_.config;
+    const std::string text =
+        fast::configurationText(*gas_, {c.diameter, c.moleculeMass, c.temperature, c.symbol});
+    writeOrRaise(path, text);
+  }
+
   const Settings& settings() const { return settings_; }
   fast::GasState& state() { return *gas_; }
 
@@ -338,7 +423,9 @@ PYBIND11_MODULE(quendra, m) {
         "molecules, temperature (K), diameter_nm, molar_mass (g/mol), volume_nm3 or "
         "packing_fraction, boundary ('periodic' or 'walls'), start ('lattice' or 'random'), "
         "seed, run_length (collisions per molecule), run_time (s), equilibration (collisions "
-        "per molecule), blocks.");
+        "per molecule), blocks, start_from (an extended XYZ configuration, which sets the "
+        "molecules, cube and boundary), save_configuration (where the last configuration "
+        "goes).");
   py::class_<Gas>(m, "Gas",
                   "A gas of the fast engine, made with the settings of run() and advanced on "
                   "request. Lengths in diameters, velocities in sqrt(kT/m), times in "
@@ -370,6 +457,9 @@ PYBIND11_MODULE(quendra, m) {
       .def_property_readonly("mass_kg", [](Gas& g) { return g.settings().config.moleculeMass; })
       .def_property_readonly("temperature_K",
                              [](Gas& g) { return g.settings().config.temperature; })
+      .def("save_configuration", &Gas::saveConfiguration, py::arg("path"),
+           "Writes the gas now as extended XYZ (centres in angstroms, velocities in angstroms "
+           "per femtosecond), which Gas(start_from=path) and `quendra --start-from` read.")
       .def(
           "kinetic_energy", [](Gas& g) { return fast::kineticEnergy(g.state()); },
           "The sum of v^2 / 2, in kT.")

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "fastengine/fast_gas.h"
@@ -19,7 +20,6 @@ namespace quendra::fast {
 namespace {
 
 constexpr std::string_view kProperties = "species:S:1:pos:R:3:velo:R:3";
-constexpr double kAngstromsPerMetre = 1e10;
 constexpr double kMetresPerSecondPerAngstromPerFemtosecond = 1e5;
 constexpr double kUnifiedMassesPerKilogram = kAvogadro * 1e3;  // u per kg
 
@@ -53,6 +53,20 @@ double inverse(double y, double scale) {
   return guess;
 }
 
+// The value with its shortest decimal digits moved `places` to the left (a
+// negative number of places: to the right), so that 3.4e-10 m is written
+// 3.4 angstroms and not 3.400000000000001.
+double shifted(double value, int places) {
+  char buffer[40];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string text(buffer, written.ptr);
+  const std::size_t e = text.find('e');
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  text = text.substr(0, e) + "e" + std::to_string(exponent + places);
+  return std::strtod(text.c_str(), nullptr);
+}
+
 // --- the scales ------------------------------------------------------------
 // Both are worked out from the numbers the settings line holds, so that the
 // writer and the reader use the very same ones.
@@ -78,7 +92,7 @@ std::string lineFault(std::int64_t line, const std::string& what) {
 
 std::string configurationText(GasState& gas, const MoleculeUnits& units) {
   synchronise(gas);
-  const double diameterAngstrom = units.diameter * kAngstromsPerMetre;
+  const double diameterAngstrom = shifted(units.diameter, 10);
   const double massU = units.mass * kUnifiedMassesPerKilogram;
   const Scales s = scalesOf(diameterAngstrom, massU, units.temperature);
   const double edge = gas.edge * s.length;
@@ -322,10 +336,10 @@ std::string readConfiguration(std::string_view text, const MoleculeUnits& defaul
   out.periodic = s.periodic;
   out.units = defaults;
   const double diameterAngstrom =
-      s.diameterAngstrom > 0 ? s.diameterAngstrom : defaults.diameter * kAngstromsPerMetre;
+      s.diameterAngstrom > 0 ? s.diameterAngstrom : shifted(defaults.diameter, 10);
   const double massU = s.massU > 0 ? s.massU : defaults.mass * kUnifiedMassesPerKilogram;
   out.units.temperature = s.temperature > 0 ? s.temperature : defaults.temperature;
-  out.units.diameter = inverse(diameterAngstrom, kAngstromsPerMetre);
+  out.units.diameter = shifted(diameterAngstrom, -10);
   out.units.mass = inverse(massU, kUnifiedMassesPerKilogram);
   const Scales scales = scalesOf(diameterAngstrom, massU, out.units.temperature);
   if (!(scales.velocity > 0) || !std::isfinite(scales.velocity)) {

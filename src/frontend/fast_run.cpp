@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#include "fastengine/configuration_file.h"
+#include "frontend/result_file_reading.h"
+#include "io/atomic_file.h"
+#include "model/gas_presets.h"
 #include "request/fast_run_summary.h"
 #include "request/fast_run_table.h"
 #include "request/physical_units.h"
@@ -28,14 +32,53 @@ std::string fastRunHeading(const FrontEndRequest& request, const fast::FastGasCo
                 "collisions give each molecule two)\n",
                 static_cast<long long>(c.molecules), request.gasName.c_str(), c.temperature, eta,
                 c.boundary == fast::Boundary::Periodic ? "periodic cube" : "cube with walls",
-                c.start == fast::StartArrangement::Lattice ? "lattice" : "random",
+                c.startFrom != nullptr                       ? "configuration's"
+                : c.start == fast::StartArrangement::Lattice ? "lattice"
+                                                             : "random",
                 static_cast<unsigned>(c.seed), c.equilibrationCollisionsPerMolecule,
                 c.runCollisionsPerMolecule);
   return line;
 }
 
+namespace {
+
+// Configurations of up to some thirty million molecules.
+constexpr long kLargestConfiguration = 4L << 30;
+
+// The configuration --start-from names, read and checked, made the run's
+// start; empty, or why it cannot be.
+std::string startFromConfiguration(const FrontEndRequest& request, fast::Configuration& start,
+                                   fast::FastGasConfig& config) {
+  std::string reason;
+  const std::optional<std::string> text =
+      readWholeFile(request.startFromPath, reason, kLargestConfiguration);
+  if (!text) return reason;
+  const fast::MoleculeUnits defaults{config.diameter, config.moleculeMass, config.temperature,
+                                     config.symbol};
+  std::string fault = fast::readConfiguration(*text, defaults, start);
+  if (!fault.empty()) return printableText(request.startFromPath) + ": " + fault;
+  fast::takeConfiguration(config, start);
+  if (!request.equilibrationGiven) {
+    config.equilibrationCollisionsPerMolecule = fast::settlingCollisionsPerMolecule(config);
+  }
+  return fast::validateFastGasConfig(config);
+}
+
+}  // namespace
+
 int runFastFrontEnd(const FrontEndRequest& request) {
   fast::FastGasConfig config = request.fastGas;
+  const GasPreset* gas = findGas(request.gasName);
+  config.symbol = std::string(gas != nullptr ? gas->formula : std::string_view("X"));
+  fast::Configuration start;
+  if (!request.startFromPath.empty()) {
+    const std::string fault = startFromConfiguration(request, start, config);
+    if (!fault.empty()) {
+      std::fprintf(stderr, "quendra: --start-from: %s\n", fault.c_str());
+      return 2;
+    }
+  }
+  config.keepConfiguration = !request.saveConfigurationPath.empty();
   if (request.fastSeedFromClock) config.seed = fastSeedFromClock(readLocalClock());
   config.densityProfile = wantsProfile(request);
   if (request.fastByMoleculeCount) {
@@ -81,6 +124,17 @@ int runFastFrontEnd(const FrontEndRequest& request) {
       std::fprintf(stderr, "quendra: the summary is in %s\n", printableText(request.summaryPath).c_str());
     } else {
       std::fprintf(stderr, "quendra: --summary: %s\n", printableText(failure).c_str());
+      status = 1;
+    }
+  }
+  if (!request.saveConfigurationPath.empty()) {
+    const std::string failure =
+        writeFileAtomically(request.saveConfigurationPath, result.configuration);
+    const std::string path = printableText(request.saveConfigurationPath);
+    if (failure.empty()) {
+      std::fprintf(stderr, "quendra: the last configuration is in %s\n", path.c_str());
+    } else {
+      std::fprintf(stderr, "quendra: --save-configuration: %s\n", printableText(failure).c_str());
       status = 1;
     }
   }

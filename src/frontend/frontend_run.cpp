@@ -65,6 +65,7 @@ std::vector<PlannedOutput> plannedOutputs(const FrontEndRequest& request) {
   add("--profile", request.profilePath);
   add("--profile-png", request.profilePngPath);
   add("--summary", request.summaryPath);
+  add("--save-configuration", request.saveConfigurationPath);
   if (request.engine == Engine::Fast) return outputs;
   add("the result file", kResultFileName);
   add("--csv", request.csvPath);

@@ -61,7 +61,13 @@ inline constexpr FastEngineRefusal kFastEngineRefusals[] = {
     {"--csv", "", "it shows no readouts; --summary FILE writes its figures"},
 };
 // Options of the fast engine alone.
-inline constexpr std::string_view kFastEngineOnly[] = {"--run-length", "--equilibration"};
+inline constexpr std::string_view kFastEngineOnly[] = {"--run-length", "--equilibration",
+                                                      "--save-configuration", "--start-from"};
+// What a configuration to start from sets itself: given with --start-from they
+// are refused.
+inline constexpr std::string_view kSetByConfiguration[] = {
+    "--molecules", "--volume", "--packing-fraction", "--pressure", "--density",
+    "--boundary",  "--start"};
 
 // A line of validateFastGasConfig with the field it names replaced by the
 // option that sets it ("packingFraction: ..." becomes "--packing-fraction: ...").

@@ -145,11 +145,13 @@ std::string moleculesAccepted() {
          std::to_string(fast::kMaxFastMolecules) + " on the fast engine";
 }
 
-// --engine as given, else the exact simulator for every gas it can hold.
+// --engine as given, else the exact simulator for every gas it can hold; a
+// configuration saved or started from is the fast engine's.
 Engine engineFor(const OptionTexts& t, const CLI::App& app, long molecules) {
   if (app.count("--engine") > 0) {
     return choice("--engine", t.engine, {"exact", "fast"}) == 1 ? Engine::Exact : Engine::Fast;
   }
+  if (app.count("--save-configuration") > 0 || app.count("--start-from") > 0) return Engine::Fast;
   return molecules > kMaxExactMolecules ? Engine::Fast : Engine::Exact;
 }
 
@@ -195,6 +197,14 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
              "only " + std::string(refusal.kept) + " on the fast engine (" +
                  std::string(refusal.why) + ")",
              given);
+    }
+  }
+  if (app.count("--start-from") > 0) {
+    for (std::string_view option : kSetByConfiguration) {
+      if (app.count(std::string(option)) > 0) {
+        throw BadOption{std::string(option) +
+                        " is set by the configuration --start-from reads; leave it out"};
+      }
     }
   }
   FastGasChoices c;
@@ -244,8 +254,11 @@ FrontEndRequest resolveFast(const OptionTexts& t, const CLI::App& app, const Gas
     c.equilibrationGiven = true;
   }
   request.engine = Engine::Fast;
-  request.fastByMoleculeCount = app.count("--engine") == 0;
+  request.fastByMoleculeCount = app.count("--engine") == 0 &&
+                                app.count("--save-configuration") == 0 &&
+                                app.count("--start-from") == 0;
   request.fastGas = fastGasConfigOf(c);
+  request.equilibrationGiven = c.equilibrationGiven;
   request.fastSeedFromClock = c.seed == 0;
   const std::string problem = fast::validateFastGasConfig(request.fastGas);
   if (!problem.empty()) throw BadOption{asOptionLine(problem)};
@@ -474,6 +487,16 @@ void describeOptions(CLI::App& app, OptionTexts& t, FrontEndRequest& request) {
                      {"--summary", &request.summaryPath,
                       "write the run's figures here, one CSV row under a header (either "
                       "engine: the same column names)",
+                      "FILE"},
+                     {"--save-configuration", &request.saveConfigurationPath,
+                      "write the gas at the run's end here as extended XYZ (centres in "
+                      "angstroms, velocities in angstroms per femtosecond), for viewers and "
+                      "--start-from",
+                      "FILE"},
+                     {"--start-from", &request.startFromPath,
+                      "start from this extended XYZ configuration: it sets the molecules, the "
+                      "cube, the boundary and, where it gives them, the diameter, mass and "
+                      "temperature",
                       "FILE"},
                  });
   app.footer(

@@ -44,6 +44,11 @@ struct FrontEndRequest {
   std::string summaryPath;         // the fast run's figures as a CSV row, when given
   std::string profilePath;         // the density profile as CSV, when given
   std::string profilePngPath;      // its plot, when given
+  // The fast run's last configuration as extended XYZ, and the one it starts
+  // from (which sets its molecules, cube and boundary), when given.
+  std::string saveConfigurationPath;
+  std::string startFromPath;
+  bool equilibrationGiven = false;  // --equilibration: else the settling of the gas run
   std::string gnuplot = "gnuplot";  // draws the plot: looked up on the path
 };
 

@@ -109,7 +109,8 @@ TEST(Configuration, ABrokenFileIsRefusedWithItsLine) {
       {"1\n" + walls + a, "line 1"},
       {"99999999999999\n" + walls, "line 1"},
       {"2\n", "line 2: the settings line is missing"},
-      {"2\nLattice=\"10 0 0 0 11 0 0 0 10\" Properties=species:S:1:pos:R:3:velo:R:3 pbc=\"F F F\"\n" +
+      {"2\nLattice=\"10 0 0 0 11 0 0 0 10\" Properties=species:S:1:pos:R:3:velo:R:3 pbc=\"F F "
+       "F\"\n" +
            a + b,
        "line 2: Lattice must be a cube"},
       {"2\nLattice=\"10 0 0 0 10 0 0 0 10\" Properties=species:S:1:pos:R:3 pbc=\"F F F\"\n" + a + b,
@@ -139,8 +140,8 @@ TEST(Configuration, ABrokenFileIsRefusedWithItsLine) {
 // What a file from elsewhere leaves out comes from the run's settings; a
 // periodic centre beyond the cube is wrapped into it.
 TEST(Configuration, WhatTheFileLeavesOutComesFromTheSettings) {
-  const std::string text = "2\n" + header("pbc=\"T T T\" Time=5.0") +
-                           "\nNe 1 1 1 0.001 0 0\nNe 5 5 13.4 0 0.001 0\n";
+  const std::string text =
+      "2\n" + header("pbc=\"T T T\" Time=5.0") + "\nNe 1 1 1 0.001 0 0\nNe 5 5 13.4 0 0.001 0\n";
   Configuration read;
   ASSERT_EQ(readConfiguration(text, argon(), read), "");
   EXPECT_EQ(read.units.symbol, "Ne");

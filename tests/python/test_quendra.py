@@ -127,6 +127,38 @@ class GasTest(unittest.TestCase):
         self.assertLess(moved[True], 0.25 * gas.edge)
         self.assertGreater(moved[False], 0.25 * gas.edge)
 
+    def test_a_configuration_saved_and_loaded_is_saved_again_to_the_same_bytes(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            first, again = os.path.join(scratch, "a.xyz"), os.path.join(scratch, "b.xyz")
+            for boundary in ["periodic", "walls"]:
+                with self.subTest(boundary=boundary):
+                    gas = quendra.Gas(gas="helium", molecules=864, packing_fraction=0.4,
+                                      boundary=boundary, start="lattice")
+                    gas.run(collisions=5000)
+                    gas.save_configuration(first)
+                    # keep_order: the molecules in the file's order, not renumbered.
+                    loaded = quendra.Gas(start_from=first, keep_order=True)
+                    self.assertEqual(loaded.molecules, 864)
+                    self.assertEqual(loaded.periodic, boundary == "periodic")
+                    loaded.save_configuration(again)
+                    with open(first, "rb") as a, open(again, "rb") as b:
+                        self.assertEqual(a.read(), b.read())
+            # The command line reads what the module wrote.
+            theirs = summary_of("--start-from", first, "--run-length", "5")
+            self.assertEqual(theirs["molecules"], "864")
+            with self.assertRaisesRegex(ValueError, "molecules is set by the configuration"):
+                quendra.Gas(start_from=first, molecules=10)
+            with self.assertRaisesRegex(ValueError, "not a regular file"):
+                quendra.Gas(start_from=scratch)
+
+    def test_a_run_leaves_its_last_configuration(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "last.xyz")
+            quendra.run(molecules=500, packing_fraction=0.2, save_configuration=path)
+            gas = quendra.Gas(start_from=path)
+            self.assertEqual(gas.molecules, 500)
+            self.assertAlmostEqual(gas.packing_fraction, 0.2, delta=1e-12)
+
     def test_a_run_by_time_stops_at_its_time(self):
         gas = quendra.Gas(molecules=500, packing_fraction=0.1)
         self.assertEqual(gas.run(time=100 * gas.time_unit_s), "time")

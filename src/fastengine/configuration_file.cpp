@@ -82,6 +82,14 @@ Scales scalesOf(double diameterAngstrom, double massU, double temperature) {
           std::sqrt(kBoltzmann * temperature / mass) / kMetresPerSecondPerAngstromPerFemtosecond};
 }
 
+// A piece of the file as a message shows it: printable, and at most a
+// line's worth of it.
+std::string quoted(std::string_view text) {
+  constexpr std::size_t kShown = 80;
+  if (text.size() <= kShown) return printableText(text);
+  return printableText(text.substr(0, kShown)) + "...";
+}
+
 std::string lineFault(std::int64_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
@@ -177,7 +185,7 @@ std::vector<std::string_view> fields(std::string_view text) {
 
 std::string readPositive(std::string_view key, std::string_view value, double& out) {
   if (!readNumber(value, out) || !(out > 0)) {
-    return std::string(key) + " must be a positive number, not \"" + printableText(value) + "\"";
+    return std::string(key) + " must be a positive number, not \"" + quoted(value) + "\"";
   }
   return {};
 }
@@ -199,19 +207,19 @@ std::string readSettings(std::string_view line, Settings& s) {
       if (!read || !(m[0] > 0) || m[0] != m[4] || m[0] != m[8] || m[1] != 0 || m[2] != 0 ||
           m[3] != 0 || m[5] != 0 || m[6] != 0 || m[7] != 0) {
         return "Lattice must be a cube, \"L 0 0 0 L 0 0 0 L\" with L > 0, not \"" +
-               printableText(value) + "\"";
+               quoted(value) + "\"";
       }
       s.lattice = true;
       s.edge = m[0];
     } else if (key == "Properties") {
       if (value != kProperties) {
-        return "Properties must be " + std::string(kProperties) + ", not " + printableText(value);
+        return "Properties must be " + std::string(kProperties) + ", not " + quoted(value);
       }
       s.properties = true;
     } else if (key == "pbc") {
       if (value != "T T T" && value != "F F F") {
         return "pbc must be \"T T T\" (periodic) or \"F F F\" (walls), not \"" +
-               printableText(value) + "\"";
+               quoted(value) + "\"";
       }
       s.pbc = true;
       s.periodic = value == "T T T";
@@ -326,7 +334,7 @@ std::string readConfiguration(std::string_view text, const MoleculeUnits& defaul
     if (read.ec != std::errc() || read.ptr != words[0].data() + words[0].size() || n < 2 ||
         n > kMaxFastMolecules) {
       return lineFault(1, "the number of molecules, from 2 to " +
-                              std::to_string(kMaxFastMolecules) + ", not \"" + printableText(line) +
+                              std::to_string(kMaxFastMolecules) + ", not \"" + quoted(line) +
                               "\"");
     }
   }
@@ -373,7 +381,7 @@ std::string readConfiguration(std::string_view text, const MoleculeUnits& defaul
     for (int k = 0; k < 6; ++k) {
       double value = 0;
       if (!readNumber(words[static_cast<std::size_t>(k + 1)], value)) {
-        return lineFault(lineNumber, "\"" + printableText(words[static_cast<std::size_t>(k + 1)]) +
+        return lineFault(lineNumber, "\"" + quoted(words[static_cast<std::size_t>(k + 1)]) +
                                          "\" is not a finite number");
       }
       if (k < 3) {

@@ -129,12 +129,19 @@ TEST(Configuration, ABrokenFileIsRefusedWithItsLine) {
       {"2\n" + walls + a + "Ar 5 5 11 0 0 0\n", "line 4: the centre lies outside the cube"},
       {"2\n" + walls + a + "Ar 5 5 \x1b[31m 0 0 0\n", "\\e[31m"},
   };
+  std::string words;  // a line of thousands of short words
+  for (int k = 0; k < 3000; ++k) words += "\x01 ";
+  const Case long_line{words + "\n", "line 1"};
   for (const Case& c : cases) {
     Configuration read;
     const std::string fault = readConfiguration(c.text, argon(), read);
     EXPECT_NE(fault.find(c.says), std::string::npos) << c.says << " | " << fault;
     EXPECT_EQ(fault.find('\x1b'), std::string::npos) << fault;
   }
+  Configuration read;
+  const std::string fault = readConfiguration(long_line.text, argon(), read);
+  EXPECT_EQ(fault.rfind(long_line.says, 0), 0u) << fault;
+  EXPECT_LT(fault.size(), 500u) << "a message shows a line's worth of the file";
 }
 
 // What a file from elsewhere leaves out comes from the run's settings; a

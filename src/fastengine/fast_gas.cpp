@@ -654,6 +654,7 @@ FastGasResult runFastGas(const FastGasConfig& config, const ProgressCallback& pr
     result.configuration = configurationText(
         gas, {config.diameter, config.moleculeMass, config.temperature, config.symbol});
   }
+  result.bondOrder = globalBondOrder(gas);
   result.ok = true;
   return result;
 }

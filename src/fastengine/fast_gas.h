@@ -181,6 +181,9 @@ struct FastGasResult {
   double energyDrift = 0;          // relative change of the kinetic energy over the run
   double momentumResidual = 0;     // |total momentum| / (N m v_rms) at the end
   double closestApproach = 0;      // diameters, at the end
+  // The global bond order Q6 at the end (model/bond_order.h): about 0.5 in
+  // the crystal, near 0 in the fluid.
+  double bondOrder = 0;
   double bytesPerMolecule = 0;
   int blocks = 0;  // blocks measured: fewer than asked for when cut short
   std::string configuration;  // with keepConfiguration: the gas at the run's end

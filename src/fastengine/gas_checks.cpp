@@ -1,9 +1,12 @@
 // Checks on the state of the fast engine, for tests and benchmarks.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "fastengine/gas_kinematics.h"
 #include "fastengine/gas_state.h"
+#include "model/bond_order.h"
 
 namespace quendra::fast {
 
@@ -65,6 +68,14 @@ double closestApproach(const GasState& g) {
     }
   }
   return std::sqrt(best);
+}
+
+double globalBondOrder(const GasState& g) {
+  std::vector<std::array<double, 3>> positions(static_cast<std::size_t>(g.n));
+  for (std::int32_t i = 0; i < g.n; ++i)
+    positions[static_cast<std::size_t>(i)] = currentPosition(g, i);
+  const double density = static_cast<double>(g.n) / (g.edge * g.edge * g.edge);
+  return quendra::globalBondOrder(positions, g.edge, g.periodic, bondCutoff(density));
 }
 
 bool allInsideCube(const GasState& g) {

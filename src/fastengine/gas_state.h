@@ -234,6 +234,8 @@ std::span<const std::uint32_t> listedNeighbours(const GasState& gas, std::int32_
 double kineticEnergy(const GasState& gas);  // sum of v^2 / 2
 std::array<double, 3> totalMomentum(const GasState& gas);
 double closestApproach(const GasState& gas);  // smallest centre distance, minimum image
+// The global bond order Q6 of the centres now (model/bond_order.h).
+double globalBondOrder(const GasState& gas);
 // Every centre within [0, edge], to rounding. With the lists in the periodic
 // cube, which do not wrap a centre until it leaves its skin: every centre
 // within skin / 2 of the cube, and within skin / 2 of its list centre.

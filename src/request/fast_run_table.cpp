@@ -39,6 +39,7 @@ TableFigures fastTableFigures(const fast::FastGasResult& r) {
   f.collisionRate = figure(r.collisionRate);
   f.wallHitRate = figure(r.wallHitRate);
   f.meanSpeed = figure(r.meanSpeed);
+  f.bondOrder = r.bondOrder;
   if (r.config.densityProfile) {
     f.contact =
         wallContactOf(readProfile(r.profile), f.walls, r.config.diameter, theory.idealPressure);

@@ -6,12 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "request/run_blocks.h"
+#include "model/bond_order.h"
 #include "model/molecule_set.h"
 #include "model/physical_model.h"
 #include "model/run_parameters.h"
 #include "model/theory.h"
 #include "model/walled_box.h"
+#include "request/run_blocks.h"
 
 namespace quendra {
 
@@ -138,7 +139,8 @@ ResultRow tableRow(std::string quantity, double theory, std::optional<double> ha
 
 }  // namespace
 
-std::vector<ResultRow> tableRows(const TableFigures& f) {
+std::vector<ResultRow> tableRows(const TableFigures& figures) {
+  const TableFigures f = inTablePhase(figures);
   // Molecules that pass through each other are an ideal gas: no hard-sphere
   // column, no collisions and a mean speed that never changes.
   const bool c = f.collisions;
@@ -156,8 +158,10 @@ std::vector<ResultRow> tableRows(const TableFigures& f) {
                measured(f.collisionRate)),
       // The faces of a periodic box are crossed at the ideal rate at any
       // density; a wall is hit as often as its pressure says.
-      tableRow(f.walls ? "wall hits per second" : "face crossings per second", f.idealWallHitRate,
-               predicted(f.predictedWallHitRate), f.wallHitRate),
+      tableRow(
+          f.walls ? "wall hits per second" : "face crossings per second", f.idealWallHitRate,
+          std::isnan(f.predictedWallHitRate) ? std::nullopt : predicted(f.predictedWallHitRate),
+          f.wallHitRate),
       // The speeds of hard spheres in equilibrium are those of an ideal gas
       // at any density and next to any wall: at fixed energy the law of N
       // molecules, Maxwell-Boltzmann's as N grows.
@@ -172,25 +176,76 @@ std::vector<ResultRow> tableRows(const TableFigures& f) {
                                    tableRow("density at contact (1/m^3)", w.meanDensity,
                                             predicted(f.predictedZ * w.meanDensity), w.density)});
   }
-  if (c) {
-    if (auto crystal = crystalBranchRow(f.packingFraction, f.z.value, f.z.error)) {
-      rows.push_back(*crystal);
+  if (c && std::isnan(f.predictedWallHitRate)) {
+    // The faces of a periodic crystal: its molecules cross them only where
+    // its lattice planes lie across them, and carry momentum through them
+    // as they cross. No prediction, and no difference from the ideal gas.
+    for (ResultRow& row : rows) {
+      if (row.quantity != kFullFacePressure && row.quantity != "face crossings per second")
+        continue;
+      row.hardSphere.reset();
+      row.differencePercent.reset();
+      row.differenceErrors.reset();
     }
   }
+  if (c) {
+    for (ResultRow& row : otherBranchRows(figures)) rows.push_back(std::move(row));
+  }
   return rows;
+}
+
+Phase tablePhase(const TableFigures& f) {
+  if (f.packingFraction < kFreezingPackingFraction) return Phase::Fluid;
+  if (f.bondOrder) return *f.bondOrder > kCrystalBondOrder ? Phase::Crystal : Phase::Fluid;
+  return phaseFromZ(f.packingFraction, f.z.value);
+}
+
+namespace {
+
+// The figures with the crystal's predictions in the hard-sphere column.
+TableFigures inCrystal(const TableFigures& figures) {
+  TableFigures f = figures;
+  const double eta = f.packingFraction;
+  f.predictedZ = speedyCrystalZ(eta);
+  f.predictedPressure = f.idealPressure * f.predictedZ;
+  f.predictedCollisionRate = f.idealCollisionRate * (f.predictedZ - 1) / (4 * eta);
+  f.predictedWallHitRate =
+      f.walls ? f.idealWallHitRate * f.predictedZ : std::numeric_limits<double>::quiet_NaN();
+  return f;
+}
+
+}  // namespace
+
+TableFigures inTablePhase(const TableFigures& f) {
+  if (!f.collisions || tablePhase(f) != Phase::Crystal) return f;
+  return inCrystal(f);
+}
+
+std::vector<ResultRow> otherBranchRows(const TableFigures& f) {
+  const double eta = f.packingFraction;
+  if (!f.collisions || eta < kFreezingPackingFraction) return {};
+  const bool crystal = tablePhase(f) == Phase::Crystal;
+  if (crystal && eta >= kMeltingPackingFraction) return {};
+  // The branch the column does not take: the fluid in this box, or the crystal.
+  const TableFigures other = crystal ? f : inCrystal(f);
+  return {tableRow(crystal ? "Z = PV/(NkT), fluid" : "Z = PV/(NkT), crystal (Speedy)", 1.0,
+                   other.predictedZ, f.z),
+          tableRow(crystal ? "collisions per second, fluid" : "collisions per second, crystal",
+                   f.idealCollisionRate, other.predictedCollisionRate, f.collisionRate)};
 }
 
 std::string tableText(const TableFigures& f) {
   const std::vector<ResultRow> rows = tableRows(f);
   std::string text = resultRowsText(rows);
-  text += resultLegend(f.walls, f.collisions, f.blocks);
+  text += resultLegend(f.walls, f.collisions, f.blocks,
+                       f.collisions && tablePhase(f) == Phase::Crystal);
   text += settlingLine(f);
   if (f.collisions && f.walls && f.contact) {
     text +=
         "contact theorem: P = kT n(contact), n(contact) the density profile extrapolated to "
         "the wall (docs/walled-box.md)\n";
   }
-  if (f.collisions && std::isfinite(f.z.value)) text += phaseLines(f.packingFraction, f.z.value);
+  if (f.collisions) text += phaseLines(f);
   return text;
 }
 
@@ -273,28 +328,30 @@ std::vector<ResultRow> resultRows(const ResultFile& r, const RunErrors* errors) 
   return tableRows(exactTableFigures(r, errors));
 }
 
-std::optional<ResultRow> crystalBranchRow(double eta, double measuredZ,
-                                          std::optional<double> measuredError) {
-  if (eta < kFreezingPackingFraction) return std::nullopt;
-  const double crystalZ = speedyCrystalZ(eta);
-  return tableRow("Z = PV/(NkT), crystal (Speedy)", 1.0, crystalZ,
-                  MeasuredFigure{measuredZ, measuredError});
-}
-
-std::string phaseLines(double eta, double measuredZ) {
-  if (eta < kFreezingPackingFraction) return "";
-  const bool crystal = phaseFromZ(eta, measuredZ) == Phase::Crystal;
-  char line[240];
+std::string phaseLines(const TableFigures& f) {
+  const double eta = f.packingFraction;
+  if (eta < kFreezingPackingFraction || !std::isfinite(f.z.value)) return "";
+  const bool crystal = tablePhase(f) == Phase::Crystal;
+  const bool zSaysCrystal = phaseFromZ(eta, f.z.value) == Phase::Crystal;
+  char line[320];
+  std::string text = std::string("phase: ") + (crystal ? "crystal" : "fluid");
+  if (f.bondOrder) {
+    std::snprintf(line, sizeof line,
+                  ", by its bond order Q6 %.3f (a crystal above %.2f, a fluid near 0);",
+                  *f.bondOrder, kCrystalBondOrder);
+    text += line;
+  } else {
+    text += ",";
+  }
   std::snprintf(line, sizeof line,
-                "phase: %s, the measured Z %.3f lies nearer the %s branch (fluid %.3f, "
-                "crystal %.3f)\n",
-                crystal ? "crystal" : "fluid", measuredZ, crystal ? "crystal" : "fluid",
-                hardSphereZ(eta), speedyCrystalZ(eta));
-  std::string text = line;
+                " the measured Z %.3f lies nearer the %s branch (fluid %.3f, crystal %.3f)\n",
+                f.z.value, zSaysCrystal ? "crystal" : "fluid", hardSphereZ(eta),
+                speedyCrystalZ(eta));
+  text += line;
   if (eta < kMeltingPackingFraction) {
     text +=
         "between freezing (packing fraction 0.494) and melting (0.545) the gas may be "
-        "either fluid or crystal\n";
+        "either fluid or crystal: the last two rows set it against the other branch\n";
   }
   return text;
 }
@@ -326,11 +383,18 @@ std::string resultRowsText(std::span<const ResultRow> rows) {
   return table;
 }
 
-std::string resultLegend(bool walls, bool collisions, int blocks) {
+std::string resultLegend(bool walls, bool collisions, int blocks, bool crystal) {
   std::string legend = "kinetic theory: the ideal gas, point molecules at this density\n";
   legend += "hard spheres in this box: ";
   if (!collisions) {
     legend += "none, the molecules pass through each other";
+  } else if (crystal) {
+    legend += walls ? "the face-centred cubic crystal (Speedy), its collisions from its Z by the "
+                      "virial theorem and its wall hits from its pressure; the walls' free "
+                      "energy left out"
+                    : "the face-centred cubic crystal (Speedy), its collisions from its Z by the "
+                      "virial theorem; none for the faces, which its molecules cross only where "
+                      "its lattice planes lie across them";
   } else if (walls) {
     legend +=
         "this walled box, the bulk fluid in its middle and the walls' free energy "

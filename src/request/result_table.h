@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/box_prediction.h"
+#include "model/theory.h"
 #include "model/walled_box.h"
 
 namespace quendra {
@@ -109,7 +110,24 @@ struct TableFigures {
   MeasuredFigure meanSpeed;      // time-averaged; not shown without collisions
   // Between walls, with a density profile: two rows after the wall pressure.
   std::optional<WallContact> contact;
+  // The global bond order Q6 of the positions at the end, where the engine
+  // measures it (model/bond_order.h): it tells the phase beside the pressure.
+  std::optional<double> bondOrder;
 };
+
+// The phase the table sets the gas in: below freezing the fluid; from
+// freezing up the crystal when its bond order says so (above
+// kCrystalBondOrder), or, where there is none, when its measured Z lies
+// nearer the crystal branch.
+Phase tablePhase(const TableFigures& figures);
+
+// Hard spheres in this box in the table's phase: in the crystal the
+// face-centred cubic crystal's Z (Speedy) for the pressures and Z, the
+// collision rate from it by the virial theorem, Z = 1 + 4 e g, rate = ideal
+// rate times g, and between walls the wall hits from it; the faces of a
+// periodic crystal, their crossings and the momentum through them, have no
+// prediction (predictedWallHitRate NaN). Otherwise the figures as they are.
+TableFigures inTablePhase(const TableFigures& figures);
 
 // The rows of the table, in print order.
 std::vector<ResultRow> tableRows(const TableFigures& figures);
@@ -135,20 +153,20 @@ std::string resultTable(const ResultFile& result, const RunErrors* errors = null
 // The heading and the rows of such a table.
 std::string resultRowsText(std::span<const ResultRow> rows);
 
-// From freezing up, the row that sets the measured Z against the crystal
-// branch (model/theory.h); nothing below freezing.
-std::optional<ResultRow> crystalBranchRow(double eta, double measuredZ,
-                                          std::optional<double> measuredError);
+// The rows of the branch the table's phase does not take, the measured Z and
+// collisions against it: between freezing and melting, where the gas may be
+// either, and above melting for a fluid; none otherwise.
+std::vector<ResultRow> otherBranchRows(const TableFigures& figures);
 
-// From freezing up, the lines that say which phase the gas is in, judged by
-// its measured Z, and between freezing and melting that it may be either;
-// empty below freezing.
-std::string phaseLines(double eta, double measuredZ);
+// From freezing up, the lines that say which phase the gas is in, by its
+// bond order where there is one and by its measured Z, and between freezing
+// and melting that it may be either; empty below freezing.
+std::string phaseLines(const TableFigures& figures);
 
 // The legend under such a table: what each column is, which hard spheres
 // (the bulk fluid, this walled box, or none for molecules that pass through
 // each other), and what the difference is taken from.
-std::string resultLegend(bool walls, bool collisions, int blocks);
+std::string resultLegend(bool walls, bool collisions, int blocks, bool crystal = false);
 
 // The legend's line on what the measured column counts: after a settling of so
 // many collisions of each molecule, or from the start, saying why.

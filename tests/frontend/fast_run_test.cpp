@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -537,38 +538,70 @@ TEST(FastRunTable, TheExactAndTheFastTableHaveTheSameRowsAndWords) {
   }
 }
 
-TEST(FastRunTable, AboveFreezingTheCrystalBranchAndThePhaseAreShown) {
+// In each phase the hard-sphere column is that phase's branch for every row,
+// the phase told by the bond order where there is one, else by Z; between
+// freezing and melting two more rows set the gas against the other branch.
+TEST(FastRunTable, EachPhaseIsSetAgainstItsOwnBranch) {
   struct Case {
     double eta;
     double z;
+    std::optional<double> bondOrder;
     const char* phase;  // the phase line, or nothing below freezing
-    bool either;        // between freezing and melting
+    bool crystal;       // the column's branch
+    const char* other;  // the first of the other branch's rows, if any
   };
   const Case cases[] = {
-      {0.45, 9.4, nullptr, false},
-      {0.50, 9.6, "phase: crystal", true},  // a lattice start below melting
-      {0.50, 12.9, "phase: fluid", true},
-      {0.60, 15.4, "phase: crystal", false},  // 4000 from a lattice at 0.6
-      {0.60, 26.5, "phase: fluid", false},    // nothing is refused
+      {0.45, 9.4, 0.02, nullptr, false, nullptr},
+      {0.50, 9.6, 0.38, "phase: crystal, by its bond order Q6 0.380", true, "Z = PV/(NkT), fluid"},
+      {0.50, 12.9, 0.02, "phase: fluid, by its bond order", false,
+       "Z = PV/(NkT), crystal (Speedy)"},
+      {0.60, 15.4, 0.53, "phase: crystal, by its bond order", true, nullptr},
+      {0.60, 26.5, 0.03, "phase: fluid", false, "Z = PV/(NkT), crystal (Speedy)"},
+      // Without a bond order the pressure tells; the two may disagree.
+      {0.60, 15.4, std::nullopt, "phase: crystal, the measured Z 15.400", true, nullptr},
+      {0.55, 13.0, 0.03, "phase: fluid, by its bond order Q6 0.030 (a crystal above 0.25, a fluid "
+                         "near 0); the measured Z 13.000 lies nearer the crystal branch",
+       false, "Z = PV/(NkT), crystal (Speedy)"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.eta) + " " + std::to_string(c.z));
     fast::FastGasResult r = sampleResult(fast::Boundary::Periodic);
     r.theory.packingFraction = c.eta;
     r.compressibility = {c.z, 0.02};
-    const std::vector<ResultRow> rows = fastResultRows(r);
-    const std::string table = fastResultTable(r);
-    const bool crystalRow = rows.back().quantity == "Z = PV/(NkT), crystal (Speedy)";
-    EXPECT_EQ(crystalRow, c.phase != nullptr) << c.eta;
-    EXPECT_EQ(table.find("may be either") != std::string::npos, c.either) << table;
+    TableFigures f = fastTableFigures(r);
+    f.bondOrder = c.bondOrder;
+    const std::vector<ResultRow> rows = tableRows(f);
+    const std::string table = tableText(f);
+    const double crystalZ = speedyCrystalZ(c.eta);
+    const double branchZ = c.crystal ? crystalZ : r.theory.predictedZ;
+    EXPECT_DOUBLE_EQ(*rows[2].hardSphere, branchZ);
+    EXPECT_DOUBLE_EQ(*rows[1].hardSphere, 1e7 * branchZ);
+    if (c.crystal) {
+      // The collision rate from Z by the virial theorem; nothing for the faces.
+      EXPECT_NEAR(*rows[3].hardSphere, 2e14 * (crystalZ - 1) / (4 * c.eta), 1);
+      for (int k : {0, 4}) {
+        EXPECT_FALSE(rows[k].hardSphere) << rows[k].quantity;
+        EXPECT_FALSE(rows[k].differenceErrors) << rows[k].quantity;
+      }
+      EXPECT_NE(table.find("the face-centred cubic crystal (Speedy)"), std::string::npos);
+    } else {
+      EXPECT_DOUBLE_EQ(*rows[3].hardSphere, 3e14);
+      EXPECT_DOUBLE_EQ(*rows[4].hardSphere, 3e13);
+    }
+    EXPECT_EQ(rows.size(), c.other ? 8u : 6u);
+    if (c.other) {
+      EXPECT_EQ(rows[6].quantity, c.other);
+      EXPECT_DOUBLE_EQ(*rows[6].hardSphere, c.crystal ? r.theory.predictedZ : crystalZ);
+      EXPECT_NEAR(*rows[6].differenceErrors, (c.z - *rows[6].hardSphere) / 0.02, 1e-9);
+    }
+    EXPECT_EQ(table.find("may be either") != std::string::npos,
+              c.eta >= 0.494 && c.eta < 0.545)
+        << table;
     if (!c.phase) {
       EXPECT_EQ(table.find("phase:"), std::string::npos) << table;
-      continue;
+    } else {
+      EXPECT_NE(table.find(c.phase), std::string::npos) << table;
     }
-    const double crystal = speedyCrystalZ(c.eta);
-    EXPECT_DOUBLE_EQ(*rows.back().hardSphere, crystal);
-    EXPECT_EQ(*rows.back().measuredError, 0.02);
-    EXPECT_NEAR(*rows.back().differencePercent, (c.z - crystal) / crystal * 100, 1e-9);
-    EXPECT_NE(table.find(c.phase), std::string::npos) << table;
   }
 }
 

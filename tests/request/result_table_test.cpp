@@ -229,9 +229,10 @@ TEST(ResultTable, MoleculesPassingThroughEachOtherAreAnIdealGas) {
             std::string::npos);
 }
 
-TEST(ResultTable, AboveFreezingTheSmallGasIsSetAgainstTheCrystalToo) {
+TEST(ResultTable, AboveMeltingTheSmallCrystalIsSetAgainstTheCrystal) {
   // The file's 200 molecules packed to 0.6 of a cube with edge 6.6 diameters
-  // (volume and half edge rewritten), virial Z 15.4: a crystal.
+  // (volume and half edge rewritten), virial Z 15.4: a crystal by its
+  // pressure, and every row set against the crystal's branch.
   const double d = 0.34e-9;
   const double volume = 3.141592653589793 * d * d * d * 200 / (6 * 0.6);
   char line2[120];
@@ -249,9 +250,14 @@ TEST(ResultTable, AboveFreezingTheSmallGasIsSetAgainstTheCrystalToo) {
   const auto result = parseResultFile(text, reason);
   ASSERT_TRUE(result) << reason;
   const auto rows = resultRows(*result);
-  ASSERT_EQ(rows.size(), 7u);
-  EXPECT_NEAR(*rows[6].hardSphere, speedyCrystalZ(0.6), 1e-4);
-  EXPECT_NEAR(*rows[6].measured, 15.4, 1e-4);
+  ASSERT_EQ(rows.size(), 6u);
+  const double z = speedyCrystalZ(0.6);
+  EXPECT_NEAR(*rows[2].hardSphere, z, 1e-4);
+  EXPECT_NEAR(*rows[2].measured, 15.4, 1e-4);
+  EXPECT_NEAR(*rows[0].hardSphere / 0.10063e8, z, 1e-4);
+  // Between walls the hits follow the crystal's pressure.
+  EXPECT_NEAR(*rows[4].hardSphere / 0.27499e14, z, 1e-4);
+  EXPECT_NEAR(*rows[3].hardSphere / 0.49757e14, (z - 1) / (4 * 0.6), 1e-3);
   const std::string table = resultTable(*result);
   EXPECT_NE(table.find("phase: crystal"), std::string::npos) << table;
   EXPECT_EQ(table.find("may be either"), std::string::npos) << table;

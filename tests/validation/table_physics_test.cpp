@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "request/result_table.h"
-#include "request/run_blocks.h"
+#include "fastengine/fast_gas.h"
 #include "model/statistics.h"
 #include "model/theory.h"
+#include "request/fast_run_table.h"
+#include "request/result_table.h"
+#include "request/run_blocks.h"
 #include "run/run_fixture.h"
 #include "run/simulation.h"
 #include "validation/validation_fixture.h"
@@ -98,6 +100,62 @@ TEST(DefaultGasTable, DifferencesInErrorsAreStandardNormalOverSeeds) {
       EXPECT_LT(spread, 1.4) << names[k];
     }
     EXPECT_EQ(rowsWithErrors, c.rowsWithErrors);
+  }
+}
+
+// A fast gas of 4,000 molecules started on the lattice at packing fraction
+// eta in the periodic cube: its table's figures.
+TableFigures fastCrystalTable(double eta) {
+  fast::FastGasConfig config = fast::defaultFastGasConfig();
+  config.molecules = 4000;
+  config.packingFraction = eta;
+  config.boundary = fast::Boundary::Periodic;
+  config.start = fast::StartArrangement::Lattice;
+  config.runCollisionsPerMolecule = kShortRuns ? 20 : 100;
+  const fast::FastGasResult result = fast::runFastGas(config);
+  EXPECT_TRUE(result.ok) << result.message;
+  return fastTableFigures(result);
+}
+
+// Above melting the lattice stays a crystal: its bond order says so, and
+// every row with a prediction lies within 3 standard errors of the crystal's
+// (the fluid's stood 939 errors off at 0.6). The faces have none.
+TEST(CrystalTable, AboveMeltingEveryRowIsTheCrystals) {
+  for (double eta : {0.55, 0.60}) {
+    SCOPED_TRACE(eta);
+    const TableFigures f = fastCrystalTable(eta);
+    ASSERT_TRUE(f.bondOrder);
+    EXPECT_GT(*f.bondOrder, 0.4);
+    EXPECT_EQ(tablePhase(f), Phase::Crystal);
+    const std::vector<ResultRow> rows = tableRows(f);
+    EXPECT_EQ(rows.size(), 6u) << "no other branch above melting";
+    int predicted = 0;
+    for (const ResultRow& row : rows) {
+      if (!row.hardSphere) continue;
+      ++predicted;
+      ASSERT_TRUE(row.differenceErrors) << row.quantity;
+      EXPECT_LT(std::abs(*row.differenceErrors), 3) << row.quantity;
+    }
+    EXPECT_EQ(predicted, 4) << "the virial pressure, Z, the collisions and the mean speed";
+    EXPECT_NE(tableText(f).find("phase: crystal, by its bond order"), std::string::npos);
+  }
+}
+
+// Between freezing and melting the lattice start stays a crystal too, and the
+// table says so and sets it against both branches.
+TEST(CrystalTable, BetweenFreezingAndMeltingThePhaseIsSaidAndBothBranchesShown) {
+  for (double eta : {0.50, 0.52}) {
+    SCOPED_TRACE(eta);
+    const TableFigures f = fastCrystalTable(eta);
+    const std::vector<ResultRow> rows = tableRows(f);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_NEAR(*rows[2].hardSphere, speedyCrystalZ(eta), 1e-12);
+    EXPECT_EQ(rows[6].quantity, "Z = PV/(NkT), fluid");
+    EXPECT_NEAR(*rows[6].hardSphere, hardSphereZ(eta), 1e-12);
+    EXPECT_EQ(rows[7].quantity, "collisions per second, fluid");
+    const std::string text = tableText(f);
+    EXPECT_NE(text.find("phase: crystal, by its bond order"), std::string::npos) << text;
+    EXPECT_NE(text.find("may be either fluid or crystal"), std::string::npos) << text;
   }
 }
 

@@ -33,6 +33,11 @@ grep -l '[0-9]: the processors' "$scratch/prefix/share/man/man1/"*.1 && fault "a
 grep -qF '\-\-version' "$scratch/prefix/share/man/man1/quendra.1" || fault "quendra.1 lacks --version"
 grep -qF '\-\-csv' "$scratch/prefix/share/man/man1/quendra-lab.1" || fault "quendra-lab.1 lacks its options"
 
+# The citation and the changelog name the version the programs state.
+version=$("$build/apps/quendra" --version | awk '{print $2}')
+grep -qx "version: \"$version\"" "$source_dir/CITATION.cff" || fault "CITATION.cff does not give version $version"
+grep -q "^## $version " "$source_dir/CHANGELOG.md" || fault "CHANGELOG.md has no heading for $version"
+
 # --- the Debian package ----------------------------------------------------
 (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/cpack" >cpack.log 2>&1) ||
   { cat "$scratch/cpack.log"; fault "cpack failed"; exit 1; }

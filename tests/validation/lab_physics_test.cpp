@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "fastengine/fast_gas.h"
@@ -219,7 +218,9 @@ TEST(LabPhysics, MixtureSharesItsEnergyEquallyWithMaxwellSpeeds) {
 TEST(LabPhysics, EffusionRatesFollowGrahamsLaw) {
   LabSetup s;
   s.speciesCount = 2;
-  const int each = static_cast<int>(scaled(1000, 400));
+  // Not shortened under the sanitizers: a few hundred counts are too few for
+  // the ratio within three errors and each rate within 5 %.
+  const int each = 1000;
   s.molecules = {each, each};
   s.species[1] = {kD, 4 * kM};
   s.edge = edgeFor(2 * each, 0.005);
@@ -294,7 +295,9 @@ TEST(LabPhysics, AgreesWithTheFastEngineOnTheSameGas) {
 }
 
 // The stages CSV of a shipped experiment, one map of column to value a stage.
-// Sanitizer builds run the experiment with half its molecules.
+// The experiments run as they ship, sanitizer builds too (some 15 s in all,
+// twice that under the sanitizers): with fewer molecules Charles's gas could
+// not press its piston's 4 bar, and the errors would be another experiment's.
 using Stage = std::map<std::string, double>;
 std::vector<Stage> stagesOf(const std::string& experiment) {
   namespace fs = std::filesystem;
@@ -306,18 +309,7 @@ std::vector<Stage> stagesOf(const std::string& experiment) {
   std::ifstream in(std::string(QUENDRA_EXPERIMENTS) + "/" + experiment + ".txt");
   std::ostringstream text;
   text << in.rdbuf();
-  std::string script = text.str();
-  if (validation::kShortRuns) {
-    const std::regex species(R"((species \S+) (\d+))");
-    std::string halved;
-    auto at = script.cbegin();
-    for (std::sregex_iterator m(script.begin(), script.end(), species), end; m != end; ++m) {
-      halved.append(at, (*m)[0].first);
-      halved += (*m)[1].str() + " " + std::to_string(std::stoi((*m)[2].str()) / 2);
-      at = (*m)[0].second;
-    }
-    script = halved.append(at, script.cend());
-  }
+  const std::string script = text.str();
   const std::string path = dir + "/" + experiment + ".txt", csv = dir + "/stages.csv";
   std::ofstream(path) << script;
   ::testing::internal::CaptureStdout();

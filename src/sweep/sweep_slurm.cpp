@@ -61,9 +61,9 @@ std::string slurmScript(const SlurmSettings& settings, const SlurmArrays& arrays
       "#SBATCH --mem=" +
       settings.memory +
       "\n"
-      "#SBATCH --output=" +
+      "#SBATCH --output=\"" +
       sweepDirectory +
-      "/slurm-%A_%a.out\n"
+      "/slurm-%A_%a.out\"\n"
       "set -eu\n"
       "jobs=" +
       shellQuoted(jobsFile) +

@@ -28,7 +28,8 @@ struct SlurmSettings {
 SlurmArrays slurmArraysOf(const SlurmSettings& settings, const std::string& script);
 
 // The batch script of `runs` runs whose commands are the lines of `jobsFile`,
-// its output files in `sweepDirectory` (both absolute).
+// its output files in `sweepDirectory` (both absolute; Slurm reads %, \ and "
+// in the output's name as its own, so the directory must hold none of them).
 std::string slurmScript(const SlurmSettings& settings, const SlurmArrays& arrays, size_t runs,
                         const std::string& sweepDirectory, const std::string& jobsFile);
 

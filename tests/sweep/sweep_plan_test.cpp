@@ -236,7 +236,9 @@ TEST_F(SweepTest, EachArrayTaskRunsTheLinesOfItsTaskAndOffset) {
   const std::string script = slurmScript(settings, arrays, 7, where, where + "/jobs.txt");
   std::ofstream("array.sh") << script;
   EXPECT_NE(script.find("#SBATCH --array=1-2%2\n"), std::string::npos) << script;
-  EXPECT_NE(script.find("#SBATCH --output=" + where + "/slurm-%A_%a.out\n"), std::string::npos);
+  EXPECT_NE(script.find("#SBATCH --output=\"" + where + "/slurm-%A_%a.out\"\n"),
+            std::string::npos)
+      << "quoted, as the directory holds a blank: " << script;
   EXPECT_NE(script.find("#SBATCH --time=1:00:00\n#SBATCH --mem=1G\n"), std::string::npos);
   struct Case {
     const char* task;

@@ -13,8 +13,9 @@
 //         read gas.position, gas.velocity, gas.species, gas.active, gas.tagged,
 //         gas.trails and labReadout(gas, ...) for the measurements.
 // Every array is sized by setUpLab (with room for setup.capacity molecules);
-// nothing is allocated while the gas runs. Single-threaded, standard library
-// and the constants of src/model only. Units are SI throughout (m, s, kg, K, Pa, J).
+// nothing is allocated while the gas runs. Single-threaded, on the standard
+// library, the constants and random generator of src/model and the event
+// kit. Units are SI throughout (m, s, kg, K, Pa, J).
 //
 // Slots: a molecule lives in a slot of index 0 .. capacity-1; slots whose
 // `active` flag is 0 are empty (never filled, or emptied by the hole) and are

@@ -78,10 +78,29 @@
       charts.speed.setData(lastHistograms.speed);
       charts.energy.setData(lastHistograms.energy);
     }
+    drawLaw();
     window.labCharts = charts; // for the page's tests
   }
 
   const simulatedTime = () => doubles(lab._quendra_lab_box(), 4)[3];
+  // The script's law panels, drawn from the stages so far.
+  let lawPanels = [];
+  function drawLaw(fresh = false) {
+    if (fresh) lawPanels = lab ? JSON.parse(text(lab._quendra_lab_law_panels())) : [];
+    $("law-figure").hidden = lawPanels.length === 0;
+    if (lawPanels.length === 0) return;
+    const plot = lawPanels[Number($("law-panel").value || 0)] || lawPanels[0];
+    $("law-caption").textContent = plot.title;
+    const drawn = labLaw.draw($("law-chart"), plot, labCharts.colours(), labCharts.size($("law-chart")));
+    document.body.dataset.lawPoints = String(drawn.points);
+  }
+  function showLawPanels() {
+    lawPanels = JSON.parse(text(lab._quendra_lab_law_panels()));
+    const choice = $("law-panel");
+    choice.replaceChildren(...lawPanels.map((plot, k) => new Option(plot.title, String(k))));
+    choice.hidden = lawPanels.length < 2;
+  }
+
   function speciesCount() { return lab ? doubles(lab._quendra_lab_box(), 8)[7] : 1; }
 
   function expressPressures() {
@@ -150,9 +169,9 @@
     const probable = Math.sqrt(2 * kB * Math.max(value(box[7] === 2 ? Q.temperature1 : Q.temperature), 1) / box[33]);
     $("key-slow").textContent = "0 m/s";
     $("key-fast").textContent = Math.round(2.5 * probable) + " m/s and faster";
-    $("key-words").textContent = "Colour: speed from blue (at rest) to red (2.5 times the most probable speed, " +
-      Math.round(2.5 * probable) + " m/s for " + names[0] + ", and faster)" +
-      (box[7] === 2 ? "; " + names[1] + " against its own most probable speed, ringed." : ".");
+    $("key-words").textContent = "Colour: speed, blue at rest to red at 2.5 times the most probable (" +
+      Math.round(2.5 * probable) + " m/s for " + names[0] + ")" +
+      (box[7] === 2 ? "; " + names[1] + ", ringed, against its own." : ".");
   }
 
   // --- the loop ------------------------------------------------------------------
@@ -219,6 +238,7 @@
       const fault = text(lab._quendra_lab_fault());
       if (fault) say("Refused: " + fault);
       labData.showStages(lab);
+      if (frames % 60 === 10 || endedNow) drawLaw(true);
     }
     document.body.dataset.time = box[3];
     document.body.dataset.ended = String(ended);
@@ -246,6 +266,7 @@
     $("pause").textContent = "Pause (Space)";
     energyRing = [];
     lastHistograms = null;
+    showLawPanels();
     makeCharts();
     labData.reset();
     document.body.dataset.points = 0;
@@ -428,6 +449,7 @@
       $(id).addEventListener("change", () => { expressPressures(); makeCharts(); });
     }
     for (const id of [...shownFields, "preset"]) $(id).addEventListener("change", updateShare);
+    $("law-panel").addEventListener("change", () => drawLaw());
     $("own-form").addEventListener("input", () => { if (!loaded || loaded.kind === "own") updateShare(); });
     $("fullscreen").addEventListener("click", () => {
       if (document.fullscreenElement) document.exitFullscreen();

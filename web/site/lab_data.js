@@ -50,12 +50,9 @@ const labData = (() => {
     document.body.dataset.recorded = String(points.length);
   }
 
-  // The stages so far as a table, from their CSV, when the page's program
-  // cuts the run into stages.
+  // The stages so far as a table, from their CSV.
   function showStages(lab) {
-    if (typeof lab._quendra_lab_stages_csv !== "function") return;
     const csv = lab.UTF8ToString(lab._quendra_lab_stages_csv());
-    $("download-stages").hidden = false;
     if (csv === shownStages) return;
     shownStages = csv;
     const lines = csv.split("\n").filter(Boolean);

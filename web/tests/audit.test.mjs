@@ -30,6 +30,9 @@ function outsideViewport(page, selectors) {
   }), selectors);
 }
 
+// The first chart the page shows: the law panel where the experiment has one.
+const firstChart = (page) => page.evaluate(() => "#" + document.querySelector(".charts figure:not([hidden]) div[role=img]").id);
+
 async function opened(browser, setup, size, projector) {
   const page = await openPage(browser, "", size);
   const [file, query] = setup.url.split("?");
@@ -54,8 +57,9 @@ describe("the pages' accessibility and layout", () => {
           assert.equal(await page.evaluate(() => document.body.classList.contains("projector")), projector);
           assert.deepEqual(await violations(page), []);
           if (setup.name === "lab") {
-            assert.deepEqual(await outsideViewport(page, ["#gas", "#readouts", "#pressure-chart"]), [],
-              "the gas, the readouts and the pressure chart are on the screen");
+            const chart = await firstChart(page);
+            assert.deepEqual(await outsideViewport(page, ["#gas", "#readouts", chart]), [],
+              `the gas, the readouts and a chart (${chart}) are on the screen`);
           }
           assert.deepEqual(page.errors, []);
           await page.close();
@@ -70,8 +74,9 @@ describe("the pages' accessibility and layout", () => {
     await page.click("#fullscreen");
     await page.waitForSelector("body[data-fullscreen=true]");
     await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === "view");
-    const law = await page.evaluate(() => (document.getElementById("law-figure").hidden ? "#pressure-chart" : "#law-chart"));
-    assert.deepEqual(await outsideViewport(page, ["#gas", "#readouts", law]), []);
+    assert.equal(await page.isVisible("#law-chart"), true, "Boyle's experiment has its law panel");
+    await page.waitForFunction(() => Number(document.body.dataset.lawPoints) > 0);
+    assert.deepEqual(await outsideViewport(page, ["#gas", "#readouts", "#law-chart"]), []);
     await page.screenshot({ path: screenshotPath("web-lab-full-screen.png") });
     await page.click("#fullscreen");
     await page.waitForSelector("body[data-fullscreen=false]");

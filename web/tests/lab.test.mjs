@@ -55,6 +55,12 @@ describe("the lab page", () => {
       const native = nativeLab(preset);
       assert.equal(csv.toString().split("\n").length, native.csv.toString().split("\n").length, "rows");
       assert.ok(csv.equals(native.csv), `the page's CSV of ${preset} is quendra lab's, byte for byte`);
+      const stages = await downloadedBytes(page, "#download-stages");
+      assert.ok(stages.equals(native.stages), `the page's stages CSV of ${preset} is quendra lab's, byte for byte`);
+      // The stages table shows them all, and the law panel draws their points.
+      assert.equal(await page.locator("#stages tbody tr").count(), native.stages.toString().trim().split("\n").length - 1);
+      assert.equal(await page.isVisible("#law-figure"), true, "the law panel is shown");
+      await page.waitForFunction(() => Number(document.body.dataset.lawPoints) > 0);
       assert.deepEqual(page.outside(), []);
       assert.deepEqual(page.errors, []);
       await page.close();

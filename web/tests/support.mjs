@@ -100,13 +100,13 @@ export function nativeRun(options, extra = []) {
 // The shipped experiments, the lab page's presets.
 export const experiments = join(fileURLToPath(new URL("../../docs/experiments", import.meta.url)));
 
-// `quendra lab` on a shipped experiment: the CSV of its frames.
+// `quendra lab` on a shipped experiment: the CSVs of its frames and its stages.
 export function nativeLab(preset) {
   const where = scratch();
   try {
-    execFileSync(quendra, ["lab", join(experiments, preset + ".txt"), "--csv", "lab.csv"],
+    execFileSync(quendra, ["lab", join(experiments, preset + ".txt"), "--csv", "lab.csv", "--stages", "stages.csv"],
       { cwd: where.path, stdio: "ignore", timeout: 120000 });
-    return { csv: readFileSync(join(where.path, "lab.csv")) };
+    return { csv: readFileSync(join(where.path, "lab.csv")), stages: readFileSync(join(where.path, "stages.csv")) };
   } finally {
     where.remove();
   }

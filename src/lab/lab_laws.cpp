@@ -41,8 +41,8 @@ LawSeries track(const LabRecord& r, std::string title, X x, Y y) {
 }
 
 // The stage means as points with their error bars.
-LawSeries stagePoints(std::string title, const std::vector<LabStage>& stages, Estimate (*x)(const LabStage&),
-                      Estimate (*y)(const LabStage&)) {
+LawSeries stagePoints(std::string title, const std::vector<LabStage>& stages,
+                      Estimate (*x)(const LabStage&), Estimate (*y)(const LabStage&)) {
   LawSeries s{std::move(title), LawSeries::Style::Points, {}, {}, {}, {}};
   for (const LabStage& st : stages) {
     const Estimate ex = x(st), ey = y(st);
@@ -55,8 +55,9 @@ LawSeries stagePoints(std::string title, const std::vector<LabStage>& stages, Es
 }
 
 // A line through values at the stages' x, in the order of x.
-LawSeries stageLine(std::string title, const std::vector<LabStage>& stages, Estimate (*x)(const LabStage&),
-                    double (*y)(const LabStage&, const LabSetup&), const LabSetup& setup) {
+LawSeries stageLine(std::string title, const std::vector<LabStage>& stages,
+                    Estimate (*x)(const LabStage&), double (*y)(const LabStage&, const LabSetup&),
+                    const LabSetup& setup) {
   std::vector<std::pair<double, double>> points;
   for (const LabStage& st : stages) points.emplace_back(x(st).value, y(st, setup));
   std::sort(points.begin(), points.end());
@@ -72,22 +73,34 @@ LawSeries straightFromZero(std::string title, double slope, double xMax) {
   return {std::move(title), LawSeries::Style::Line, {0, xMax}, {0, slope * xMax}, {}, {}};
 }
 
-Estimate scaled(const Estimate& e, double k) { return {e.value * k, e.error * k, e.frames}; }
+Estimate scaled(const Estimate& e, double k) {
+  return {e.value * k, e.error * k, e.frames};
+}
 Estimate inverseVolume(const LabStage& s) {  // per 1000 nm^3
   const double v = s.volume.value * kNm3 / 1000;
   return {1 / v, s.volume.error * kNm3 / 1000 / (v * v), s.frames};
 }
-Estimate volumeOf(const LabStage& s) { return scaled(s.volume, kNm3); }
-Estimate pressureOf(const LabStage& s) { return scaled(s.pressure, kKPa); }
-Estimate temperatureOf(const LabStage& s) { return s.temperature; }
-double hardSpherePressureOf(const LabStage& s, const LabSetup&) { return s.hardSpherePressure * kKPa; }
+Estimate volumeOf(const LabStage& s) {
+  return scaled(s.volume, kNm3);
+}
+Estimate pressureOf(const LabStage& s) {
+  return scaled(s.pressure, kKPa);
+}
+Estimate temperatureOf(const LabStage& s) {
+  return s.temperature;
+}
+double hardSpherePressureOf(const LabStage& s, const LabSetup&) {
+  return s.hardSpherePressure * kKPa;
+}
 
 double meanOf(const std::vector<LabStage>& stages, double (*f)(const LabStage&)) {
   double sum = 0;
   for (const LabStage& s : stages) sum += f(s);
   return stages.empty() ? 0 : sum / stages.size();
 }
-double largest(const LawSeries& s) { return s.x.empty() ? 1 : *std::max_element(s.x.begin(), s.x.end()); }
+double largest(const LawSeries& s) {
+  return s.x.empty() ? 1 : *std::max_element(s.x.begin(), s.x.end());
+}
 
 LawPlot axes(std::string title, std::string x, std::string y, bool fromZero) {
   LawPlot p;
@@ -98,7 +111,9 @@ LawPlot axes(std::string title, std::string x, std::string y, bool fromZero) {
   return p;
 }
 
-bool walled(const LabSetup& s) { return s.boundary == LabBoundary::Walls; }
+bool walled(const LabSetup& s) {
+  return s.boundary == LabBoundary::Walls;
+}
 
 // The volume the hard spheres would take at the stage's T under its pressure:
 // the piston's length that gives it, by bisection (the pressure falls as it grows).
@@ -106,7 +121,8 @@ double hardSphereVolumeOf(const LabStage& st, const LabSetup& setup) {
   const double d = meanDiameter(setup, st.molecules);
   const Vec3 e = st.edges;
   auto pressureAt = [&](double length) {
-    return hardSpheresInLabBox({length, e.y, e.z}, setup, st.molecules, st.temperature.value).pressure;
+    return hardSpheresInLabBox({length, e.y, e.z}, setup, st.molecules, st.temperature.value)
+        .pressure;
   };
   double lo = 1.000001 * d, hi = 1000 * e.x;
   for (int i = 0; i < 200 && hi - lo > 1e-12 * hi; ++i) {
@@ -116,7 +132,9 @@ double hardSphereVolumeOf(const LabStage& st, const LabSetup& setup) {
   return 0.5 * (lo + hi) * e.y * e.z * kNm3;
 }
 
-double excessFreeEnergy(double eta) { return (4 * eta - 3 * eta * eta) / ((1 - eta) * (1 - eta)); }
+double excessFreeEnergy(double eta) {
+  return (4 * eta - 3 * eta * eta) / ((1 - eta) * (1 - eta));
+}
 
 std::string number(const char* format, double v) {
   char text[64];
@@ -125,43 +143,55 @@ std::string number(const char* format, double v) {
 }
 
 LawPlot boyle(const LabRecord&, const std::vector<LabStage>& st, const LabSetup& setup) {
-  LawPlot p = axes("Boyle's law: p against 1/V at constant T", "1 / V (per 1000 nm^3)", "pressure (kPa)", true);
+  LawPlot p = axes("Boyle's law: p against 1/V at constant T", "1 / V (per 1000 nm^3)",
+                   "pressure (kPa)", true);
   p.series.push_back(stagePoints("stages (measured)", st, inverseVolume, pressureOf));
-  const double nkt = meanOf(st, [](const LabStage& s) { return s.allMolecules * kBoltzmann * s.temperature.value; });
+  const double nkt = meanOf(
+      st, [](const LabStage& s) { return s.allMolecules * kBoltzmann * s.temperature.value; });
   // p = N k T (1/V): kPa for 1/V per 1000 nm^3.
-  p.series.push_back(straightFromZero("ideal gas, p = NkT/V", nkt * 1e24 * kKPa, 1.1 * largest(p.series[0])));
-  p.series.push_back(stageLine("hard spheres in this box", st, inverseVolume, hardSpherePressureOf, setup));
+  p.series.push_back(
+      straightFromZero("ideal gas, p = NkT/V", nkt * 1e24 * kKPa, 1.1 * largest(p.series[0])));
+  p.series.push_back(
+      stageLine("hard spheres in this box", st, inverseVolume, hardSpherePressureOf, setup));
   return p;
 }
 
 LawPlot charles(const LabRecord&, const std::vector<LabStage>& st, const LabSetup& setup) {
-  LawPlot p = axes("Charles's law: V against T at constant p", "temperature (K)", "volume (nm^3)", true);
+  LawPlot p =
+      axes("Charles's law: V against T at constant p", "temperature (K)", "volume (nm^3)", true);
   p.series.push_back(stagePoints("stages (measured)", st, temperatureOf, volumeOf));
   const double nk = meanOf(st, [](const LabStage& s) { return s.allMolecules * kBoltzmann; });
   const double pressure = meanOf(st, [](const LabStage& s) { return s.pressure.value; });
   if (pressure > 0) {
-    p.series.push_back(straightFromZero("ideal gas, V = NkT/p at " + number("%.0f", pressure * kKPa) + " kPa",
-                                        nk / pressure * kNm3, 1.1 * largest(p.series[0])));
+    p.series.push_back(
+        straightFromZero("ideal gas, V = NkT/p at " + number("%.0f", pressure * kKPa) + " kPa",
+                         nk / pressure * kNm3, 1.1 * largest(p.series[0])));
   }
-  p.series.push_back(stageLine("hard spheres in this box", st, temperatureOf, hardSphereVolumeOf, setup));
+  p.series.push_back(
+      stageLine("hard spheres in this box", st, temperatureOf, hardSphereVolumeOf, setup));
   return p;
 }
 
 LawPlot gayLussac(const LabRecord&, const std::vector<LabStage>& st, const LabSetup& setup) {
-  LawPlot p = axes("Gay-Lussac's law: p against T at constant V", "temperature (K)", "pressure (kPa)", true);
+  LawPlot p = axes("Gay-Lussac's law: p against T at constant V", "temperature (K)",
+                   "pressure (kPa)", true);
   p.series.push_back(stagePoints("stages (measured)", st, temperatureOf, pressureOf));
   const double nkv = meanOf(st, [](const LabStage& s) {
     return s.volume.value > 0 ? s.allMolecules * kBoltzmann / s.volume.value : 0;
   });
-  p.series.push_back(straightFromZero("ideal gas, p = NkT/V", nkv * kKPa, 1.1 * largest(p.series[0])));
-  p.series.push_back(stageLine("hard spheres in this box", st, temperatureOf, hardSpherePressureOf, setup));
+  p.series.push_back(
+      straightFromZero("ideal gas, p = NkT/V", nkv * kKPa, 1.1 * largest(p.series[0])));
+  p.series.push_back(
+      stageLine("hard spheres in this box", st, temperatureOf, hardSpherePressureOf, setup));
   return p;
 }
 
 LawPlot adiabat(const LabRecord& r, const std::vector<LabStage>& st, const LabSetup& setup) {
-  LawPlot p = axes("The adiabat: T against V with no heat let in", "volume (nm^3)", "temperature (K)", false);
-  p.series.push_back(track(r, "every frame", [](const StageFrame& f) { return f.value[QVolume] * kNm3; },
-                           [](const StageFrame& f) { return f.value[QTemperature]; }));
+  LawPlot p = axes("The adiabat: T against V with no heat let in", "volume (nm^3)",
+                   "temperature (K)", false);
+  p.series.push_back(track(
+      r, "every frame", [](const StageFrame& f) { return f.value[QVolume] * kNm3; },
+      [](const StageFrame& f) { return f.value[QTemperature]; }));
   p.series.push_back(stagePoints("stages (measured)", st, volumeOf, temperatureOf));
   if (st.empty() || r.frames.empty()) return p;
   double lo = 1e300, hi = 0;
@@ -178,7 +208,8 @@ LawPlot adiabat(const LabRecord& r, const std::vector<LabStage>& st, const LabSe
     const Vec3 e{length, first.edges.y, first.edges.z};
     const double v = length * e.y * e.z;
     hard.x.push_back(v * kNm3);
-    hard.y.push_back(hardSphereAdiabat(first.temperature.value, first.edges, e, first.allMolecules, d, walled(setup)));
+    hard.y.push_back(hardSphereAdiabat(first.temperature.value, first.edges, e, first.allMolecules,
+                                       d, walled(setup)));
     ideal.x.push_back(v * kNm3);
     ideal.y.push_back(first.temperature.value * std::pow(first.volume.value / v, 2.0 / 3.0));
   }
@@ -198,14 +229,16 @@ LawPlot effusion(const LabRecord& r, const std::vector<LabStage>& st, const LabS
   const int species = setup.speciesCount;
   for (int k = 0; k < species; ++k) {
     const Quantity n = k == 0 ? QMolecules1 : QMolecules2;
-    p.series.push_back(track(r, nameOf(names, k), [](const StageFrame& f) { return f.time * kNs; },
-                             [n](const StageFrame& f) { return std::log(std::max(f.value[n], 1.0)); }));
+    p.series.push_back(track(
+        r, nameOf(names, k), [](const StageFrame& f) { return f.time * kNs; },
+        [n](const StageFrame& f) { return std::log(std::max(f.value[n], 1.0)); }));
     LawSeries fitted{nameOf(names, k) + " fitted", LawSeries::Style::Line, {}, {}, {}, {}};
     LawSeries graham{nameOf(names, k) + " kinetic theory", LawSeries::Style::Line, {}, {}, {}, {}};
     for (const LabStage& s : st) {
       if (!(s.effusionRate[k].value > 0)) continue;
       // Each line through the stage's mean of ln N + rate t.
-      for (auto [line, rate] : {std::pair{&fitted, s.effusionRate[k].value}, {&graham, s.idealEffusionRate[k]}}) {
+      for (auto [line, rate] :
+           {std::pair{&fitted, s.effusionRate[k].value}, {&graham, s.idealEffusionRate[k]}}) {
         double sum = 0;
         int count = 0;
         for (const StageFrame& f : r.frames) {
@@ -244,12 +277,15 @@ LawPlot effusion(const LabRecord& r, const std::vector<LabStage>& st, const LabS
 
 LawPlot temperatures(const LabRecord& r, const std::vector<LabStage>& st, const LabSetup& setup,
                      const std::vector<std::string>& names) {
-  LawPlot p = axes(setup.speciesCount == 2 ? "Equipartition: the species' temperatures meet" : "Temperature against time",
-            "time (ns)", "temperature (K)", false);
+  LawPlot p = axes(setup.speciesCount == 2 ? "Equipartition: the species' temperatures meet"
+                                           : "Temperature against time",
+                   "time (ns)", "temperature (K)", false);
   for (int k = 0; k < setup.speciesCount; ++k) {
-    const Quantity q = setup.speciesCount == 1 ? QTemperature : (k == 0 ? QTemperature1 : QTemperature2);
-    p.series.push_back(track(r, nameOf(names, k), [](const StageFrame& f) { return f.time * kNs; },
-                             [q](const StageFrame& f) { return f.value[q]; }));
+    const Quantity q =
+        setup.speciesCount == 1 ? QTemperature : (k == 0 ? QTemperature1 : QTemperature2);
+    p.series.push_back(track(
+        r, nameOf(names, k), [](const StageFrame& f) { return f.time * kNs; },
+        [q](const StageFrame& f) { return f.value[q]; }));
     LawSeries means{nameOf(names, k) + ", stage means", LawSeries::Style::Points, {}, {}, {}, {}};
     for (const LabStage& s : st) {
       means.x.push_back(0.5 * (s.from + s.to) * kNs);
@@ -277,12 +313,13 @@ LawPlot temperatures(const LabRecord& r, const std::vector<LabStage>& st, const 
 
 LawPlot speeds(const LabRecord& r, const LabSetup& setup, const std::vector<std::string>& names) {
   LawPlot p = axes("Speeds of " + nameOf(names, 0) + " against Maxwell-Boltzmann", "speed (m/s)",
-            "share per (m/s)", true);
+                   "share per (m/s)", true);
   for (const SpeedSnapshot& snap : r.snapshots) {
     double total = 0;
     for (double c : snap.counts) total += c;
     if (!(total > 0) || snap.counts.size() < 2) continue;
-    LawSeries s{"at " + number("%.4g", snap.time * 1e12) + " ps", LawSeries::Style::Line, {}, {}, {}, {}};
+    LawSeries s{
+        "at " + number("%.4g", snap.time * 1e12) + " ps", LawSeries::Style::Line, {}, {}, {}, {}};
     for (std::size_t b = 0; b + 1 < snap.counts.size(); ++b) {
       s.x.push_back((b + 0.5) * snap.binWidth);
       s.y.push_back(snap.counts[b] / (total * snap.binWidth));
@@ -292,7 +329,12 @@ LawPlot speeds(const LabRecord& r, const LabSetup& setup, const std::vector<std:
   if (r.snapshots.empty()) return p;
   const SpeedSnapshot& last = r.snapshots.back();
   const double a = setup.species[0].mass / (2 * kBoltzmann * last.temperature);
-  LawSeries mb{"Maxwell-Boltzmann at " + number("%.0f", last.temperature) + " K", LawSeries::Style::Theory, {}, {}, {}, {}};
+  LawSeries mb{"Maxwell-Boltzmann at " + number("%.0f", last.temperature) + " K",
+               LawSeries::Style::Theory,
+               {},
+               {},
+               {},
+               {}};
   const double top = last.binWidth * (last.counts.size() - 1);
   for (int i = 0; i <= 100 && a > 0; ++i) {
     const double v = top * i / 100.0;
@@ -306,10 +348,12 @@ LawPlot speeds(const LabRecord& r, const LabSetup& setup, const std::vector<std:
 }
 
 LawPlot kurtosis(const LabRecord& r, const std::vector<LabStage>& st, const LabSetup& setup) {
-  LawPlot p = axes("Kurtosis of the velocity components, <v^4>/<v^2>^2", "time (ns)", "kurtosis", false);
+  LawPlot p =
+      axes("Kurtosis of the velocity components, <v^4>/<v^2>^2", "time (ns)", "kurtosis", false);
   p.yLog = true;
-  p.series.push_back(track(r, "every frame", [](const StageFrame& f) { return f.time * kNs; },
-                           [](const StageFrame& f) { return f.kurtosis; }));
+  p.series.push_back(track(
+      r, "every frame", [](const StageFrame& f) { return f.time * kNs; },
+      [](const StageFrame& f) { return f.kurtosis; }));
   LawSeries means{"stage mean", LawSeries::Style::Points, {}, {}, {}, {}};
   for (const LabStage& s : st) {
     means.x.push_back(0.5 * (s.from + s.to) * kNs);
@@ -320,8 +364,12 @@ LawPlot kurtosis(const LabRecord& r, const std::vector<LabStage>& st, const LabS
   p.series.push_back(std::move(means));
   if (!r.frames.empty()) {
     const double k = stageKurtosis(setup, r.frames.back().value[QMolecules1]);
-    p.series.push_back({"Maxwell-Boltzmann, " + number("%.4f", k), LawSeries::Style::Theory,
-                        {0, r.frames.back().time * kNs}, {k, k}, {}, {}});
+    p.series.push_back({"Maxwell-Boltzmann, " + number("%.4f", k),
+                        LawSeries::Style::Theory,
+                        {0, r.frames.back().time * kNs},
+                        {k, k},
+                        {},
+                        {}});
   }
   return p;
 }
@@ -342,7 +390,8 @@ std::string parseLawPanel(const std::string& words, LawPanel& panel) {
     }
   }
   std::string fault = "cannot plot \"" + words + "\"; plot one of: ";
-  for (const PanelName& p : kPanels) fault += std::string(p.panel == kPanels[0].panel ? "" : "; ") + p.words;
+  for (const PanelName& p : kPanels)
+    fault += std::string(p.panel == kPanels[0].panel ? "" : "; ") + p.words;
   return fault;
 }
 
@@ -399,8 +448,9 @@ std::string lawPlotJson(const LawPlot& plot) {
   out += ",\"yLabel\":";
   appendJsonText(out, plot.yLabel);
   out += std::string(",\"xFromZero\":") + (plot.xFromZero ? "true" : "false") +
-         ",\"yFromZero\":" + (plot.yFromZero ? "true" : "false") + ",\"yLog\":" + (plot.yLog ? "true" : "false") +
-         ",\"yMax\":" + number("%.9g", plot.yMax) + ",\"series\":[";
+         ",\"yFromZero\":" + (plot.yFromZero ? "true" : "false") +
+         ",\"yLog\":" + (plot.yLog ? "true" : "false") + ",\"yMax\":" + number("%.9g", plot.yMax) +
+         ",\"series\":[";
   for (std::size_t k = 0; k < plot.series.size(); ++k) {
     const LawSeries& s = plot.series[k];
     out += k > 0 ? ",{\"title\":" : "{\"title\":";
@@ -418,17 +468,25 @@ std::string lawPlotJson(const LawPlot& plot) {
   return out + "]}";
 }
 
-LawPlot lawPlot(LawPanel panel, const LabRecord& r, const std::vector<LabStage>& st, const LabSetup& setup,
-                const std::vector<std::string>& names) {
+LawPlot lawPlot(LawPanel panel, const LabRecord& r, const std::vector<LabStage>& st,
+                const LabSetup& setup, const std::vector<std::string>& names) {
   switch (panel) {
-    case LawPanel::PressureAgainstInverseVolume: return boyle(r, st, setup);
-    case LawPanel::VolumeAgainstTemperature: return charles(r, st, setup);
-    case LawPanel::PressureAgainstTemperature: return gayLussac(r, st, setup);
-    case LawPanel::TemperatureAgainstVolume: return adiabat(r, st, setup);
-    case LawPanel::LnMoleculesAgainstTime: return effusion(r, st, setup, names);
-    case LawPanel::TemperatureAgainstTime: return temperatures(r, st, setup, names);
-    case LawPanel::SpeedsAgainstMaxwell: return speeds(r, setup, names);
-    case LawPanel::KurtosisAgainstTime: return kurtosis(r, st, setup);
+    case LawPanel::PressureAgainstInverseVolume:
+      return boyle(r, st, setup);
+    case LawPanel::VolumeAgainstTemperature:
+      return charles(r, st, setup);
+    case LawPanel::PressureAgainstTemperature:
+      return gayLussac(r, st, setup);
+    case LawPanel::TemperatureAgainstVolume:
+      return adiabat(r, st, setup);
+    case LawPanel::LnMoleculesAgainstTime:
+      return effusion(r, st, setup, names);
+    case LawPanel::TemperatureAgainstTime:
+      return temperatures(r, st, setup, names);
+    case LawPanel::SpeedsAgainstMaxwell:
+      return speeds(r, setup, names);
+    case LawPanel::KurtosisAgainstTime:
+      return kurtosis(r, st, setup);
   }
   return {};
 }

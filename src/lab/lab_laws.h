@@ -73,6 +73,7 @@ double stageKurtosis(const LabSetup& setup, double molecules);
 // Starling Z on the volume the centres reach (each edge less d between walls),
 // T = t0 (V0/V)^(2/3) exp((2/3) (a(eta) - a(eta0))), a the excess free
 // energy (4 eta - 3 eta^2) / (1 - eta)^2. Edges are the boxes' (m).
-double hardSphereAdiabat(double t0, const Vec3& edges0, const Vec3& edges, double n, double d, bool walls);
+double hardSphereAdiabat(double t0, const Vec3& edges0, const Vec3& edges, double n, double d,
+                         bool walls);
 
 }  // namespace quendra::lab

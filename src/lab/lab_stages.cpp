@@ -15,9 +15,11 @@ void planRecord(LabRecord& r, double runTime, double frame, std::vector<double> 
   std::sort(changes.begin(), changes.end());
   r.changes = std::move(changes);
   if (frame > 0 && runTime > 0) {
-    r.frames.reserve(static_cast<std::size_t>(std::min(runTime / frame, 1e6)) + r.changes.size() + 2);
+    r.frames.reserve(static_cast<std::size_t>(std::min(runTime / frame, 1e6)) + r.changes.size() +
+                     2);
   }
-  for (double share : {1.0 / 64, 1.0 / 16, 1.0 / 4, 1.0}) r.snapshotTimes.push_back(share * runTime);
+  for (double share : {1.0 / 64, 1.0 / 16, 1.0 / 4, 1.0})
+    r.snapshotTimes.push_back(share * runTime);
   r.snapshots.reserve(r.snapshotTimes.size());
 }
 
@@ -36,7 +38,9 @@ double velocityKurtosis(const LabGas& g) {
   return fourth / n / ((second / n) * (second / n));
 }
 
-double maxwellKurtosis(double dof) { return 3 * dof / (dof + 2); }
+double maxwellKurtosis(double dof) {
+  return 3 * dof / (dof + 2);
+}
 
 void recordFrame(LabRecord& r, const LabGas& g, bool driven) {
   StageFrame f;
@@ -45,7 +49,8 @@ void recordFrame(LabRecord& r, const LabGas& g, bool driven) {
   for (int q = 0; q < kQuantities; ++q) f.value[q] = lastFrame(g, static_cast<Quantity>(q));
   f.edges = g.high;
   // The frame's tallies are cleared once it is measured; its rate is kept.
-  f.effused = {std::round(f.value[QEffusionRate1] * f.span), std::round(f.value[QEffusionRate2] * f.span)};
+  f.effused = {std::round(f.value[QEffusionRate1] * f.span),
+               std::round(f.value[QEffusionRate2] * f.span)};
   for (const WallSetting& w : g.walls) f.holeArea += w.holeArea;
   f.kurtosis = velocityKurtosis(g);
   f.driven = driven;
@@ -91,7 +96,8 @@ double mixtureZ(const LabSetup& s, const std::array<double, kMaxSpecies>& n, dou
 }
 
 HardSpherePrediction hardSpheresInLabBox(const Vec3& e, const LabSetup& s,
-                                         const std::array<double, kMaxSpecies>& molecules, double t) {
+                                         const std::array<double, kMaxSpecies>& molecules,
+                                         double t) {
   HardSpherePrediction p;
   const bool walls = s.boundary == LabBoundary::Walls;
   const double d = meanDiameter(s, molecules);
@@ -106,7 +112,8 @@ HardSpherePrediction hardSpheresInLabBox(const Vec3& e, const LabSetup& s,
   p.z = hardSpheresInThisBox(walls, cube, eta).z;
   if (s.speciesCount == 2 && molecules[0] > 0 && molecules[1] > 0) {
     // The mixture's own Z, cut by the walls as one species of its packing fraction is.
-    p.z = walledZ(mixtureZ(s, molecules, p.reachableVolume), walls ? walledCollisionFactor(cube, eta) : 1.0);
+    p.z = walledZ(mixtureZ(s, molecules, p.reachableVolume),
+                  walls ? walledCollisionFactor(cube, eta) : 1.0);
   }
   // A periodic cube keeps its momentum: T counts 3N - 3 components, and the
   // molecules' motion presses as N - 1 of them do.
@@ -115,7 +122,8 @@ HardSpherePrediction hardSpheresInLabBox(const Vec3& e, const LabSetup& s,
   return p;
 }
 
-double freeMolecularEffusion(const LabSetup& s, const Vec3& e, const std::array<double, kMaxSpecies>& n,
+double freeMolecularEffusion(const LabSetup& s, const Vec3& e,
+                             const std::array<double, kMaxSpecies>& n,
                              const std::array<double, kMaxSpecies>& t, double area, int k) {
   const bool walls = s.boundary == LabBoundary::Walls;
   const double dk = s.species[k].diameter, vk = reachableVolume(e, dk, walls);
@@ -164,7 +172,8 @@ struct Blocks {
   }
 };
 
-LabStage stageOf(const LabRecord& r, const LabSetup& s, std::size_t first, std::size_t last, double to) {
+LabStage stageOf(const LabRecord& r, const LabSetup& s, std::size_t first, std::size_t last,
+                 double to) {
   const bool walls = s.boundary == LabBoundary::Walls;
   const auto& frames = r.frames;
   const std::size_t count = last - first;
@@ -194,13 +203,14 @@ LabStage stageOf(const LabRecord& r, const LabSetup& s, std::size_t first, std::
     return ideal > 0 ? f.value[QPressure] / ideal : 0.0;
   });
   const Vec3 edges{st.volume.value / (end.edges.y * end.edges.z), end.edges.y, end.edges.z};
-  const HardSpherePrediction hs =
-      hardSpheresInLabBox(edges, s, st.molecules, st.temperature.value);
+  const HardSpherePrediction hs = hardSpheresInLabBox(edges, s, st.molecules, st.temperature.value);
   st.edges = edges;
   st.reachableVolume = hs.reachableVolume;
   st.hardSphereZ = hs.z;
   st.hardSpherePressure = hs.pressure;
-  st.idealPressure = st.volume.value > 0 ? st.allMolecules * kBoltzmann * st.temperature.value / st.volume.value : 0;
+  st.idealPressure = st.volume.value > 0
+                         ? st.allMolecules * kBoltzmann * st.temperature.value / st.volume.value
+                         : 0;
   for (int k = 0; k < s.speciesCount; ++k) {
     const Quantity n = k == 0 ? QMolecules1 : QMolecules2;
     double exposure = 0;
@@ -209,11 +219,14 @@ LabStage stageOf(const LabRecord& r, const LabSetup& s, std::size_t first, std::
       exposure += (frames[i].value[n] + 0.5 * frames[i].effused[k]) * frames[i].span;
     }
     if (exposure > 0) {
-      st.effusionRate[k] = {st.effused[k] / exposure, std::sqrt(st.effused[k]) / exposure, st.frames};
+      st.effusionRate[k] = {st.effused[k] / exposure, std::sqrt(st.effused[k]) / exposure,
+                            st.frames};
     }
-    const std::array<double, kMaxSpecies> t{st.speciesTemperature[0].value, st.speciesTemperature[1].value};
+    const std::array<double, kMaxSpecies> t{st.speciesTemperature[0].value,
+                                            st.speciesTemperature[1].value};
     if (st.molecules[k] > 0) {
-      st.idealEffusionRate[k] = freeMolecularEffusion(s, edges, st.molecules, t, end.holeArea, k) / st.molecules[k];
+      st.idealEffusionRate[k] =
+          freeMolecularEffusion(s, edges, st.molecules, t, end.holeArea, k) / st.molecules[k];
     }
   }
   return st;
@@ -247,7 +260,8 @@ std::vector<LabStage> cutStages(const LabRecord& r, const LabSetup& s) {
     const double calm = r.frames[settled].time - r.frames[settled].span;
     const double from = calm + 0.25 * (to - calm);
     ++settled;  // at least one frame
-    while (settled < i && r.frames[settled].time - r.frames[settled].span < from - tolerance) ++settled;
+    while (settled < i && r.frames[settled].time - r.frames[settled].span < from - tolerance)
+      ++settled;
     if (settled < i) stages.push_back(stageOf(r, s, settled, i, to));
   }
   return stages;
@@ -270,20 +284,45 @@ void header(std::string& line, const char* name) {
 }  // namespace
 
 std::string stagesCsv(const std::vector<LabStage>& stages, int species) {
-  static const char* const kCommon[] = {
-      "stage", "from_s", "to_s", "frames", "blocks", "molecules", "volume_m3", "volume_error_m3",
-      "reachable_volume_m3", "temperature_K", "temperature_error_K", "pressure_Pa", "pressure_error_Pa",
-      "wall_pressure_Pa", "wall_pressure_error_Pa", "virial_pressure_Pa", "virial_pressure_error_Pa", "z",
-      "z_error", "hard_sphere_z", "ideal_pressure_Pa", "hard_sphere_pressure_Pa", "collision_rate_per_s",
-      "collision_rate_error_per_s", "wall_hit_rate_per_s", "wall_hit_rate_error_per_s", "kurtosis",
-      "kurtosis_error", "effused"};
-  static const char* const kOne[] = {"effusion_per_molecule_per_s", "effusion_error_per_molecule_per_s",
+  static const char* const kCommon[] = {"stage",
+                                        "from_s",
+                                        "to_s",
+                                        "frames",
+                                        "blocks",
+                                        "molecules",
+                                        "volume_m3",
+                                        "volume_error_m3",
+                                        "reachable_volume_m3",
+                                        "temperature_K",
+                                        "temperature_error_K",
+                                        "pressure_Pa",
+                                        "pressure_error_Pa",
+                                        "wall_pressure_Pa",
+                                        "wall_pressure_error_Pa",
+                                        "virial_pressure_Pa",
+                                        "virial_pressure_error_Pa",
+                                        "z",
+                                        "z_error",
+                                        "hard_sphere_z",
+                                        "ideal_pressure_Pa",
+                                        "hard_sphere_pressure_Pa",
+                                        "collision_rate_per_s",
+                                        "collision_rate_error_per_s",
+                                        "wall_hit_rate_per_s",
+                                        "wall_hit_rate_error_per_s",
+                                        "kurtosis",
+                                        "kurtosis_error",
+                                        "effused"};
+  static const char* const kOne[] = {"effusion_per_molecule_per_s",
+                                     "effusion_error_per_molecule_per_s",
                                      "ideal_effusion_per_molecule_per_s"};
   static const char* const kTwo[][7] = {
-      {"molecules_1", "temperature_K_1", "temperature_error_K_1", "effused_1", "effusion_per_molecule_per_s_1",
-       "effusion_error_per_molecule_per_s_1", "ideal_effusion_per_molecule_per_s_1"},
-      {"molecules_2", "temperature_K_2", "temperature_error_K_2", "effused_2", "effusion_per_molecule_per_s_2",
-       "effusion_error_per_molecule_per_s_2", "ideal_effusion_per_molecule_per_s_2"}};
+      {"molecules_1", "temperature_K_1", "temperature_error_K_1", "effused_1",
+       "effusion_per_molecule_per_s_1", "effusion_error_per_molecule_per_s_1",
+       "ideal_effusion_per_molecule_per_s_1"},
+      {"molecules_2", "temperature_K_2", "temperature_error_K_2", "effused_2",
+       "effusion_per_molecule_per_s_2", "effusion_error_per_molecule_per_s_2",
+       "ideal_effusion_per_molecule_per_s_2"}};
   std::string text;
   for (const char* name : kCommon) header(text, name);
   if (species == 2) {
@@ -296,20 +335,41 @@ std::string stagesCsv(const std::vector<LabStage>& stages, int species) {
   int number = 0;
   for (const LabStage& st : stages) {
     std::string line;
-    for (double v : {double(++number), st.from, st.to, double(st.frames), double(st.blocks), st.allMolecules,
-                     st.volume.value, st.volume.error, st.reachableVolume, st.temperature.value,
-                     st.temperature.error, st.pressure.value, st.pressure.error, st.wallPressure.value,
-                     st.wallPressure.error, st.virialPressure.value, st.virialPressure.error, st.z.value,
-                     st.z.error, st.hardSphereZ, st.idealPressure, st.hardSpherePressure,
-                     st.collisionRate.value, st.collisionRate.error, st.wallHitRate.value,
-                     st.wallHitRate.error, st.kurtosis.value, st.kurtosis.error,
+    for (double v : {double(++number),
+                     st.from,
+                     st.to,
+                     double(st.frames),
+                     double(st.blocks),
+                     st.allMolecules,
+                     st.volume.value,
+                     st.volume.error,
+                     st.reachableVolume,
+                     st.temperature.value,
+                     st.temperature.error,
+                     st.pressure.value,
+                     st.pressure.error,
+                     st.wallPressure.value,
+                     st.wallPressure.error,
+                     st.virialPressure.value,
+                     st.virialPressure.error,
+                     st.z.value,
+                     st.z.error,
+                     st.hardSphereZ,
+                     st.idealPressure,
+                     st.hardSpherePressure,
+                     st.collisionRate.value,
+                     st.collisionRate.error,
+                     st.wallHitRate.value,
+                     st.wallHitRate.error,
+                     st.kurtosis.value,
+                     st.kurtosis.error,
                      st.effused[0] + st.effused[1]})
       field(line, v);
     if (species == 2) {
       for (int k = 0; k < 2; ++k) {
-        for (double v : {st.molecules[k], st.speciesTemperature[k].value, st.speciesTemperature[k].error,
-                         st.effused[k], st.effusionRate[k].value, st.effusionRate[k].error,
-                         st.idealEffusionRate[k]})
+        for (double v : {st.molecules[k], st.speciesTemperature[k].value,
+                         st.speciesTemperature[k].error, st.effused[k], st.effusionRate[k].value,
+                         st.effusionRate[k].error, st.idealEffusionRate[k]})
           field(line, v);
       }
     } else {
@@ -331,15 +391,16 @@ std::string withError(const Estimate& e, double scale, const char* format) {
 
 }  // namespace
 
-std::string stagesTable(const std::vector<LabStage>& stages, const std::vector<std::string>& names) {
+std::string stagesTable(const std::vector<LabStage>& stages,
+                        const std::vector<std::string>& names) {
   const bool two = names.size() == 2;
   std::string text;
   char line[512];
   std::string temperatures = "T (K)";
   if (two) temperatures = "T " + names[0] + ", " + names[1] + " (K)";
-  std::snprintf(line, sizeof line, "%-5s %-13s %6s %9s %-*s %-17s %-15s %7s %11s %11s %8s\n", "stage",
-                "time (ns)", "N", "V (nm^3)", two ? 27 : 13, temperatures.c_str(), "p (kPa)",
-                "pV/NkT", "hard sph.", "coll./ns", "hits/ns", "effused");
+  std::snprintf(line, sizeof line, "%-5s %-13s %6s %9s %-*s %-17s %-15s %7s %11s %11s %8s\n",
+                "stage", "time (ns)", "N", "V (nm^3)", two ? 27 : 13, temperatures.c_str(),
+                "p (kPa)", "pV/NkT", "hard sph.", "coll./ns", "hits/ns", "effused");
   text += line;
   int number = 0;
   for (const LabStage& st : stages) {
@@ -350,11 +411,12 @@ std::string stagesTable(const std::vector<LabStage>& stages, const std::vector<s
       t = withError(st.speciesTemperature[0], 1, "%.0f+-%.0f") + ", " +
           withError(st.speciesTemperature[1], 1, "%.0f+-%.0f");
     }
-    std::snprintf(line, sizeof line, "%-5d %-13s %6.0f %9.4g %-*s %-17s %-15s %7.4f %11.4g %11.4g %8.0f\n",
-                  ++number, span, st.allMolecules, st.volume.value * 1e27, two ? 27 : 13, t.c_str(),
-                  withError(st.pressure, 1e-3, "%.2f +- %.2f").c_str(),
-                  withError(st.z, 1, "%.4f +- %.4f").c_str(), st.hardSphereZ, st.collisionRate.value * 1e-9,
-                  st.wallHitRate.value * 1e-9, st.effused[0] + st.effused[1]);
+    std::snprintf(
+        line, sizeof line, "%-5d %-13s %6.0f %9.4g %-*s %-17s %-15s %7.4f %11.4g %11.4g %8.0f\n",
+        ++number, span, st.allMolecules, st.volume.value * 1e27, two ? 27 : 13, t.c_str(),
+        withError(st.pressure, 1e-3, "%.2f +- %.2f").c_str(),
+        withError(st.z, 1, "%.4f +- %.4f").c_str(), st.hardSphereZ, st.collisionRate.value * 1e-9,
+        st.wallHitRate.value * 1e-9, st.effused[0] + st.effused[1]);
     text += line;
   }
   if (stages.empty()) text += "(no stage: no span between actions long enough to settle)\n";

@@ -28,10 +28,10 @@ namespace quendra::lab {
 
 // One frame as the stages need it, taken from the gas after advanceLab.
 struct StageFrame {
-  double time = 0;  // s, at the frame's end
-  double span = 0;  // s, the frame's length
-  std::array<double, kQuantities> value{};  // the frame's measurements
-  Vec3 edges;                               // m, the box at the frame's end
+  double time = 0;                            // s, at the frame's end
+  double span = 0;                            // s, the frame's length
+  std::array<double, kQuantities> value{};    // the frame's measurements
+  Vec3 edges;                                 // m, the box at the frame's end
   std::array<double, kMaxSpecies> effused{};  // molecules out of the hole in this frame
   double holeArea = 0;                        // m^2, all holes open
   double kurtosis = 0;  // <v^4> / <v^2>^2 of the velocity components of species 1
@@ -40,15 +40,15 @@ struct StageFrame {
 
 // Speeds of species 1 pooled over the window, at a planned time.
 struct SpeedSnapshot {
-  double time = 0;  // s
-  double binWidth = 0;  // m/s
-  double temperature = 0;  // K, of species 1 at the time
+  double time = 0;             // s
+  double binWidth = 0;         // m/s
+  double temperature = 0;      // K, of species 1 at the time
   std::vector<double> counts;  // per bin; the last holds everything faster
 };
 
 struct LabRecord {
   std::vector<StageFrame> frames;
-  std::vector<double> changes;  // s, when actions changed the gas (a page appends its own)
+  std::vector<double> changes;        // s, when actions changed the gas (a page appends its own)
   std::vector<double> snapshotTimes;  // s, when to keep the speed histogram
   std::vector<SpeedSnapshot> snapshots;
 };
@@ -77,11 +77,11 @@ struct LabStage {
   // P V / (N k T) on the volume the centres reach: with walls each edge less
   // a diameter, the pressure on the faces the centres reach.
   Estimate z;
-  Vec3 edges;                  // m, the box at the stage's mean volume
-  double reachableVolume = 0;  // m^3
-  double idealPressure = 0;    // Pa, N k T / V
-  double hardSphereZ = 1;      // hard spheres in this box (model/box_prediction.h)
-  double hardSpherePressure = 0;  // Pa, as `pressure` is measured
+  Vec3 edges;                           // m, the box at the stage's mean volume
+  double reachableVolume = 0;           // m^3
+  double idealPressure = 0;             // Pa, N k T / V
+  double hardSphereZ = 1;               // hard spheres in this box (model/box_prediction.h)
+  double hardSpherePressure = 0;        // Pa, as `pressure` is measured
   Estimate collisionRate, wallHitRate;  // per second
   Estimate kurtosis;
   std::array<double, kMaxSpecies> effused{};  // in the stage
@@ -99,8 +99,8 @@ double reachableVolume(const Vec3& edges, double diameter, bool walls);
 // N k T over the volume the centres reach, as a pressure the way the lab
 // measures it (the force on all faces over their whole area): Z is the
 // measured pressure over it.
-double reachedIdealPressure(const Vec3& edges, double molecules, double diameter, double temperature,
-                            bool walls);
+double reachedIdealPressure(const Vec3& edges, double molecules, double diameter,
+                            double temperature, bool walls);
 // The prediction for the molecules of each species at T in the box: its Z
 // (between walls the walled-box prediction for the cube of the same surface
 // over volume, model/box_prediction.h; a mixture's bulk Z is Boublik-
@@ -111,7 +111,8 @@ struct HardSpherePrediction {
   double z = 1, pressure = 0, reachableVolume = 0;
 };
 HardSpherePrediction hardSpheresInLabBox(const Vec3& edges, const LabSetup& setup,
-                                         const std::array<double, kMaxSpecies>& molecules, double temperature);
+                                         const std::array<double, kMaxSpecies>& molecules,
+                                         double temperature);
 // Molecules of species k leaving through holes of area A a second, free-
 // molecular: A n_k(contact) sqrt(k T_k / (2 pi m_k)), with the density at
 // the wall to first order in density, n_k (1 + sum_j n_j V_kj): n_j = N_j over
@@ -120,7 +121,8 @@ HardSpherePrediction hardSpheresInLabBox(const Vec3& edges, const LabSetup& setu
 // of j can be, pi d_j^2 (3 (d_k + d_j) / 2 - d_j) / 3 (docs/lab.md).
 double freeMolecularEffusion(const LabSetup& setup, const Vec3& edges,
                              const std::array<double, kMaxSpecies>& molecules,
-                             const std::array<double, kMaxSpecies>& temperatures, double holeArea, int k);
+                             const std::array<double, kMaxSpecies>& temperatures, double holeArea,
+                             int k);
 // The diameter one species would have to fill the box as the mixture does.
 double meanDiameter(const LabSetup& setup, const std::array<double, kMaxSpecies>& molecules);
 
@@ -129,6 +131,7 @@ std::vector<LabStage> cutStages(const LabRecord& record, const LabSetup& setup);
 // The stages as CSV (a header naming each column's unit, one row a stage)
 // and as a table for the terminal.
 std::string stagesCsv(const std::vector<LabStage>& stages, int speciesCount);
-std::string stagesTable(const std::vector<LabStage>& stages, const std::vector<std::string>& speciesNames);
+std::string stagesTable(const std::vector<LabStage>& stages,
+                        const std::vector<std::string>& speciesNames);
 
 }  // namespace quendra::lab

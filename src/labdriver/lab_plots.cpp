@@ -48,17 +48,21 @@ std::string timePanel(int k, int species, const std::vector<std::string>& names)
   switch (k) {
     case 0:
       if (species == 2)
-        return "plot " + t + "'temperature_K_1' with lines title " + a + ", " + t + "'temperature_K_2' with lines title " +
-               b + ", " + t + "'temperature_K' with lines lc rgb 'black' title 'all'\n";
+        return "plot " + t + "'temperature_K_1' with lines title " + a + ", " + t +
+               "'temperature_K_2' with lines title " + b + ", " + t +
+               "'temperature_K' with lines lc rgb 'black' title 'all'\n";
       return "plot " + t + "'temperature_K' with lines title 'T'\n";
     case 1:
-      return "plot " + t + "'pressure_Pa':'pressure_error_Pa' with yerrorlines pt 7 ps 0.3 "
-             "title 'p (window mean)', " + t + "'ideal_pressure_Pa' with lines title 'NkT/V'\n";
-    case 2: return "plot " + t + "'volume_m3' with lines title 'V'\n";
+      return "plot " + t +
+             "'pressure_Pa':'pressure_error_Pa' with yerrorlines pt 7 ps 0.3 "
+             "title 'p (window mean)', " +
+             t + "'ideal_pressure_Pa' with lines title 'NkT/V'\n";
+    case 2:
+      return "plot " + t + "'volume_m3' with lines title 'V'\n";
     case 3:
       if (species == 2)
-        return "plot " + t + "'molecules_1' with lines title " + a + ", " + t + "'molecules_2' with lines title " + b +
-               "\n";
+        return "plot " + t + "'molecules_1' with lines title " + a + ", " + t +
+               "'molecules_2' with lines title " + b + "\n";
       return "plot " + t + "'molecules' with lines title 'N'\n";
     case 4:
       return "plot " + t + "'mean_speed_m_s' with lines title 'measured', " + t +
@@ -117,11 +121,18 @@ std::string lawPanelCommands(const LawPlot& plot, int index) {
                                    : "using 1:2 with points";
         style += " pt 7 ps 1.3 lw 2";
         break;
-      case LawSeries::Style::Line: style = "using 1:2 with lines lw 2.5"; break;
-      case LawSeries::Style::Thin: style = "using 1:2 with lines lw 1"; break;
-      case LawSeries::Style::Theory: style = "using 1:2 with lines lw 2.5 lc rgb 'black'"; break;
+      case LawSeries::Style::Line:
+        style = "using 1:2 with lines lw 2.5";
+        break;
+      case LawSeries::Style::Thin:
+        style = "using 1:2 with lines lw 1";
+        break;
+      case LawSeries::Style::Theory:
+        style = "using 1:2 with lines lw 2.5 lc rgb 'black'";
+        break;
     }
-    plots += (plots.empty() ? "plot " : ", ") + name + " " + style + " title " + quoted(series.title);
+    plots +=
+        (plots.empty() ? "plot " : ", ") + name + " " + style + " title " + quoted(series.title);
   }
   s += "set title " + quoted(plot.title) + "\n";
   s += "set xlabel " + quoted(plot.xLabel) + "\nset ylabel " + quoted(plot.yLabel) + "\n";
@@ -129,13 +140,14 @@ std::string lawPanelCommands(const LawPlot& plot, int index) {
   s += std::string("set yrange [") + (plot.yFromZero ? "0" : "*") + ":" +
        (plot.yMax > 0 ? number(plot.yMax) : std::string("*")) + "]\n";
   s += plot.yLog ? "set logscale y\n" : "unset logscale y\n";
-  s += plots.empty() ? "set label 1 'no stage to show' at graph 0.4, 0.5\nplot NaN notitle\nunset label 1\n"
-                     : plots + "\n";
+  s += plots.empty()
+           ? "set label 1 'no stage to show' at graph 0.4, 0.5\nplot NaN notitle\nunset label 1\n"
+           : plots + "\n";
   return s;
 }
 
-std::string labPlotScript(const std::string& title, const LabScript& script, const LabRecord& record,
-                          const std::vector<LabStage>& stages) {
+std::string labPlotScript(const std::string& title, const LabScript& script,
+                          const LabRecord& record, const std::vector<LabStage>& stages) {
   const int species = script.setup.speciesCount;
   const std::vector<bool> changing = changingPanels(record, species);
   const int timePanels = static_cast<int>(std::count(changing.begin(), changing.end(), true));
@@ -145,13 +157,18 @@ std::string labPlotScript(const std::string& title, const LabScript& script, con
   std::string s =
       "set datafile separator ','\n"
       "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-      "  set terminal pngcairo size 1000," + std::to_string(height) + " font 'sans,11'\n"
+      "  set terminal pngcairo size 1000," +
+      std::to_string(height) +
+      " font 'sans,11'\n"
       "} else {\n"
-      "  set terminal png size 1000," + std::to_string(height) + "\n"
+      "  set terminal png size 1000," +
+      std::to_string(height) +
+      "\n"
       "}\n"
       "set output 'plot.png'\n"
       "set grid lc rgb '#dddddd'\n"
-      "set multiplot title " + quoted(title) + "\n";
+      "set multiplot title " +
+      quoted(title) + "\n";
   const double top = 1 - 40.0 / height;
   if (laws > 0) {
     s += "set datafile separator whitespace\nset key below\n";
@@ -159,9 +176,11 @@ std::string labPlotScript(const std::string& title, const LabScript& script, con
     for (int k = 0; k < laws; ++k) {
       s += "set origin " + number(static_cast<double>(k) / laws) + "," + number(top - h) + "\n";
       s += "set size " + number(1.0 / laws) + "," + number(h) + "\n";
-      s += lawPanelCommands(lawPlot(script.plots[k], record, stages, script.setup, script.speciesNames), k);
+      s += lawPanelCommands(
+          lawPlot(script.plots[k], record, stages, script.setup, script.speciesNames), k);
     }
-    s += "unset title\nunset logscale y\nset xrange [*:*]\nset yrange [*:*]\nset datafile separator ','\n";
+    s += "unset title\nunset logscale y\nset xrange [*:*]\nset yrange [*:*]\nset datafile "
+         "separator ','\n";
   }
   s += "set key inside top left\nset xlabel 'time (ns)'\n";
   const double h = static_cast<double>(timeHeight) / height;
@@ -171,7 +190,8 @@ std::string labPlotScript(const std::string& title, const LabScript& script, con
     if (!changing[k]) continue;
     s += "set origin " + number(shown % 2 * 0.5) + "," + number(below - (shown / 2 + 1) * h) + "\n";
     s += "set size 0.5," + number(h) + "\n";
-    s += std::string("set ylabel '") + kTimePanels[k].label + "'\n" + timePanel(k, species, script.speciesNames);
+    s += std::string("set ylabel '") + kTimePanels[k].label + "'\n" +
+         timePanel(k, species, script.speciesNames);
     ++shown;
   }
   s += "unset multiplot\nset output\n";

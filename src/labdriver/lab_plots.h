@@ -19,8 +19,8 @@ std::vector<bool> changingPanels(const lab::LabRecord& record, int species);
 
 // The gnuplot script that draws `plot.png` from `lab.csv` (the frames' CSV)
 // and the law panels, whose data it holds.
-std::string labPlotScript(const std::string& title, const lab::LabScript& script, const lab::LabRecord& record,
-                          const std::vector<lab::LabStage>& stages);
+std::string labPlotScript(const std::string& title, const lab::LabScript& script,
+                          const lab::LabRecord& record, const std::vector<lab::LabStage>& stages);
 
 // One law panel as gnuplot commands (its data in blocks named $law<index>_<series>).
 std::string lawPanelCommands(const lab::LawPlot& plot, int index);

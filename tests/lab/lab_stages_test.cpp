@@ -47,10 +47,19 @@ TEST(LabStages, AreCutAfterTheSettlingAndNotWhileThePistonIsDriven) {
       {"no action: a quarter of the run settles", {}, {}, {{25, 100}}},
       {"an action at the start changes nothing", {0}, {}, {{25, 100}}},
       {"two spans", {40 * kFrame}, {}, {{10, 40}, {55, 100}}},
-      {"the piston's run, then a quarter of the rest", {40 * kFrame, 60 * kFrame}, {40, 41, 42, 43}, {{10, 40}, {48, 60}, {70, 100}}},
-      {"a span driven to its end is no stage", {40 * kFrame, 60 * kFrame}, {50, 58, 59}, {{10, 40}, {70, 100}}},
+      {"the piston's run, then a quarter of the rest",
+       {40 * kFrame, 60 * kFrame},
+       {40, 41, 42, 43},
+       {{10, 40}, {48, 60}, {70, 100}}},
+      {"a span driven to its end is no stage",
+       {40 * kFrame, 60 * kFrame},
+       {50, 58, 59},
+       {{10, 40}, {70, 100}}},
       {"one frame is all settling", {99 * kFrame}, {}, {{25, 99}}},
-      {"an action of the page's after the script's", {60 * kFrame, 40 * kFrame}, {}, {{10, 40}, {45, 60}, {70, 100}}},
+      {"an action of the page's after the script's",
+       {60 * kFrame, 40 * kFrame},
+       {},
+       {{10, 40}, {45, 60}, {70, 100}}},
   };
   for (const Case& c : cases) {
     const LabRecord r = recordOf(100, c.changes, [&](int i, StageFrame& f) {
@@ -94,8 +103,10 @@ TEST(LabStages, ZIsOneWhereThePressureIsTheIdealGasOnTheReachedVolume) {
     EXPECT_NEAR(st.z.value, 1, 1e-12) << walls;
     EXPECT_NEAR(st.idealPressure, 1000 * kBoltzmann * 300 / 6e-24, 1e-6);
     // Between walls the centres reach less volume, so the same force presses harder.
-    if (walls) EXPECT_GT(ideal, 1.015 * st.idealPressure);
-    else EXPECT_DOUBLE_EQ(ideal, st.idealPressure);
+    if (walls)
+      EXPECT_GT(ideal, 1.015 * st.idealPressure);
+    else
+      EXPECT_DOUBLE_EQ(ideal, st.idealPressure);
   }
 }
 
@@ -106,7 +117,9 @@ TEST(LabStages, HardSpheresInTheLabBoxAreTheWalledBoxPrediction) {
   const HardSpherePrediction p = hardSpheresInLabBox(cube, s, {n, 0}, 300);
   const double reach = edge - d, eta = packingFraction(n, d, reach * reach * reach);
   EXPECT_NEAR(p.z, hardSpheresInThisBox(true, {WalledShape::Cube, reach / d, n}, eta).z, 1e-12);
-  EXPECT_NEAR(p.pressure, p.z * n * kBoltzmann * 300 / (reach * reach * reach) * (reach * reach) / (edge * edge), 1e-6);
+  EXPECT_NEAR(
+      p.pressure,
+      p.z * n * kBoltzmann * 300 / (reach * reach * reach) * (reach * reach) / (edge * edge), 1e-6);
   // Two species of one kind are one species; a periodic cube is the bulk fluid
   // less the centre of mass's share.
   s.boundary = LabBoundary::Periodic;
@@ -117,7 +130,8 @@ TEST(LabStages, HardSpheresInTheLabBoxAreTheWalledBoxPrediction) {
   // Unequal spheres: the second virial coefficient of the mixture at low density.
   s.species[1].diameter = 2 * d;
   const double thin = hardSpheresInLabBox({1e-6, 1e-6, 1e-6}, s, {n / 2, n / 2}, 300).z + 1 / n;
-  const double b2 = 2 * kPi / 3 * (0.25 * d * d * d + 0.5 * std::pow(1.5 * d, 3) + 0.25 * std::pow(2 * d, 3));
+  const double b2 =
+      2 * kPi / 3 * (0.25 * d * d * d + 0.5 * std::pow(1.5 * d, 3) + 0.25 * std::pow(2 * d, 3));
   EXPECT_NEAR((thin - 1) / (n / 1e-18 * b2), 1, 1e-4);
 }
 
@@ -172,7 +186,8 @@ TEST(LabStages, CsvHasAUnitInEveryNameAndAFieldForEach) {
   for (int species : {1, 2}) {
     LabSetup s;
     s.speciesCount = species;
-    const LabRecord r = recordOf(40, {20 * kFrame}, [](int, StageFrame& f) { f.value[QPressure] = 5e5; });
+    const LabRecord r =
+        recordOf(40, {20 * kFrame}, [](int, StageFrame& f) { f.value[QPressure] = 5e5; });
     const std::string csv = stagesCsv(cutStages(r, s), species);
     std::istringstream in(csv);
     std::string head, row;
@@ -180,16 +195,19 @@ TEST(LabStages, CsvHasAUnitInEveryNameAndAFieldForEach) {
     std::getline(in, head);
     while (std::getline(in, row)) lines.push_back(row);
     ASSERT_EQ(lines.size(), 2u);
-    const auto fields = [](const std::string& line) { return std::count(line.begin(), line.end(), ',') + 1; };
+    const auto fields = [](const std::string& line) {
+      return std::count(line.begin(), line.end(), ',') + 1;
+    };
     for (const std::string& line : lines) EXPECT_EQ(fields(line), fields(head)) << species;
     std::istringstream names(head);
     for (std::string name; std::getline(names, name, ',');) {
-      const bool counted = name.rfind("stage", 0) == 0 || name.rfind("frames", 0) == 0 || name.rfind("blocks", 0) == 0 ||
-                           name.rfind("molecules", 0) == 0 || name.rfind("effused", 0) == 0 ||
-                           name.rfind("z", 0) == 0 || name.rfind("hard_sphere_z", 0) == 0 ||
-                           name.rfind("kurtosis", 0) == 0;
-      const bool unit = name.find("_s") != std::string::npos || name.find("_K") != std::string::npos ||
-                        name.find("_Pa") != std::string::npos || name.find("_m3") != std::string::npos;
+      const bool counted = name.rfind("stage", 0) == 0 || name.rfind("frames", 0) == 0 ||
+                           name.rfind("blocks", 0) == 0 || name.rfind("molecules", 0) == 0 ||
+                           name.rfind("effused", 0) == 0 || name.rfind("z", 0) == 0 ||
+                           name.rfind("hard_sphere_z", 0) == 0 || name.rfind("kurtosis", 0) == 0;
+      const bool unit =
+          name.find("_s") != std::string::npos || name.find("_K") != std::string::npos ||
+          name.find("_Pa") != std::string::npos || name.find("_m3") != std::string::npos;
       EXPECT_TRUE(counted || unit) << name;
     }
   }
@@ -216,7 +234,8 @@ TEST(LawPanels, TheoryLinesGoThroughWhatTheLawSays) {
   const LawSeries& hard = charles.series.back();
   ASSERT_EQ(hard.x.size(), 1u);
   const double length = hard.y[0] / 1e27 / (2e-8 * 2e-8);
-  EXPECT_NEAR(hardSpheresInLabBox({length, 2e-8, 2e-8}, s, {1000, 0}, 300).pressure, 4e5, 1e-6 * 4e5);
+  EXPECT_NEAR(hardSpheresInLabBox({length, 2e-8, 2e-8}, s, {1000, 0}, 300).pressure, 4e5,
+              1e-6 * 4e5);
   // Boyle: the ideal line is N k T / V through the origin.
   const LawPlot boyle = lawPlot(LawPanel::PressureAgainstInverseVolume, r, stages, s, {"argon"});
   const LawSeries& ideal = boyle.series[1];
@@ -225,15 +244,19 @@ TEST(LawPanels, TheoryLinesGoThroughWhatTheLawSays) {
   // A page gets the same as JSON, a break in a line as null.
   LawPlot gap;
   gap.title = "a \"law\"";
-  gap.series.push_back({"line", LawSeries::Style::Theory, {1, std::nan(""), 2}, {3, std::nan(""), 4}, {}, {}});
+  gap.series.push_back(
+      {"line", LawSeries::Style::Theory, {1, std::nan(""), 2}, {3, std::nan(""), 4}, {}, {}});
   EXPECT_EQ(lawPlotJson(gap),
-            "{\"title\":\"a \\\"law\\\"\",\"xLabel\":\"\",\"yLabel\":\"\",\"xFromZero\":false,\"yFromZero\":false,"
-            "\"yLog\":false,\"yMax\":0,\"series\":[{\"title\":\"line\",\"style\":\"theory\",\"x\":[1,null,2],"
+            "{\"title\":\"a "
+            "\\\"law\\\"\",\"xLabel\":\"\",\"yLabel\":\"\",\"xFromZero\":false,\"yFromZero\":false,"
+            "\"yLog\":false,\"yMax\":0,\"series\":[{\"title\":\"line\",\"style\":\"theory\",\"x\":["
+            "1,null,2],"
             "\"y\":[3,null,4],\"xError\":[],\"yError\":[]}]}");
   // The adiabat: the ideal gas's without diameters, and hotter for real spheres.
   const Vec3 big{2e-8, 2e-8, 2e-8}, half{1e-8, 2e-8, 2e-8};
   EXPECT_NEAR(hardSphereAdiabat(300, big, half, 1000, 0, true), 300 * std::pow(2, 2.0 / 3.0), 1e-9);
-  EXPECT_GT(hardSphereAdiabat(300, big, half, 1000, 3.4e-10, true), 1.01 * 300 * std::pow(2, 2.0 / 3.0));
+  EXPECT_GT(hardSphereAdiabat(300, big, half, 1000, 3.4e-10, true),
+            1.01 * 300 * std::pow(2, 2.0 / 3.0));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ fs::path newSweepDirectoryName() {
 
 // The front end that runs every gas: the one built beside the simulator.
 std::string sweepFrontEnd(const SweepTools& tools) {
-  return (fs::path(tools.simulator).parent_path() / "quendra").string();
+  return frontEndBeside(tools.simulator);
 }
 
 PlannedRun plannedRunOf(const SweepRun& run, bool fast) {

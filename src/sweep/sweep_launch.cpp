@@ -15,11 +15,9 @@
 
 namespace quendra {
 
-namespace {
-
-constexpr const char* kFrontEndName = "quendra";
-
-}  // namespace
+std::string frontEndBeside(const std::string& simulator) {
+  return (std::filesystem::path(simulator).parent_path() / "quendra").string();
+}
 
 SweepLaunch sweepLaunch(const SweepRun& run, const std::string& sweepDirectory,
                         const std::string& simulator) {
@@ -29,8 +27,7 @@ SweepLaunch sweepLaunch(const SweepRun& run, const std::string& sweepDirectory,
   // result file alone cannot tell a whole run from one that a signal cut short.
   const OptionsOutcome gas = parseFrontEndOptions(run.frontEndArguments);
   launch.fast = gas.run && gas.request.engine == Engine::Fast;
-  launch.arguments.push_back(
-      (std::filesystem::path(simulator).parent_path() / kFrontEndName).string());
+  launch.arguments.push_back(frontEndBeside(simulator));
   launch.arguments.insert(launch.arguments.end(), run.frontEndArguments.begin(),
                           run.frontEndArguments.end());
   launch.arguments.insert(launch.arguments.end(), {"--summary", kFastSummaryName});

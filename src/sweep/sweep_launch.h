@@ -24,6 +24,9 @@ struct SweepLaunch {
   bool fast = false;                   // the fast engine's summary is that file
 };
 
+// The front end built beside `simulator`: the program every run is.
+std::string frontEndBeside(const std::string& simulator);
+
 // The launch of `run` inside the sweep directory (absolute): the front end
 // built beside `simulator`, which runs the gas in the simulator or the fast
 // engine and leaves a summary that says whether the run had its whole length

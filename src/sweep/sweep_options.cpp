@@ -480,14 +480,17 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
            "runs at once, each a quendra process [" + std::to_string(processors) +
                ": the processors]",
            "N"},
-          {"--out", &t.out, "new or empty directory for the runs [quendra-sweep-DATE-TIME]", "DIR"},
+          {"--out", &t.out,
+           "new or empty directory for the runs, or this sweep's own to resume it "
+           "[quendra-sweep-DATE-TIME]",
+           "DIR"},
       });
   app.add_flag("--print-jobs", t.printJobs,
                "print a shell command per run, for GNU parallel or an array job")
       ->group(how);
   app.add_option("--slurm", t.slurm,
-                 "with --print-jobs, also write a Slurm job-array script here: sbatch FILE runs "
-                 "one printed command per array task")
+                 "with --print-jobs, also write a Slurm job-array script here; the sweep "
+                 "prints the sbatch line of each array")
       ->type_name("FILE")
       ->group(how);
   const std::string slurm = "Slurm job arrays (with --slurm)";
@@ -497,7 +500,7 @@ SweepOptionsOutcome parseSweepOptions(std::span<const std::string> arguments, in
           {"--runs-per-task", &t.runsPerTask, "runs one after another in each array task [1]", "M"},
           {"--max-array-size", &t.maxArraySize,
            "the cluster's MaxArraySize (scontrol show config); a larger plan is split into "
-           "arrays of that many tasks [1001]",
+           "arrays of one task fewer [1001]",
            "N"},
           {"--time", &t.time, "each task's time limit [1:00:00]", "T"},
           {"--mem", &t.memory, "each task's memory [1G]", "SIZE"},

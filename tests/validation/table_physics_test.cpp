@@ -68,7 +68,8 @@ TEST(DefaultGasTable, DifferencesInErrorsAreStandardNormalOverSeeds) {
     int updates;
     int rowsWithErrors;
   };
-  const int seeds = static_cast<int>(scaled(20, 10));
+  // Twenty seeds even in short runs: the spread of fewer says too little.
+  const int seeds = 20;
   for (const Case c : {Case{1, 200, 5}, Case{3, 200, 5}, Case{1, 1000, 6}}) {
     SCOPED_TRACE("velocities " + std::to_string(c.velocities) + ", " + std::to_string(c.updates) +
                  " updates");

@@ -21,6 +21,7 @@
 #include "lab/lab_player.h"
 #include "lab/lab_stages.h"
 #include "labdriver/lab_plots.h"
+#include "labdriver/lab_summary.h"
 #include "model/printable_text.h"
 #include "platform/terminal_keyboard.h"
 #include "sweep/sweep_plots.h"
@@ -264,17 +265,14 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
               << number(end * 1e9) << " ns; the frames measured until then are written\n";
   }
   std::cerr.flush();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "molecules " << moleculeCount(gas) << ", temperature " << number(temperatureOf(gas))
-            << " K, volume " << number(volume(gas)) << " m^3, pressure " << number(sinceChange(gas, QPressure).value)
-            << " +- " << number(sinceChange(gas, QPressure).error) << " Pa since the last change\n";
-  if (species == 2) {
-    std::cout << "species 1: " << number(temperatureOf(gas, 0)) << " K, effused " << gas.effused[0]
-              << "; species 2: " << number(temperatureOf(gas, 1)) << " K, effused " << gas.effused[1] << "\n";
-  }
-  std::cout << gas.collisions << " collisions, " << gas.wallHits << " wall hits and " << gas.events
-            << " events in " << number(seconds) << " s" << std::endl;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::vector<LabStage> stages = cutStages(record, script.setup);
+  char counts[160];
+  std::snprintf(counts, sizeof counts, "%.3g s", seconds);
+  std::cout << labSummary(gas, stages, script.speciesNames) << gas.collisions << " collisions, "
+            << gas.wallHits << " wall hits and " << gas.events << " events in " << counts
+            << std::endl;
   std::cout << "\n" << stagesTable(stages, script.speciesNames) << std::flush;
   if (filledAt >= 0) {
     std::cout << "the pump filled all " << gas.setup.capacity << " slots at " << number(filledAt * 1e9)

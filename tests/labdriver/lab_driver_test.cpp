@@ -1,7 +1,6 @@
 // `quendra lab`: the script's faults named by line, the run's CSV and plot,
 // and nothing written when the script or one of its actions is refused.
 #include "labdriver/lab_driver.h"
-#include "labdriver/lab_plots.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "lab/lab_csv.h"
+#include "labdriver/lab_plots.h"
+#include "labdriver/lab_summary.h"
 #include "run/run_fixture.h"
 
 namespace quendra {
@@ -337,6 +338,25 @@ TEST_F(LabDriver, WritesTheStagesAndPrintsTheirTable) {
   EXPECT_NE(output.find("\n1 ", table), std::string::npos) << output;
   EXPECT_NE(output.find("\n2 ", table), std::string::npos) << output;
   EXPECT_NE(errors.find("wrote " + stages), std::string::npos) << errors;
+  // The summary quotes the last stage, as the table does, not the gas's last instant.
+  std::istringstream rows(text);
+  std::string header, row, line;
+  std::getline(rows, header);
+  while (std::getline(rows, line)) row = line;
+  auto column = [&](const std::string& name) {
+    std::istringstream names(header), values(row);
+    std::string n, v;
+    while (std::getline(names, n, ',') && std::getline(values, v, ','))
+      if (n == name) return std::stod(v);
+    ADD_FAILURE() << "no column " << name;
+    return 0.0;
+  };
+  const std::string figures =
+      "temperature " + roundedToError(column("temperature_K"), column("temperature_error_K")) +
+      " K, pressure " +
+      roundedToError(column("pressure_Pa") * 1e-3, column("pressure_error_Pa") * 1e-3) + " kPa\n";
+  EXPECT_NE(output.find("last stage ("), std::string::npos) << output;
+  EXPECT_NE(output.find(figures), std::string::npos) << figures << output;
 }
 
 TEST_F(LabDriver, ProfileRunsFromTheColdWallToTheHotAndHoldsTheMolecules) {

@@ -53,36 +53,29 @@ double portableLog(double x) {
   return e * kLn2High + (e * kLn2Low + lnM);
 }
 
-double cosOfTurns(double t) {
+namespace {
+
+// cos and sin of the turn t from the octant's: a quarter turn swaps them.
+struct CosSin {
+  double cos, sin;
+};
+CosSin ofTurns(double t) {
   double r = 0;
   const int q = quarter(t, r);
   const double x = kTwoPi * r;
-  switch (q) {
-    case 0:
-      return cosNear(x);
-    case 1:
-      return -sinNear(x);
-    case 2:
-      return -cosNear(x);
-    default:
-      return sinNear(x);
-  }
+  const double c = cosNear(x), s = sinNear(x);
+  const CosSin byQuarter[] = {{c, s}, {-s, c}, {-c, -s}, {s, -c}};
+  return byQuarter[q];
+}
+
+}  // namespace
+
+double cosOfTurns(double t) {
+  return ofTurns(t).cos;
 }
 
 double sinOfTurns(double t) {
-  double r = 0;
-  const int q = quarter(t, r);
-  const double x = kTwoPi * r;
-  switch (q) {
-    case 0:
-      return sinNear(x);
-    case 1:
-      return cosNear(x);
-    case 2:
-      return -sinNear(x);
-    default:
-      return -cosNear(x);
-  }
+  return ofTurns(t).sin;
 }
 
 }  // namespace quendra

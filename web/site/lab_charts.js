@@ -8,9 +8,11 @@ const labCharts = (() => {
   function colours() {
     return document.body.classList.contains("projector")
       ? { axis: "#ffffff", grid: "rgba(255,255,255,0.3)", first: "#7cc0ff", firstFill: "rgba(124,192,255,0.35)",
-        theory: "#ff8a80", second: "#a5e89a", secondFill: "rgba(165,232,154,0.35)", secondTheory: "#e6b3ff" }
+        theory: "#ff8a80", second: "#a5e89a", secondFill: "rgba(165,232,154,0.35)", secondTheory: "#e6b3ff",
+        third: "#ffcc80", fourth: "#d0d0d0" }
       : { axis: "#1b1b1b", grid: "rgba(0,0,0,0.12)", first: "#0b5cad", firstFill: "rgba(11,92,173,0.35)",
-        theory: "#b00020", second: "#2e7d32", secondFill: "rgba(46,125,50,0.35)", secondTheory: "#6a1b9a" };
+        theory: "#b00020", second: "#2e7d32", secondFill: "rgba(46,125,50,0.35)", secondTheory: "#6a1b9a",
+        third: "#a65c00", fourth: "#555555" };
   }
 
   // As wide as the chart's column, and low enough that the gas, its readouts

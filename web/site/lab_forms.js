@@ -14,7 +14,7 @@ const labForms = (() => {
     eventsPerFrame: 250000, // what one frame of the gas may cost, so that the page keeps answering
   };
   const why = {
-    molecules: `the page simulates and draws every molecule in each frame of the screen; above ${caps.molecules.toLocaleString("en")} it falls behind the screen`,
+    molecules: "the page simulates and draws every molecule in each frame of the screen, and so many already take a third of a frame on a classroom machine",
     kelvin: `hotter molecules need more collisions a frame (they grow as the square root of the temperature); outside ${caps.kelvin[0]} to ${caps.kelvin[1].toLocaleString("en")} K a frame outlasts the screen's`,
   };
 

@@ -81,7 +81,7 @@ const labLaw = (() => {
     c.fillText(plot.yLabel, 0, 0);
     c.restore();
 
-    const palette = [colours.first, colours.theory, colours.second, colours.secondTheory];
+    const palette = [colours.first, colours.theory, colours.second, colours.secondTheory, colours.third, colours.fourth];
     const legend = box.querySelector("ul");
     legend.replaceChildren();
     let colourIndex = 0;

@@ -15,6 +15,15 @@ async function opened(browser, query = "") {
   return page;
 }
 
+// Fills the own-gas form's fields (inputs and selects, by id) and starts it.
+async function startOwn(page, fields) {
+  for (const [id, value] of Object.entries(fields)) {
+    if (await page.locator("#" + id).evaluate((e) => e.tagName === "SELECT")) await page.selectOption("#" + id, value);
+    else await page.fill("#" + id, value);
+  }
+  await page.click("#own-start");
+}
+
 // The page answers: it draws two more animation frames.
 const answering = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
@@ -27,8 +36,7 @@ describe("the lab page's inputs and outputs", () => {
 
   test("100,000 molecules are refused within a second, next to the field, and the page still answers", limit, async () => {
     const page = await opened(browser);
-    await page.fill("#own-molecules", "100000");
-    await page.click("#own-start");
+    await startOwn(page, { "own-molecules": "100000" });
     // The second is this test's own bound on waiting for the page's answer.
     await page.waitForFunction(() => document.getElementById("own-molecules-message").textContent !== "", null, { timeout: 1000 });
     assert.match(await page.textContent("#own-molecules-message"), /at most 5,000 molecules: the page simulates and draws every molecule/);
@@ -55,14 +63,9 @@ describe("the lab page's inputs and outputs", () => {
   ];
   test("a bad own gas is refused, each bad field flagged next to it and the others left clear", limit, async () => {
     const page = await opened(browser);
+    const good = { "own-molecules": "500", "own-edge": "20", "own-temperature": "300", "own-second-molecules": "200" };
     for (const form of badForms) {
-      await page.fill("#own-molecules", "500");
-      await page.fill("#own-edge", "20");
-      await page.fill("#own-temperature", "300");
-      await page.fill("#own-second-molecules", "200");
-      await page.selectOption("#own-second", form.second || "");
-      for (const [id, value] of Object.entries({ ...form.fill, ...form.extra })) await page.fill("#" + id, value);
-      await page.click("#own-start");
+      await startOwn(page, { ...good, "own-second": form.second || "", ...form.fill, ...form.extra });
       for (const id of ownFields) {
         const message = await page.textContent(`#${id}-message`);
         if (form.messages[id]) {
@@ -76,11 +79,7 @@ describe("the lab page's inputs and outputs", () => {
       assert.equal(await page.getAttribute("body", "data-loaded"), null, `${form.name}: no gas was set up`);
     }
     // Degrees Celsius are taken, and a good form starts its gas.
-    await page.fill("#own-temperature", "27 C");
-    await page.selectOption("#own-second", "");
-    await page.fill("#own-molecules", "300");
-    await page.fill("#own-edge", "20");
-    await page.click("#own-start");
+    await startOwn(page, { ...good, "own-temperature": "27 C", "own-second": "", "own-molecules": "300" });
     await page.waitForSelector("body[data-loaded='# your own gas']");
     await page.waitForFunction(() => /molecules300/.test(document.getElementById("readouts").textContent));
     assert.deepEqual(page.errors, []);
@@ -145,13 +144,9 @@ describe("the lab page's inputs and outputs", () => {
 
   test("the link to a set-up starts that set-up, units and pace included", limit, async () => {
     const page = await opened(browser);
-    await page.selectOption("#own-gas", "neon");
-    await page.fill("#own-molecules", "321");
-    await page.fill("#own-edge", "18");
-    await page.selectOption("#own-second", "krypton");
-    await page.fill("#own-second-molecules", "55");
     await page.selectOption("#unit-pressure", "atm");
-    await page.click("#own-start");
+    await startOwn(page, { "own-gas": "neon", "own-molecules": "321", "own-edge": "18", "own-second": "krypton",
+      "own-second-molecules": "55" });
     await page.waitForSelector("body[data-loaded='# your own gas']");
     await page.selectOption("#pace", "2e-11");
     const link = await page.getAttribute("#share-link", "href");

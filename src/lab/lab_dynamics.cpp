@@ -136,17 +136,20 @@ void forNeighbours(const LabGas& g, int c, F&& f) {
   }
 }
 
+// The periodic cube's nearest image of a separation, axis by axis.
+inline void toNearestImage(const LabGas& g, Vec3& d) {
+  for (int a = 0; a < 3; ++a) {
+    const double l = g.high[a];
+    if (d[a] > 0.5 * l)
+      d[a] -= l;
+    else if (d[a] < -0.5 * l)
+      d[a] += l;
+  }
+}
+
 Vec3 separation(const LabGas& g, const Vec3& from, const Vec3& to) {
   Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
-  if (periodic(g)) {
-    for (int a = 0; a < 3; ++a) {
-      const double l = g.high[a];
-      if (d[a] > 0.5 * l)
-        d[a] -= l;
-      else if (d[a] < -0.5 * l)
-        d[a] += l;
-    }
-  }
+  if (periodic(g)) toNearestImage(g, d);
   return d;
 }
 
@@ -163,15 +166,7 @@ inline void scanCell(const LabGas& g, int i, int cell, const Vec3& r, LabEvent& 
     const Vec3& pj = mj.r;
     const Vec3& vj = mj.v;
     Vec3 dr{pj.x + vj.x * dt - r.x, pj.y + vj.y * dt - r.y, pj.z + vj.z * dt - r.z};
-    if (wrap) {
-      for (int a = 0; a < 3; ++a) {
-        const double l = g.high[a];
-        if (dr[a] > 0.5 * l)
-          dr[a] -= l;
-        else if (dr[a] < -0.5 * l)
-          dr[a] += l;
-      }
-    }
+    if (wrap) toNearestImage(g, dr);
     const Vec3 dv{vj.x - vi.x, vj.y - vi.y, vj.z - vi.z};
     const double bb = dot(dr, dv);
     if (bb >= 0) continue;

@@ -5,16 +5,21 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace quendra::kit {
 namespace {
 
-#if defined(__linux__)
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-std::size_t wholeHugePages(std::size_t bytes) {
-  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+// A mapping ends on the first ordinary page boundary past the array: the
+// huge pages cover only the whole 2 MB it spans, and the rest, up to 2 MB less
+// a page, is in ordinary pages, so that a run holds no untouched tail.
+std::size_t mappedLength(std::size_t bytes) {
+  static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
 }
 #endif
 
@@ -33,12 +38,19 @@ bool onHugePages(std::size_t bytes) {
 #endif
 }
 
+std::size_t heldBytes(std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (onHugePages(bytes)) return mappedLength(bytes);
+#endif
+  return bytes;
+}
+
 void* allocatePages(std::size_t bytes, std::size_t alignment) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (onHugePages(bytes) && alignment <= kHugePage) {
     // Map a huge page more than needed, keep the part on huge-page
     // boundaries and give back the rest.
-    const std::size_t length = wholeHugePages(bytes);
+    const std::size_t length = mappedLength(bytes);
     void* mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -59,7 +71,7 @@ void releasePages(void* p, std::size_t bytes, std::size_t alignment) noexcept {
   if (p == nullptr) return;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (onHugePages(bytes) && alignment <= kHugePage) {
-    munmap(p, wholeHugePages(bytes));
+    munmap(p, mappedLength(bytes));
     return;
   }
 #endif

@@ -4,7 +4,8 @@
 // the walk of the page tables waits on memory too. Where the system has
 // transparent huge pages (Linux), an array of 2 MB or more is laid on 2 MB
 // boundaries and asked to be backed by huge pages before it is first
-// touched; elsewhere, and for smaller arrays, it is ordinary aligned memory.
+// touched (the last part short of 2 MB lies in ordinary pages); elsewhere, and
+// for smaller arrays, it is ordinary aligned memory.
 // Every array is aligned to a cache line.
 #pragma once
 
@@ -23,6 +24,9 @@ void* allocatePages(std::size_t bytes, std::size_t alignment);
 void releasePages(void* p, std::size_t bytes, std::size_t alignment) noexcept;
 // Whether an array of this many bytes is put on huge pages (where the system has them).
 bool onHugePages(std::size_t bytes);
+// The memory an array of this many bytes holds once written: for one on huge
+// pages, its whole pages. What an ordinary allocation adds is not known here.
+std::size_t heldBytes(std::size_t bytes);
 
 template <class T>
 struct PageAllocator {

@@ -265,17 +265,24 @@ std::string prepareGas(const GasLayout& layout, GasState& g) {
   return {};
 }
 
+namespace {
+
+// What an array holds: on huge pages its whole pages, else its elements.
+template <class Array>
+std::size_t held(const Array& a) {
+  return kit::heldBytes(a.capacity() * sizeof(typename Array::value_type));
+}
+
+}  // namespace
+
 double bytesPerMolecule(const GasState& g) {
-  const double bytes = static_cast<double>(
-      g.moleculeStore.capacity() * sizeof(Molecule) + g.events.capacity() * sizeof(EventRecord) +
-      g.calendar.keys.size() * sizeof(double) +
-      g.calendar.lineLeast.size() * sizeof(double) +
-      g.calendar.first.capacity() * sizeof(std::int32_t) +
-      g.calendar.blocks.keys.size() * sizeof(double) +
-      g.calendar.blocks.ids.capacity() * sizeof(std::int32_t) +
-      g.calendar.blocks.slotOf.capacity() * sizeof(std::int32_t) +
-      g.cellSlots.capacity() * sizeof(std::int32_t) + g.lists.store.capacity() * sizeof(ListLine));
-  return bytes / g.n;
+  const EventCalendar& c = g.calendar;
+  const std::size_t bytes =
+      held(g.moleculeStore) + held(g.events) + held(c.keys) + held(c.lineLeast) + held(c.first) +
+      held(c.blocks.keys) + held(c.blocks.ids) + held(c.blocks.slotOf) + held(g.cellSlots) +
+      held(g.lists.store) + held(g.lists.centres) + held(g.lists.cellNext) + held(g.bound) +
+      held(g.partX) + held(g.partY) + held(g.partZ) + held(g.shift);
+  return static_cast<double>(bytes) / g.n;
 }
 
 void startEvents(GasState& g) {

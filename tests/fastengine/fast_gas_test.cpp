@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fastengine/gas_state.h"
 #include "model/box_prediction.h"
 
 namespace quendra::fast {
@@ -255,7 +257,7 @@ TEST(RunFastGas, SameSeedSameFigures) {
 }
 
 // The memory reported is what the run held: with the neighbour lists of a
-// dense gas, the lists too, within the 200 bytes a molecule they may take.
+// dense gas, the lists, their centres and the cells' chains too.
 TEST(RunFastGas, CountsTheListsInItsMemory) {
   FastGasConfig config = smallRun();
   config.molecules = 4000;
@@ -266,8 +268,13 @@ TEST(RunFastGas, CountsTheListsInItsMemory) {
   config.packingFraction = 0.2;
   const FastGasResult thin = runFastGas(config);
   ASSERT_TRUE(dense.ok && thin.ok);
+  // A molecule's record, its event and calendar key; a list of 20
+  // neighbours, its centre and its link in a cell's chain.
+  const double records = sizeof(Molecule) + sizeof(EventRecord) + sizeof(double);
+  const double list = 20 * sizeof(std::uint32_t) + sizeof(ListCentre) + sizeof(std::int32_t);
   EXPECT_GT(dense.bytesPerMolecule, thin.bytesPerMolecule + 40);
-  EXPECT_LT(dense.bytesPerMolecule, 200);
+  EXPECT_GE(dense.bytesPerMolecule, records + list);
+  EXPECT_GE(thin.bytesPerMolecule, records);
 }
 
 TEST(FastGasCsv, HeaderAndRowAgree) {

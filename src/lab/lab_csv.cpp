@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/csv_table.h"
+#include "lab/lab_dynamics.h"
 #include "lab/lab_stages.h"
 
 namespace quendra::lab {
@@ -68,8 +69,10 @@ LabRow rowOf(const LabGas& g) {
   const std::array<double, kMaxSpecies> n{r.molecules1, r.molecules2}, t{r.temperature1, r.temperature2};
   const bool walls = g.setup.boundary == LabBoundary::Walls;
   const double d = meanDiameter(g.setup, n);
-  r.reachedIdealPressure = reachedIdealPressure(g.high, r.molecules, d, r.temperature, walls);
-  r.hardSpherePressure = hardSpheresInLabBox(g.high, g.setup, n, r.temperature).pressure;
+  // The box now: high.x holds the piston only where it last stopped.
+  const Vec3 edges{detail::pistonAt(g, g.now), g.high.y, g.high.z};
+  r.reachedIdealPressure = reachedIdealPressure(edges, r.molecules, d, r.temperature, walls);
+  r.hardSpherePressure = hardSpheresInLabBox(edges, g.setup, n, r.temperature).pressure;
   for (int f = 0; f < kFaces; ++f) r.heat[f] = windowed(g, static_cast<Quantity>(QHeatFlow0 + f)).value;
   double area = 0;
   for (const WallSetting& w : g.walls) area += w.holeArea;

@@ -9,11 +9,21 @@ namespace {
 
 using namespace lab;
 
-// A text in gnuplot's single quotes.
+// A text in gnuplot's single quotes; an exponent "^(2/3)" becomes "^{2/3}",
+// which gnuplot raises whole.
 std::string quoted(const std::string& text) {
   std::string q = "'";
-  for (char c : text) {
+  bool exponent = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     if (c == '\n' || c == '\r') continue;
+    if (c == '(' && i > 0 && text[i - 1] == '^') {
+      exponent = true;
+      c = '{';
+    } else if (c == ')' && exponent) {
+      exponent = false;
+      c = '}';
+    }
     q += c;
     if (c == '\'') q += '\'';
   }
@@ -26,51 +36,80 @@ std::string number(double v) {
   return text;
 }
 
-// What each panel against time shows; a panel is left out when all its
-// quantities keep their first value.
+// What each panel against time shows, in the units of the stage table and
+// the law panels; a panel is left out when all its quantities keep their
+// first value.
 struct TimePanel {
   const char* label;
   std::vector<Quantity> quantities;
 };
 const TimePanel kTimePanels[] = {
     {"temperature (K)", {QTemperature, QTemperature1, QTemperature2}},
-    {"pressure (Pa)", {QPressure}},
-    {"volume (m^3)", {QVolume}},
+    {"pressure (kPa)", {QPressure}},
+    {"volume (nm^3)", {QVolume}},
     {"molecules", {QMolecules, QMolecules1, QMolecules2}},
     {"mean speed (m/s)", {QMeanSpeed1, QMeanSpeed2}},
-    {"collisions per second", {QCollisionRate, QWallHitRate}},
+    {"collisions per ns", {QCollisionRate, QWallHitRate}},
 };
+
+// The colours of the two species, the same in every panel, and a darker
+// shade of each for the stage means drawn over their own curves.
+const char* const kSpeciesColour[] = {"'#9400d3'", "'#009e73'"};
+const char* const kSpeciesMeansColour[] = {"'#4b006b'", "'#00543e'"};
 
 std::string timePanel(int k, int species, const std::vector<std::string>& names) {
   const std::string a = quoted(names.size() > 0 ? names[0] : "species 1");
   const std::string b = quoted(names.size() > 1 ? names[1] : "species 2");
   const std::string t = "'lab.csv' using ($1*1e9):";
+  const std::string one = std::string(" lc rgb ") + kSpeciesColour[0];
+  const std::string two = std::string(" lc rgb ") + kSpeciesColour[1];
   switch (k) {
     case 0:
       if (species == 2)
-        return "plot " + t + "'temperature_K_1' with lines title " + a + ", " + t +
-               "'temperature_K_2' with lines title " + b + ", " + t +
+        return "plot " + t + "'temperature_K_1' with lines" + one + " title " + a + ", " + t +
+               "'temperature_K_2' with lines" + two + " title " + b + ", " + t +
                "'temperature_K' with lines lc rgb 'black' title 'all'\n";
-      return "plot " + t + "'temperature_K' with lines title 'T'\n";
-    case 1:
-      return "plot " + t +
-             "'pressure_Pa':'pressure_error_Pa' with yerrorlines pt 7 ps 0.3 "
-             "title 'p (window mean)', " +
-             t + "'ideal_pressure_Pa' with lines title 'NkT/V'\n";
+      return "plot " + t + "'temperature_K' with lines" + one + " notitle\n";
+    case 1: {
+      // The window's mean as a line in a band of one standard error, drawn
+      // over the predictions.
+      const std::string p = "column('pressure_Pa')*1e-3", e = "column('pressure_error_Pa')*1e-3";
+      return "plot " + t + "(" + p + "-" + e + "):(" + p + "+" + e +
+             ") with filledcurves fc rgb '#e0c8f0' notitle, " + t +
+             "(column('ideal_pressure_Pa')*1e-3) with lines lc rgb '#009e73' title 'ideal gas', " +
+             t +
+             "(column('hard_sphere_pressure_Pa')*1e-3) with lines lc rgb '#56b4e9' title 'hard "
+             "spheres', " +
+             t + "(" + p + ") with lines" + one + " title 'p (window mean)'\n";
+    }
     case 2:
-      return "plot " + t + "'volume_m3' with lines title 'V'\n";
+      return "plot " + t + "(column('volume_m3')*1e27) with lines" + one + " notitle\n";
     case 3:
       if (species == 2)
-        return "plot " + t + "'molecules_1' with lines title " + a + ", " + t +
-               "'molecules_2' with lines title " + b + "\n";
-      return "plot " + t + "'molecules' with lines title 'N'\n";
+        return "plot " + t + "'molecules_1' with lines" + one + " title " + a + ", " + t +
+               "'molecules_2' with lines" + two + " title " + b + "\n";
+      return "plot " + t + "'molecules' with lines" + one + " notitle\n";
     case 4:
-      return "plot " + t + "'mean_speed_m_s' with lines title 'measured', " + t +
-             "'maxwell_mean_speed_m_s' with lines title 'Maxwell-Boltzmann'\n";
+      return "plot " + t + "'mean_speed_m_s' with lines" + one + " title 'measured', " + t +
+             "'maxwell_mean_speed_m_s' with lines lc rgb 'black' dt 2 title 'Maxwell-Boltzmann'\n";
     default:
-      return "plot " + t + "'collision_rate_per_s' with lines title 'pairs', " + t +
-             "'wall_hit_rate_per_s' with lines title 'wall hits'\n";
+      return "plot " + t + "(column('collision_rate_per_s')*1e-9) with lines" + one +
+             " title 'pair collisions', " + t +
+             "(column('wall_hit_rate_per_s')*1e-9) with lines lc rgb '#e69f00' title 'wall hits'\n";
   }
+}
+
+// The species (0 or 1) a law series belongs to by the name its title begins
+// with, or -1.
+int seriesSpecies(const std::string& title, const std::vector<std::string>& names) {
+  if (names.size() != 2) return -1;
+  for (int k = 0; k < 2; ++k) {
+    const std::string& n = names[k];
+    if (title.size() > n.size() && title.compare(0, n.size(), n) == 0 &&
+        (title[n.size()] == ' ' || title[n.size()] == ','))
+      return k;
+  }
+  return title == names[0] ? 0 : title == names[1] ? 1 : -1;
 }
 
 }  // namespace
@@ -93,9 +132,11 @@ std::vector<bool> changingPanels(const LabRecord& record, int species) {
   return changing;
 }
 
-std::string lawPanelCommands(const LawPlot& plot, int index) {
+std::string lawPanelCommands(const LawPlot& plot, int index,
+                             const std::vector<std::string>& names) {
   std::string s;
   std::string plots;
+  int speciesLines[2] = {0, 0};
   for (std::size_t k = 0; k < plot.series.size(); ++k) {
     const LawSeries& series = plot.series[k];
     if (series.x.empty()) continue;
@@ -130,6 +171,14 @@ std::string lawPanelCommands(const LawPlot& plot, int index) {
       case LawSeries::Style::Theory:
         style = "using 1:2 with lines lw 2.5 lc rgb 'black'";
         break;
+    }
+    // A species keeps its colour: its means darker, its second line (the
+    // theory beside the fit) dashed.
+    if (const int k = seriesSpecies(series.title, names);
+        k >= 0 && series.style != LawSeries::Style::Theory) {
+      const bool means = series.style == LawSeries::Style::Points;
+      style += std::string(" lc rgb ") + (means ? kSpeciesMeansColour[k] : kSpeciesColour[k]);
+      if (series.style == LawSeries::Style::Line && speciesLines[k]++ > 0) style += " dt 2";
     }
     plots +=
         (plots.empty() ? "plot " : ", ") + name + " " + style + " title " + quoted(series.title);
@@ -177,12 +226,14 @@ std::string labPlotScript(const std::string& title, const LabScript& script,
       s += "set origin " + number(static_cast<double>(k) / laws) + "," + number(top - h) + "\n";
       s += "set size " + number(1.0 / laws) + "," + number(h) + "\n";
       s += lawPanelCommands(
-          lawPlot(script.plots[k], record, stages, script.setup, script.speciesNames), k);
+          lawPlot(script.plots[k], record, stages, script.setup, script.speciesNames), k,
+          script.speciesNames);
     }
     s += "unset title\nunset logscale y\nset xrange [*:*]\nset yrange [*:*]\nset datafile "
          "separator ','\n";
   }
-  s += "set key inside top left\nset xlabel 'time (ns)'\n";
+  // Keys in the margin above each panel, never over its curves or cut at its edge.
+  s += "set key tmargin center horizontal samplen 2\nset xlabel 'time (ns)'\n";
   const double h = static_cast<double>(timeHeight) / height;
   const double below = top - (laws > 0 ? static_cast<double>(lawHeight) / height : 0);
   int shown = 0;

@@ -22,7 +22,10 @@ std::vector<bool> changingPanels(const lab::LabRecord& record, int species);
 std::string labPlotScript(const std::string& title, const lab::LabScript& script,
                           const lab::LabRecord& record, const std::vector<lab::LabStage>& stages);
 
-// One law panel as gnuplot commands (its data in blocks named $law<index>_<series>).
-std::string lawPanelCommands(const lab::LawPlot& plot, int index);
+// One law panel as gnuplot commands (its data in blocks named $law<index>_<series>);
+// a series whose title begins with one of two species' names is drawn in that
+// species' colour.
+std::string lawPanelCommands(const lab::LawPlot& plot, int index,
+                             const std::vector<std::string>& names = {});
 
 }  // namespace quendra

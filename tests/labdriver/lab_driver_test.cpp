@@ -56,6 +56,16 @@ class LabDriver : public ::testing::Test {
   fs::path dir;
 };
 
+// The value in `row` of the column `name` of a CSV's header.
+double csvColumn(const std::string& header, const std::string& row, const std::string& name) {
+  std::istringstream names(header), values(row);
+  std::string n, v;
+  while (std::getline(names, n, ',') && std::getline(values, v, ','))
+    if (n == name) return std::stod(v);
+  ADD_FAILURE() << "no column " << name;
+  return 0.0;
+}
+
 constexpr const char* kSmall =
     "box walls 6 nm\n"
     "room 8 nm\n"
@@ -343,20 +353,39 @@ TEST_F(LabDriver, WritesTheStagesAndPrintsTheirTable) {
   std::string header, row, line;
   std::getline(rows, header);
   while (std::getline(rows, line)) row = line;
-  auto column = [&](const std::string& name) {
-    std::istringstream names(header), values(row);
-    std::string n, v;
-    while (std::getline(names, n, ',') && std::getline(values, v, ','))
-      if (n == name) return std::stod(v);
-    ADD_FAILURE() << "no column " << name;
-    return 0.0;
-  };
+  auto column = [&](const std::string& name) { return csvColumn(header, row, name); };
   const std::string figures =
       "temperature " + roundedToError(column("temperature_K"), column("temperature_error_K")) +
       " K, pressure " +
       roundedToError(column("pressure_Pa") * 1e-3, column("pressure_error_Pa") * 1e-3) + " kPa\n";
   EXPECT_NE(output.find("last stage ("), std::string::npos) << output;
   EXPECT_NE(output.find(figures), std::string::npos) << figures << output;
+}
+
+TEST_F(LabDriver, PredictionsInTheCsvFollowThePistonWhileItMoves) {
+  const std::string script =
+      file("piston.txt",
+           "box walls 6 nm\nspecies a 60 diameter 0.34 nm mass 40 u\n"
+           "frame 2 ps\nrun 40 ps\nat 10 ps piston in at 50 m/s for 20 ps\n");
+  const std::string csv = (dir / "piston.csv").string();
+  ASSERT_EQ(run({script, "--csv", csv}), 0);
+  std::istringstream in(testing::fileText(csv));
+  std::string header, row;
+  std::getline(in, header);
+  int moving = 0;
+  while (std::getline(in, row)) {
+    auto column = [&](const char* name) { return csvColumn(header, row, name); };
+    const double edge = 6e-9, d = 0.34e-9, x = column("volume_m3") / (edge * edge);
+    moving += x < edge * (1 - 1e-9) && x > 5e-9 * (1 + 1e-9);  // it stops at 5 nm
+    // N k T on the volume the centres reach, with the piston where it is,
+    // spread from the faces the centres reach over the whole faces.
+    const double ax = x - d, a = edge - d;
+    const double ideal = column("molecules") * 1.380649e-23 * column("temperature_K") /
+                         (ax * a * a) * (2 * ax * a + a * a) / (2 * x * edge + edge * edge);
+    EXPECT_NEAR(column("reached_ideal_pressure_Pa") / ideal, 1, 1e-4) << row;
+    EXPECT_GT(column("hard_sphere_pressure_Pa"), column("reached_ideal_pressure_Pa")) << row;
+  }
+  EXPECT_GT(moving, 5);  // frames with the piston between its start and its stop
 }
 
 TEST_F(LabDriver, ProfileRunsFromTheColdWallToTheHotAndHoldsTheMolecules) {

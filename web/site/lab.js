@@ -287,7 +287,9 @@
   }
 
   // The page's own set-up, written as an experiment script once every field
-  // is checked. Frames of 2 ps, the readouts' window 120 frames.
+  // is checked. Frames of 2 ps, the readouts' window 120 frames; a run of
+  // 100 ns, whose frames the stages keep (some 16 MB; a longer run would keep
+  // more), and Resume goes on beyond it.
   function ownScript() {
     const gases = presetGases();
     const first = gases.find((g) => g.name === $("own-gas").value);
@@ -305,7 +307,7 @@
     if (second) lines.push(`species ${second.name} ${g.secondMolecules} diameter ${second.diameter} nm mass ${second.mass} u`);
     const total = g.molecules + (second ? g.secondMolecules : 0);
     lines.push(`temperature ${g.temperature} K`, `capacity ${Math.max(2 * total + 100, labForms.caps.molecules)}`,
-      ...($("own-boundary").value === "walls" ? [`room ${2 * g.edge} nm`] : []), "frame 2 ps", "window 120", "run 1000 ns");
+      ...($("own-boundary").value === "walls" ? [`room ${2 * g.edge} nm`] : []), "frame 2 ps", "window 120", "run 100 ns");
     return lines.join("\n") + "\n";
   }
 

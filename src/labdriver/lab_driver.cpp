@@ -208,9 +208,10 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   const double end = script.runTime;
   auto progress = [&](bool last) {
     char line[200];
-    std::snprintf(line, sizeof line, "lab: %.4g of %.4g ns, %d molecules, %.1f K, %.4g Pa, %llu collisions",
-                  gas.now * 1e9, end * 1e9, moleculeCount(gas), temperatureOf(gas),
-                  windowed(gas, QPressure).value, static_cast<unsigned long long>(gas.collisions));
+    std::snprintf(
+        line, sizeof line, "lab: %.4g of %.4g ns, %d molecules, %.1f K, %.4g kPa, %llu collisions",
+        gas.now * 1e9, end * 1e9, moleculeCount(gas), temperatureOf(gas),
+        windowed(gas, QPressure).value * 1e-3, static_cast<unsigned long long>(gas.collisions));
     if (terminal) std::cerr << "\r" << line << "\033[K" << (last ? "\n" : "") << std::flush;
     else if (last) std::cerr << line << "\n";
   };

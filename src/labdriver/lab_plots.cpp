@@ -90,8 +90,9 @@ std::string timePanel(int k, int species, const std::vector<std::string>& names)
                "'molecules_2' with lines" + two + " title " + b + "\n";
       return "plot " + t + "'molecules' with lines" + one + " notitle\n";
     case 4:
-      return "plot " + t + "'mean_speed_m_s' with lines" + one + " title 'measured', " + t +
-             "'maxwell_mean_speed_m_s' with lines lc rgb 'black' dt 2 title 'Maxwell-Boltzmann'\n";
+      return "plot " + t +
+             "'maxwell_mean_speed_m_s' with lines lc rgb 'black' dt 2 title 'Maxwell-Boltzmann', " +
+             t + "'mean_speed_m_s' with lines" + one + " title 'measured'\n";
     default:
       return "plot " + t + "(column('collision_rate_per_s')*1e-9) with lines" + one +
              " title 'pair collisions', " + t +
@@ -198,7 +199,11 @@ std::string lawPanelCommands(const LawPlot& plot, int index,
 std::string labPlotScript(const std::string& title, const LabScript& script,
                           const LabRecord& record, const std::vector<LabStage>& stages) {
   const int species = script.setup.speciesCount;
-  const std::vector<bool> changing = changingPanels(record, species);
+  std::vector<bool> changing = changingPanels(record, species);
+  // A law panel of the temperatures against time already shows the first panel.
+  if (std::find(script.plots.begin(), script.plots.end(), LawPanel::TemperatureAgainstTime) !=
+      script.plots.end())
+    changing[0] = false;
   const int timePanels = static_cast<int>(std::count(changing.begin(), changing.end(), true));
   const int laws = static_cast<int>(script.plots.size());
   const int lawHeight = 560, timeHeight = 330;

@@ -6,7 +6,7 @@
 // result file and the screen (the lab: of the positions and velocities), which
 // both builds must print alike.
 //
-//   pace_driver [repetitions]        (web/bench/pace.sh runs both builds)
+//   pace_driver [repetitions [work]]   (web/bench/pace.sh runs both builds)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -68,7 +68,8 @@ std::uint64_t labFrames() {
 }
 
 template <class Work>
-void measure(const char* name, int repetitions, Work work) {
+void measure(const char* name, int repetitions, const char* only, Work work) {
+  if (only != nullptr && std::strcmp(only, name) != 0) return;
   std::vector<double> seconds;
   std::uint64_t first = 0;
   for (int r = 0; r < repetitions; ++r) {
@@ -92,8 +93,10 @@ void measure(const char* name, int repetitions, Work work) {
 
 int main(int argc, char** argv) {
   const int repetitions = argc > 1 ? std::atoi(argv[1]) : 7;
-  if (repetitions < 1) {
-    std::fprintf(stderr, "usage: pace_driver [repetitions, at least 1]\n");
+  const char* only = argc > 2 ? argv[2] : nullptr;
+  if (repetitions < 1 || (only != nullptr && std::strcmp(only, "exact_run") != 0 &&
+                          std::strcmp(only, "lab_frames") != 0)) {
+    std::fprintf(stderr, "usage: pace_driver [repetitions, at least 1 [exact_run or lab_frames]]\n");
     return 2;
   }
   // The box of 666 molecules of diameter 0.34 at packing fraction 0.3.
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("work,first_seconds,steady_seconds,digest\n");
-  measure("exact_run", repetitions, [&] { return exactRun(read.parameters); });
-  measure("lab_frames", repetitions, labFrames);
+  measure("exact_run", repetitions, only, [&] { return exactRun(read.parameters); });
+  measure("lab_frames", repetitions, only, labFrames);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +24,21 @@ struct PseudoTerminal {
     close(master);
     close(slave);
   }
+  // Types `bytes` and returns once the line discipline has passed every one
+  // of them on to the slave side, however long a loaded machine takes; the
+  // guard of a minute only turns a lost byte into a failure.
   void type(const std::string& bytes) const {
+    const int before = waiting();
     ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    // Let the line discipline pass the bytes on to the slave side.
-    usleep(20000);
+    const int expected = before + static_cast<int>(bytes.size());
+    for (int polls = 0; polls < 60000 && waiting() < expected; ++polls) usleep(1000);
+    ASSERT_EQ(waiting(), expected) << "the typed bytes never reached the slave side";
+  }
+  // The bytes the slave side holds unread.
+  int waiting() const {
+    int count = -1;
+    EXPECT_EQ(ioctl(slave, FIONREAD, &count), 0);
+    return count;
   }
   termios mode() const {
     termios m{};
@@ -201,7 +213,8 @@ TEST(TerminalKeyboard, StopAndQuitGiveTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(mode.c_lflag & ECHO);
   ASSERT_EQ(kill(child, SIGCONT), 0);
   ASSERT_TRUE(readsAByte(toParent[0]));
-  // The handler of the continue runs as the child goes on: wait for its mode.
+  // The handler of the continue runs as the child goes on: wait for its mode
+  // (the minute's guard only turns a child that never takes it into a failure).
   for (int polls = 0; polls < 60000 && (pty.mode().c_lflag & ICANON); ++polls) usleep(1000);
   mode = pty.mode();
   EXPECT_FALSE(mode.c_lflag & ICANON) << "continued without the keyboard's mode";

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "request/fast_run_summary.h"
@@ -441,19 +440,63 @@ TEST_F(Sweep, RunsWithoutAResultAreReportedAndGiveNoCsv) {
   EXPECT_FALSE(fs::exists("missing"));
 }
 
+// The state letter and parent of process `pid` from its /proc stat line,
+// or {'?', 0} once it is gone.
+std::pair<char, pid_t> stateAndParent(pid_t pid) {
+  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = stat.rfind(')');  // the program's name may hold blanks
+  if (name == std::string::npos) return {'?', 0};
+  char state = '?';
+  long parent = 0;
+  if (std::sscanf(stat.c_str() + name + 1, " %c %ld", &state, &parent) != 2) return {'?', 0};
+  return {state, static_cast<pid_t>(parent)};
+}
+
+// The living children of `parent`.
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    const auto [state, itsParent] = stateAndParent(pid);
+    if (itsParent == parent && state != 'Z') found.push_back(pid);
+  }
+  return found;
+}
+
 TEST_F(Sweep, AnInterruptStopsTheRunsAndKeepsNoPartialResult) {
   const fs::path quendra = builtProgram("quendra");
   ASSERT_TRUE(fs::exists(quendra)) << "build quendra before this test";
-  // Runs long enough to be caught in the middle.
   const pid_t pid = start({quendra.string(), "sweep", "--packing-fractions", "0.3", "--seeds", "4",
                            "--updates", "30000", "--jobs", "2", "--out", "stopped"});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists("stopped/run-002") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Until both runs have started (a sweep's only children while it runs);
+  // the guard only turns a sweep that never starts them into a failure.
+  std::vector<pid_t> runs;
+  for (int polls = 0; polls < 60000 && (runs = childrenOf(pid)).size() < 2; ++polls) {
+    if (stateAndParent(pid).first == 'Z') break;  // ended: what it said is below
+    usleep(1000);
   }
-  ASSERT_TRUE(fs::exists("stopped/run-002")) << "two runs started";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(runs.size(), 2u) << "two runs started: " << fileText("program.err");
+  // Held still, so that neither can end before the interrupt, however slow
+  // the machine is to deliver it; the sweep then kills them where they stand.
+  for (pid_t run : runs) kill(run, SIGSTOP);
+  for (pid_t run : runs) {
+    for (int polls = 0; polls < 60000 && stateAndParent(run).first != 'T'; ++polls) usleep(1000);
+    ASSERT_EQ(stateAndParent(run), std::make_pair('T', pid)) << "a run ended before it was held";
+  }
+  ASSERT_FALSE(fs::exists("stopped/run-003")) << "no run has finished, so no third began";
   kill(pid, SIGINT);
+  // Until the sweep has ended its runs; the guard turns a sweep that leaves
+  // them held into a failure, not a hang.
+  std::vector<pid_t> left = childrenOf(pid);
+  for (int polls = 0; polls < 60000 && !left.empty(); ++polls) {
+    usleep(1000);
+    left = childrenOf(pid);
+  }
+  EXPECT_TRUE(left.empty()) << "the interrupt left the runs going";
+  for (pid_t run : left) kill(run, SIGKILL);
   EXPECT_EQ(finish(pid), 130) << err_;
   EXPECT_NE(err_.find("interrupted after 0 of 4 runs"), std::string::npos) << err_;
   EXPECT_NE(err_.find("the same command resumes the sweep: "), std::string::npos) << err_;

@@ -34,6 +34,9 @@ std::string roundedToError(double value, double error) {
   const double roundedError = std::round(error / step) * step;
   const double roundedValue = std::round(value / step) * step;
   const int decimals = place < 0 ? -place : 0;
+  // Past a double's digits the rounding says nothing: significant digits instead.
+  if (decimals > 15 || std::fabs(value) > 1e15)
+    return significant(value, 6) + " +- " + significant(error, 2);
   char text[96];
   std::snprintf(text, sizeof text, "%.*f +- %.*f", decimals, roundedValue == 0 ? 0.0 : roundedValue,
                 decimals, roundedError);

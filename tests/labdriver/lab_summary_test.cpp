@@ -25,7 +25,9 @@ TEST(LabSummary, RoundsEachFigureToItsErrorsDigits) {
       {-0.04, 0.5, "0.0 +- 0.5"},                   // no "-0.0"
       {311.411364, 0, "311.4"},                     // no error: four significant digits
       {311.411364, nan, "311.4"},
-      {500, 2.3e-14, "500"},  // an error of rounding alone is none
+      {500, 2.3e-14, "500"},       // an error of rounding alone is none
+      {0, 1e-300, "0 +- 1e-300"},  // beyond a double's digits: significant digits
+      {1e300, 1e295, "1e+300 +- 1e+295"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(roundedToError(c.value, c.error), c.expected) << c.value << " " << c.error;

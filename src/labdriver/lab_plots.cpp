@@ -225,16 +225,25 @@ std::string labPlotScript(const std::string& title, const LabScript& script,
       quoted(title) + "\n";
   const double top = 1 - 40.0 / height;
   if (laws > 0) {
-    s += "set datafile separator whitespace\nset key below\n";
+    std::vector<LawPlot> plots;
+    std::size_t rows =
+        1;  // of the widest key: two entries a row across the page, one in a part of it
+    for (LawPanel panel : script.plots) {
+      plots.push_back(lawPlot(panel, record, stages, script.setup, script.speciesNames));
+      const std::size_t entries = plots.back().series.size();
+      rows = std::max(rows, laws > 1 ? entries : (entries + 1) / 2);
+    }
+    // The key in a margin of its own below the axis's label, as tall as its rows.
+    s += "set datafile separator whitespace\nset key bmargin center horizontal\nset bmargin " +
+         std::to_string(rows + 4) + "\n";
     const double h = static_cast<double>(lawHeight) / height;
     for (int k = 0; k < laws; ++k) {
       s += "set origin " + number(static_cast<double>(k) / laws) + "," + number(top - h) + "\n";
       s += "set size " + number(1.0 / laws) + "," + number(h) + "\n";
-      s += lawPanelCommands(
-          lawPlot(script.plots[k], record, stages, script.setup, script.speciesNames), k,
-          script.speciesNames);
+      s += lawPanelCommands(plots[k], k, script.speciesNames);
     }
-    s += "unset title\nunset logscale y\nset xrange [*:*]\nset yrange [*:*]\nset datafile "
+    s += "unset title\nset bmargin\nunset logscale y\nset xrange [*:*]\nset yrange [*:*]\nset "
+         "datafile "
          "separator ','\n";
   }
   // Keys in the margin above each panel, never over its curves or cut at its edge.

@@ -53,7 +53,7 @@ EngineTuning tuningFor(std::int64_t molecules, double packingFraction) {
   // largest gases: lists of one line 1.11 (1.08-1.28) times the cell scan at
   // 524,288 molecules and 1.05 (1.02-1.17) at 10^6, but 0.81 at 131,072 and
   // 0.97 at 262,144; the lists of 20 below, 1.08 (0.94-1.21) and 1.05
-  // (0.96-1.09), at 188 bytes a molecule.
+  // (0.96-1.09), at 208 bytes a molecule.
   const bool lists = (packingFraction >= kListsFrom && molecules <= kListsUpTo) ||
                      (packingFraction >= kDenseListsFrom &&
                       (molecules <= kDenseListsUpTo || molecules >= kLargeListsFrom));

@@ -8,4 +8,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh --tests
 bash scripts/build.sh -DQUENDRA_TESTS=ON -DQUENDRA_BENCHMARKS=ON -DQUENDRA_PYTHON=ON "$@"
 build_dir=${BUILD_DIR:-build}
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+# The unit tests first, so that a broken one fails fast, then the others
+# (physics, faults, window, browser, package, python, cluster), less the
+# labels QUENDRA_SKIP_LABELS names ("browser|package").
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" -L '^unit$'
+skip=${QUENDRA_SKIP_LABELS:-}
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" -LE "^(unit${skip:+|$skip})\$"

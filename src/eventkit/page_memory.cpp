@@ -67,7 +67,7 @@ void* allocatePages(std::size_t bytes, std::size_t alignment) {
   return ::operator new(bytes, alignmentFor(alignment));
 }
 
-void releasePages(void* p, std::size_t bytes, std::size_t alignment) noexcept {
+void releasePages(void* p, [[maybe_unused]] std::size_t bytes, std::size_t alignment) noexcept {
   if (p == nullptr) return;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (onHugePages(bytes) && alignment <= kHugePage) {

@@ -87,7 +87,12 @@ TEST_F(SweepPlanTest, CutShortAndMissingRunsAreNamedWithTheLineThatRerunsJustThe
   const pid_t stopped = start(direct);
   // Its first line comes once its stop signals are taken.
   waitFor([] { return fileText("program.out").find("quendra-sim ") != std::string::npos; });
+  // Held while the signal is sent, so that it cannot reach its end first: on
+  // the continue it takes the pending SIGTERM before it runs on.
+  kill(stopped, SIGSTOP);
+  waitFor([stopped] { return stateAndParent(stopped).first == 'T'; });
   kill(stopped, SIGTERM);
+  kill(stopped, SIGCONT);
   ASSERT_EQ(finish(stopped), 0) << "a stop signal ends the run as Escape does: " << err_;
   ASSERT_TRUE(fs::exists(fs::path(second.workingDirectory) / kResultFileName));
 

@@ -440,32 +440,6 @@ TEST_F(Sweep, RunsWithoutAResultAreReportedAndGiveNoCsv) {
   EXPECT_FALSE(fs::exists("missing"));
 }
 
-// The state letter and parent of process `pid` from its /proc stat line,
-// or {'?', 0} once it is gone.
-std::pair<char, pid_t> stateAndParent(pid_t pid) {
-  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
-  const size_t name = stat.rfind(')');  // the program's name may hold blanks
-  if (name == std::string::npos) return {'?', 0};
-  char state = '?';
-  long parent = 0;
-  if (std::sscanf(stat.c_str() + name + 1, " %c %ld", &state, &parent) != 2) return {'?', 0};
-  return {state, static_cast<pid_t>(parent)};
-}
-
-// The living children of `parent`.
-std::vector<pid_t> childrenOf(pid_t parent) {
-  std::vector<pid_t> found;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = std::stoi(name);
-    const auto [state, itsParent] = stateAndParent(pid);
-    if (itsParent == parent && state != 'Z') found.push_back(pid);
-  }
-  return found;
-}
-
 TEST_F(Sweep, AnInterruptStopsTheRunsAndKeepsNoPartialResult) {
   const fs::path quendra = builtProgram("quendra");
   ASSERT_TRUE(fs::exists(quendra)) << "build quendra before this test";

@@ -20,12 +20,11 @@
 #include <vector>
 
 #include "lab/lab_csv.h"
-#include "lab/lab_laws.h"
-#include "lab/lab_stages.h"
-#include "model/gas_presets.h"
 #include "lab/lab_gas.h"
+#include "lab/lab_laws.h"
 #include "lab/lab_player.h"
 #include "lab/lab_script.h"
+#include "lab/lab_stages.h"
 #include "model/gas_presets.h"
 
 namespace {
@@ -80,7 +79,7 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_lab_load(const char* text) {
   p.gas = std::move(gas);
   p.script = std::move(script);
   p.player = LabPlayer{};
-  p.csv = labCsvHeader(p.script.setup.speciesCount) + "\n";
+  p.csv = withSpeciesNames(labCsvHeader(p.script.setup.speciesCount) + "\n", p.script.setup);
   std::vector<double> changes;
   for (const LabAction& a : p.script.actions) {
     if (a.kind != ActionKind::Tag) changes.push_back(a.time);
@@ -162,7 +161,8 @@ EMSCRIPTEN_KEEPALIVE const char* quendra_lab_csv() {
 // page's own actions cut them too.
 EMSCRIPTEN_KEEPALIVE const char* quendra_lab_stages_csv() {
   const LabPage& p = page();
-  return handOver(stagesCsv(cutStages(p.record, p.script.setup), p.script.setup.speciesCount));
+  return handOver(withSpeciesNames(
+      stagesCsv(cutStages(p.record, p.script.setup), p.script.setup.speciesCount), p.script.setup));
 }
 
 // The script's law panels drawn from the stages so far: a JSON array of

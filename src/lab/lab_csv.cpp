@@ -66,19 +66,22 @@ LabRow rowOf(const LabGas& g) {
   r.temperature2 = lastFrame(g, QTemperature2);
   r.effused1 = static_cast<long long>(g.effused[0]);
   r.effused2 = static_cast<long long>(g.effused[1]);
-  const std::array<double, kMaxSpecies> n{r.molecules1, r.molecules2}, t{r.temperature1, r.temperature2};
+  const std::array<double, kMaxSpecies> n{r.molecules1, r.molecules2},
+      t{r.temperature1, r.temperature2};
   const bool walls = g.setup.boundary == LabBoundary::Walls;
   const double d = meanDiameter(g.setup, n);
   // The box now: high.x holds the piston only where it last stopped.
   const Vec3 edges{detail::pistonAt(g, g.now), g.high.y, g.high.z};
   r.reachedIdealPressure = reachedIdealPressure(edges, r.molecules, d, r.temperature, walls);
   r.hardSpherePressure = hardSpheresInLabBox(edges, g.setup, n, r.temperature).pressure;
-  for (int f = 0; f < kFaces; ++f) r.heat[f] = windowed(g, static_cast<Quantity>(QHeatFlow0 + f)).value;
+  for (int f = 0; f < kFaces; ++f)
+    r.heat[f] = windowed(g, static_cast<Quantity>(QHeatFlow0 + f)).value;
   double area = 0;
   for (const WallSetting& w : g.walls) area += w.holeArea;
   for (int k = 0; k < kMaxSpecies; ++k) {
     r.effusionRate[k] = windowed(g, k == 0 ? QEffusionRate1 : QEffusionRate2).value;
-    r.freeMolecular[k] = k < g.setup.speciesCount ? freeMolecularEffusion(g.setup, g.high, n, t, area, k) : 0;
+    r.freeMolecular[k] =
+        k < g.setup.speciesCount ? freeMolecularEffusion(g.setup, g.high, n, t, area, k) : 0;
   }
   return r;
 }
@@ -137,6 +140,37 @@ std::span<const CsvColumn<LabRow>> columnsFor(int species) {
 
 std::string labCsvHeader(int species) {
   return csvHeader(columnsFor(species));
+}
+
+std::string speciesColumnSuffix(std::span<const std::string> names, int k) {
+  const bool named =
+      names.size() == 2 && !names[0].empty() && !names[1].empty() && names[0] != names[1];
+  return "_" + (named ? names[static_cast<std::size_t>(k)] : std::to_string(k + 1));
+}
+
+std::string withSpeciesNames(std::string csv, const LabSetup& setup) {
+  if (setup.speciesCount != 2) return csv;
+  const std::size_t end = std::min(csv.find('\n'), csv.size());
+  std::string header;
+  std::size_t at = 0;
+  while (at <= end) {
+    std::size_t comma = csv.find(',', at);
+    if (comma == std::string::npos || comma > end) comma = end;
+    std::string column = csv.substr(at, comma - at);
+    for (int k = 0; k < 2; ++k) {
+      const std::string numbered = "_" + std::to_string(k + 1);
+      if (column.size() > numbered.size() &&
+          column.compare(column.size() - numbered.size(), numbered.size(), numbered) == 0) {
+        column = column.substr(0, column.size() - numbered.size()) +
+                 speciesColumnSuffix(std::span(setup.speciesName.data(), 2), k);
+        break;
+      }
+    }
+    header += column;
+    if (comma < end) header += ',';
+    at = comma + 1;
+  }
+  return header + csv.substr(end);
 }
 
 void appendLabCsvRow(std::string& text, const LabGas& gas) {

@@ -141,8 +141,10 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
         std::cerr << "quendra lab: " << a << " needs a file name\n" << kUsage;
         return 2;
       }
-      (a == "--csv" ? csvPath : a == "--png" ? pngPath : a == "--stages" ? stagesPath : profilePath) =
-          arguments[++i];
+      (a == "--csv"      ? csvPath
+       : a == "--png"    ? pngPath
+       : a == "--stages" ? stagesPath
+                         : profilePath) = arguments[++i];
     } else if (!a.empty() && a[0] == '-') {
       std::cerr << "quendra lab: unknown option " << printableText(a) << "\n" << kUsage;
       return 2;
@@ -157,8 +159,10 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
     std::cerr << "quendra lab: no script given\n" << kUsage;
     return 2;
   }
-  const std::pair<const std::string*, const char*> outputs[] = {
-      {&csvPath, "--csv"}, {&stagesPath, "--stages"}, {&profilePath, "--profile"}, {&pngPath, "--png"}};
+  const std::pair<const std::string*, const char*> outputs[] = {{&csvPath, "--csv"},
+                                                                {&stagesPath, "--stages"},
+                                                                {&profilePath, "--profile"},
+                                                                {&pngPath, "--png"}};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
       if (!outputs[i].first->empty() && !outputs[j].first->empty() &&
@@ -201,7 +205,7 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   }
 
   const int species = script.setup.speciesCount;
-  std::string csv = labCsvHeader(species) + "\n";
+  std::string csv = withSpeciesNames(labCsvHeader(species) + "\n", script.setup);
   const bool terminal = isatty(STDERR_FILENO) != 0;
   const auto started = std::chrono::steady_clock::now();
   auto lastShown = started;
@@ -212,8 +216,10 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
         line, sizeof line, "lab: %.4g of %.4g ns, %d molecules, %.1f K, %.4g kPa, %llu collisions",
         gas.now * 1e9, end * 1e9, moleculeCount(gas), temperatureOf(gas),
         windowed(gas, QPressure).value * 1e-3, static_cast<unsigned long long>(gas.collisions));
-    if (terminal) std::cerr << "\r" << line << "\033[K" << (last ? "\n" : "") << std::flush;
-    else if (last) std::cerr << line << "\n";
+    if (terminal)
+      std::cerr << "\r" << line << "\033[K" << (last ? "\n" : "") << std::flush;
+    else if (last)
+      std::cerr << line << "\n";
   };
   // Ctrl-C, a terminate or a hang-up ends the experiment within a few
   // thousand events, with the frames measured until then written.
@@ -276,8 +282,9 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
             << std::endl;
   std::cout << "\n" << stagesTable(stages, script.speciesNames) << std::flush;
   if (filledAt >= 0) {
-    std::cout << "the pump filled all " << gas.setup.capacity << " slots at " << number(filledAt * 1e9)
-              << " ns and added " << gas.pumped[0] + gas.pumped[1] << " molecules in all" << std::endl;
+    std::cout << "the pump filled all " << gas.setup.capacity << " slots at "
+              << number(filledAt * 1e9) << " ns and added " << gas.pumped[0] + gas.pumped[1]
+              << " molecules in all" << std::endl;
   }
 
   int status = cutShort ? 3 : 0;
@@ -289,8 +296,9 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
       std::cerr << "quendra lab: wrote " << printableText(csvPath) << "\n";
     }
   }
-  for (const auto& [path, text] : {std::pair{&stagesPath, stagesCsv(stages, species)},
-                                    std::pair{&profilePath, labProfileCsv(gas)}}) {
+  for (const auto& [path, text] :
+       {std::pair{&stagesPath, withSpeciesNames(stagesCsv(stages, species), script.setup)},
+        std::pair{&profilePath, labProfileCsv(gas)}}) {
     if (path->empty()) continue;
     if (std::string fault = writeFileAtomically(*path, text); !fault.empty()) {
       std::cerr << "quendra lab: " << printableText(fault) << "\n";
@@ -302,9 +310,9 @@ int runLab(std::span<const std::string> arguments, const LabTools& tools) {
   if (!pngPath.empty()) {
     // Escaped: a line break in a file name would end gnuplot's command there.
     const std::string title = printableText(std::filesystem::path(scriptPath).filename().string());
-    const PlotResult plot =
-        drawPlotsSafely(parentOf(pngPath), {{"lab.csv", csv, ""}}, labPlotScript(title, script, record, stages),
-                        tools.gnuplot, {{"plot.png", "", pngPath}}, "");
+    const PlotResult plot = drawPlotsSafely(parentOf(pngPath), {{"lab.csv", csv, ""}},
+                                            labPlotScript(title, script, record, stages),
+                                            tools.gnuplot, {{"plot.png", "", pngPath}}, "");
     std::string fault = plot.outcome == PlotOutcome::Made ? std::string() : plot.reason;
     if (plot.outcome == PlotOutcome::NoGnuplot) {
       fault = "gnuplot is not installed (" + fault +

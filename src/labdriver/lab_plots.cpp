@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lab/lab_csv.h"
+
 namespace quendra {
 namespace {
 
@@ -61,14 +63,15 @@ std::string timePanel(int k, int species, const std::vector<std::string>& names)
   const std::string a = quoted(names.size() > 0 ? names[0] : "species 1");
   const std::string b = quoted(names.size() > 1 ? names[1] : "species 2");
   const std::string t = "'lab.csv' using ($1*1e9):";
+  const std::string first = speciesColumnSuffix(names, 0), second = speciesColumnSuffix(names, 1);
   const std::string one = std::string(" lc rgb ") + kSpeciesColour[0];
   const std::string two = std::string(" lc rgb ") + kSpeciesColour[1];
   switch (k) {
     case 0:
       if (species == 2)
-        return "plot " + t + "'temperature_K_1' with lines" + one + " title " + a + ", " + t +
-               "'temperature_K_2' with lines" + two + " title " + b + ", " + t +
-               "'temperature_K' with lines lc rgb 'black' title 'all'\n";
+        return "plot " + t + "'temperature_K" + first + "' with lines" + one + " title " + a +
+               ", " + t + "'temperature_K" + second + "' with lines" + two + " title " + b + ", " +
+               t + "'temperature_K' with lines lc rgb 'black' title 'all'\n";
       return "plot " + t + "'temperature_K' with lines" + one + " notitle\n";
     case 1: {
       // The window's mean as a line in a band of one standard error, drawn
@@ -86,8 +89,8 @@ std::string timePanel(int k, int species, const std::vector<std::string>& names)
       return "plot " + t + "(column('volume_m3')*1e27) with lines" + one + " notitle\n";
     case 3:
       if (species == 2)
-        return "plot " + t + "'molecules_1' with lines" + one + " title " + a + ", " + t +
-               "'molecules_2' with lines" + two + " title " + b + "\n";
+        return "plot " + t + "'molecules" + first + "' with lines" + one + " title " + a + ", " +
+               t + "'molecules" + second + "' with lines" + two + " title " + b + "\n";
       return "plot " + t + "'molecules' with lines" + one + " notitle\n";
     case 4:
       return "plot " + t +

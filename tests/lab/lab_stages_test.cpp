@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
+#include "lab/lab_csv.h"
 #include "lab/lab_laws.h"
 #include "model/box_prediction.h"
 #include "model/theory.h"
@@ -34,6 +36,33 @@ LabRecord recordOf(int count, std::vector<double> changes, Fill fill) {
     r.frames.push_back(f);
   }
   return r;
+}
+
+// The species' own columns carry the gases' names where they have two of
+// their own, in the header alone; the rows and one species' CSV are untouched.
+TEST(LabCsv, SpeciesColumnsAreNamedAfterTheirGases) {
+  const std::string csv =
+      "time_s,molecules_1,temperature_K_1,temperature_K_2,effused_2\n1,2,3,4,5\n";
+  struct Case {
+    std::array<std::string, 2> names;
+    int species;
+    std::string header;
+  };
+  const Case cases[] = {
+      {{"helium", "xenon"},
+       2,
+       "time_s,molecules_helium,temperature_K_helium,temperature_K_xenon,effused_xenon"},
+      {{"argon", "argon"}, 2, "time_s,molecules_1,temperature_K_1,temperature_K_2,effused_2"},
+      {{"argon", ""}, 2, "time_s,molecules_1,temperature_K_1,temperature_K_2,effused_2"},
+      {{"argon", "neon"}, 1, "time_s,molecules_1,temperature_K_1,temperature_K_2,effused_2"},
+  };
+  for (const Case& c : cases) {
+    LabSetup setup;
+    setup.speciesCount = c.species;
+    setup.speciesName = c.names;
+    const std::string named = withSpeciesNames(csv, setup);
+    EXPECT_EQ(named, c.header + "\n1,2,3,4,5\n") << c.names[0] << " " << c.names[1];
+  }
 }
 
 TEST(LabStages, AreCutAfterTheSettlingAndNotWhileThePistonIsDriven) {

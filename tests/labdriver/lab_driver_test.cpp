@@ -76,22 +76,24 @@ constexpr const char* kSmall =
 
 TEST(LabScriptReading, ReadsSetUpAndActionsInTimeOrderWithUnits) {
   LabScript s;
-  ASSERT_EQ(parseLabScript(std::string(kSmall) +
-                               "at 30 ps piston in at 50 m/s for 5 ps  # the stop comes 5 ps later\n"
-                               "at 10ps heat wall y+ to 600 K\n"
-                               "at 20 ps pump 2e12 /s of species 2 at 300 K through z-\n"
-                               "at 20 ps open hole 1 nm^2\n"
-                               "at 25 ps set temperature 400 K of species 1\n"
-                               "at 26 ps piston hold 2 bar\n"
-                               "at 27 ps resize by 1.1\n",
-                           s),
-            "");
+  ASSERT_EQ(
+      parseLabScript(std::string(kSmall) +
+                         "at 30 ps piston in at 50 m/s for 5 ps  # the stop comes 5 ps later\n"
+                         "at 10ps heat wall y+ to 600 K\n"
+                         "at 20 ps pump 2e12 /s of species 2 at 300 K through z-\n"
+                         "at 20 ps open hole 1 nm^2\n"
+                         "at 25 ps set temperature 400 K of species 1\n"
+                         "at 26 ps piston hold 2 bar\n"
+                         "at 27 ps resize by 1.1\n",
+                     s),
+      "");
   EXPECT_EQ(s.setup.speciesCount, 2);
   EXPECT_DOUBLE_EQ(s.setup.edge, 6e-9);
   EXPECT_DOUBLE_EQ(s.setup.species[1].mass, 4 * 1.66053906660e-27);
   EXPECT_DOUBLE_EQ(s.frame, 2e-12);
   ASSERT_EQ(s.actions.size(), 8u);
-  for (std::size_t k = 1; k < s.actions.size(); ++k) EXPECT_LE(s.actions[k - 1].time, s.actions[k].time);
+  for (std::size_t k = 1; k < s.actions.size(); ++k)
+    EXPECT_LE(s.actions[k - 1].time, s.actions[k].time);
   EXPECT_EQ(s.actions[0].kind, ActionKind::WallTemperature);
   EXPECT_EQ(s.actions[0].face, YHigh);
   EXPECT_EQ(s.actions[1].kind, ActionKind::Pump);
@@ -135,9 +137,11 @@ TEST(LabScriptReading, NamesTheLineAndTheFault) {
       {"box walls 6 nm\nspecies a 6 diameter 0.34 nm mass 40 u\n", "line 2: no \"run\" line"},
       {"box walls 6 nm\nspecies a 6 diameter 0.34 nm mass 40 u\nrun 1 ns\nframe 2 ns\n",
        "line 4: the frame is longer than the run"},
-      {setUp + "plot pressure against volume\n", "line 7: cannot plot \"pressure against volume\"; plot one of: "},
+      {setUp + "plot pressure against volume\n",
+       "line 7: cannot plot \"pressure against volume\"; plot one of: "},
       {setUp + "plot\n", "line 7: cannot plot \"\""},
-      {setUp + "at 1 ps heat walls to 300 K\nplot kurtosis against time\n", "line 8: \"plot\" is a set-up line"},
+      {setUp + "at 1 ps heat walls to 300 K\nplot kurtosis against time\n",
+       "line 8: \"plot\" is a set-up line"},
   };
   for (const Case& c : cases) {
     LabScript s;
@@ -147,8 +151,9 @@ TEST(LabScriptReading, NamesTheLineAndTheFault) {
 }
 
 TEST_F(LabDriver, WritesOneRowAFrameWithTheSpeciesColumns) {
-  const std::string script = file("mix.txt", std::string(kSmall) + "at 10 ps heat walls to 500 K\n"
-                                                                   "at 21 ps open hole 4 nm^2\n");
+  const std::string script = file("mix.txt", std::string(kSmall) +
+                                                 "at 10 ps heat walls to 500 K\n"
+                                                 "at 21 ps open hole 4 nm^2\n");
   const std::string csv = (dir / "mix.csv").string();
   std::string errors, output;
   ASSERT_EQ(run({script, "--csv", csv}, &errors, LabTools{}, &output), 0);
@@ -159,12 +164,13 @@ TEST_F(LabDriver, WritesOneRowAFrameWithTheSpeciesColumns) {
   std::istringstream in(testing::fileText(csv));
   std::string header, row;
   std::getline(in, header);
-  EXPECT_EQ(header, labCsvHeader(2));
-  for (const char* column : {"time_s", "molecules", "temperature_K", "volume_m3", "pressure_Pa",
-                             "pressure_error_Pa", "temperature_K_1", "temperature_K_2", "effused_1",
-                             "effused_2"}) {
-    EXPECT_NE(header.find(column), std::string::npos) << column;
+  // The species' own columns are named after them ("a" and "b").
+  for (const char* column :
+       {"time_s", "molecules", "temperature_K", "volume_m3", "pressure_Pa", "pressure_error_Pa",
+        "temperature_K_a", "temperature_K_b", "effused_a", "effused_b"}) {
+    EXPECT_NE(header.find(column + std::string(",")), std::string::npos) << column;
   }
+  EXPECT_EQ(header.find("_1,"), std::string::npos) << header;
   std::vector<double> times;
   while (std::getline(in, row)) times.push_back(std::stod(row));
   // 20 frames, the one the hole's opening cut in two counted twice.
@@ -183,18 +189,22 @@ TEST_F(LabDriver, RefusedScriptsAndActionsWriteNothing) {
       {"bad line", std::string(kSmall) + "at 1 ps piston sideways\n", "line 7: expected \"in\""},
       // Too dense to resize at once: refused when the action comes.
       {"refused action",
-       "box walls 4 nm\nspecies a 400 diameter 0.4 nm mass 40 u\nrun 10 ps\nat 5 ps resize by 0.5\n",
+       "box walls 4 nm\nspecies a 400 diameter 0.4 nm mass 40 u\nrun 10 ps\nat 5 ps resize by "
+       "0.5\n",
        "line 4: at 0.005 ns: volume: molecules would overlap"},
       {"periodic piston",
-       "box periodic 6 nm\nspecies a 60 diameter 0.34 nm mass 40 u\nrun 10 ps\nat 5 ps piston hold 1 bar\n",
+       "box periodic 6 nm\nspecies a 60 diameter 0.34 nm mass 40 u\nrun 10 ps\nat 5 ps piston hold "
+       "1 bar\n",
        "line 4: at 0.005 ns: piston: a periodic box has none"},
   };
   for (const Case& c : cases) {
     const std::string script = file("s.txt", c.script);
     const std::string csv = (dir / "out.csv").string();
     std::string errors;
-    EXPECT_EQ(run({script, "--csv", csv, "--png", (dir / "out.png").string()}, &errors), 2) << c.name;
-    EXPECT_NE(errors.find(script + ": " + c.expected), std::string::npos) << c.name << ": " << errors;
+    EXPECT_EQ(run({script, "--csv", csv, "--png", (dir / "out.png").string()}, &errors), 2)
+        << c.name;
+    EXPECT_NE(errors.find(script + ": " + c.expected), std::string::npos)
+        << c.name << ": " << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(files().size(), 1u) << c.name;
   }
@@ -291,7 +301,8 @@ TEST_F(LabDriver, ScriptsThatAreNotRegularFilesAreRefusedBeforeAnyRead) {
       {"/dev/urandom", "is a device, not a regular file"},
       {dir.string(), "is a directory"},
       {file("long.txt", comments), "longer than 1 MiB (1,048,576 bytes)"},
-      {file("exact.txt", comments.substr(0, 1u << 20)), "no \"box\" line"},  // read whole, then read as a script
+      {file("exact.txt", comments.substr(0, 1u << 20)),
+       "no \"box\" line"},  // read whole, then read as a script
   };
   for (const Case& c : cases) {
     std::string errors;
@@ -301,10 +312,12 @@ TEST_F(LabDriver, ScriptsThatAreNotRegularFilesAreRefusedBeforeAnyRead) {
 }
 
 TEST_F(LabDriver, FileNamesAndScriptWordsAreEchoedEscaped) {
-  const std::string script = file("\x1b[2Jx.txt", std::string(kSmall) + "at 1 ps heat wall \x1b[31m to 3 K\n");
+  const std::string script =
+      file("\x1b[2Jx.txt", std::string(kSmall) + "at 1 ps heat wall \x1b[31m to 3 K\n");
   std::string errors;
   EXPECT_EQ(run({script}, &errors), 2);
-  EXPECT_NE(errors.find("\\e[2Jx.txt: line 7: \"\\e[31m\" is not a face"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("\\e[2Jx.txt: line 7: \"\\e[31m\" is not a face"), std::string::npos)
+      << errors;
   EXPECT_EQ(run({(dir / "\x1b]0;t\x07.txt").string()}, &errors), 2);
   EXPECT_NE(errors.find("\\e]0;t\\x07.txt: No such file"), std::string::npos) << errors;
   EXPECT_EQ(run({script, "--\x1b[1mcsv"}, &errors), 2);
@@ -315,9 +328,10 @@ TEST_F(LabDriver, FileNamesAndScriptWordsAreEchoedEscaped) {
 TEST_F(LabDriver, APumpThatFillsItsRoomSaysSoOnce) {
   // 50 free slots, a pump of 10^13 a second: full after 5 ps of pumping; the
   // hole then empties slots and the pump fills them again, without a word.
-  const std::string script = file("pump.txt",
-                                  "box walls 10 nm\nspecies argon 100\ncapacity 150\nframe 1 ps\nrun 60 ps\n"
-                                  "at 10 ps pump 1e13 /s of species 1 at 300 K\nat 30 ps open hole 20 nm^2\n");
+  const std::string script =
+      file("pump.txt",
+           "box walls 10 nm\nspecies argon 100\ncapacity 150\nframe 1 ps\nrun 60 ps\n"
+           "at 10 ps pump 1e13 /s of species 1 at 300 K\nat 30 ps open hole 20 nm^2\n");
   std::string errors;
   ASSERT_EQ(run({script}, &errors), 0) << errors;
   const std::string says = "quendra lab: at 0.015 ns the pump has filled all 150 slots";
@@ -327,15 +341,19 @@ TEST_F(LabDriver, APumpThatFillsItsRoomSaysSoOnce) {
 }
 
 TEST_F(LabDriver, AGasOfItsOwnNamedNearATableGasIsRunWithANote) {
-  const std::string script =
-      file("own.txt", "box walls 6 nm\nspecies nitrogn 60 diameter 0.364 nm mass 28 u\nframe 2 ps\nrun 10 ps\n");
+  const std::string script = file(
+      "own.txt",
+      "box walls 6 nm\nspecies nitrogn 60 diameter 0.364 nm mass 28 u\nframe 2 ps\nrun 10 ps\n");
   std::string errors;
   EXPECT_EQ(run({script}, &errors), 0) << errors;
-  EXPECT_NE(errors.find(script + ": line 2: \"nitrogn\" is taken as a gas of its own"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(script + ": line 2: \"nitrogn\" is taken as a gas of its own"),
+            std::string::npos)
+      << errors;
 }
 
 TEST_F(LabDriver, WritesTheStagesAndPrintsTheirTable) {
-  const std::string script = file("stages.txt", std::string(kSmall) + "at 20 ps set temperature 500 K\n");
+  const std::string script =
+      file("stages.txt", std::string(kSmall) + "at 20 ps set temperature 500 K\n");
   const std::string stages = (dir / "stages.csv").string();
   std::string errors, output;
   ASSERT_EQ(run({script, "--stages", stages}, &errors, LabTools{}, &output), 0) << errors;
@@ -389,9 +407,10 @@ TEST_F(LabDriver, PredictionsInTheCsvFollowThePistonWhileItMoves) {
 }
 
 TEST_F(LabDriver, ProfileRunsFromTheColdWallToTheHotAndHoldsTheMolecules) {
-  const std::string script = file("profile.txt", "box walls 8 nm\nspecies a 300 diameter 0.34 nm mass 40 u\n"
-                                                 "frame 5 ps\nrun 400 ps\nat 0 ps heat wall x- to 150 K\n"
-                                                 "at 0 ps heat wall x+ to 600 K\n");
+  const std::string script = file("profile.txt",
+                                  "box walls 8 nm\nspecies a 300 diameter 0.34 nm mass 40 u\n"
+                                  "frame 5 ps\nrun 400 ps\nat 0 ps heat wall x- to 150 K\n"
+                                  "at 0 ps heat wall x+ to 600 K\n");
   const std::string profile = (dir / "profile.csv").string();
   std::string errors;
   ASSERT_EQ(run({script, "--profile", profile}, &errors), 0) << errors;
@@ -423,7 +442,9 @@ TEST(LabPlots, PanelsOfQuantitiesThatNeverChangeAreLeftOut) {
     std::vector<bool> shown;
   };
   const Case cases[] = {
-      {"a closed box of fixed volume and energy", QPressure, {false, true, false, false, true, true}},
+      {"a closed box of fixed volume and energy",
+       QPressure,
+       {false, true, false, false, true, true}},
       {"a piston", QVolume, {false, true, true, false, true, true}},
       {"a hole", QMolecules, {false, true, false, true, true, true}},
       {"heated walls", QTemperature, {true, true, false, false, true, true}},
@@ -435,7 +456,8 @@ TEST(LabPlots, PanelsOfQuantitiesThatNeverChangeAreLeftOut) {
       f.value[QTemperature] = f.value[QTemperature1] = 300;
       f.value[QVolume] = 8e-24;
       f.value[QMolecules] = f.value[QMolecules1] = 500;
-      for (Quantity q : {QPressure, QMeanSpeed1, QCollisionRate, QWallHitRate, c.changing}) f.value[q] += i + 1;
+      for (Quantity q : {QPressure, QMeanSpeed1, QCollisionRate, QWallHitRate, c.changing})
+        f.value[q] += i + 1;
       record.frames.push_back(f);
     }
     EXPECT_EQ(changingPanels(record, 1), c.shown) << c.name;
@@ -447,9 +469,10 @@ TEST_F(LabDriver, DrawsEveryLawPanelThroughGnuplot) {
   for (int k = 0; k <= static_cast<int>(LawPanel::KurtosisAgainstTime); ++k) {
     const std::string words = lawPanelWords(static_cast<LawPanel>(k));
     // Two stages on either side of a step, so that each panel has points and lines.
-    const std::string script = file("law.txt", std::string(kSmall) + "plot " + words +
-                                                   "\nat 0 ps heat walls to 300 K\nat 0 ps open hole 2 nm^2\n"
-                                                   "at 20 ps heat walls to 400 K\n");
+    const std::string script =
+        file("law.txt", std::string(kSmall) + "plot " + words +
+                            "\nat 0 ps heat walls to 300 K\nat 0 ps open hole 2 nm^2\n"
+                            "at 20 ps heat walls to 400 K\n");
     const std::string png = (dir / "law.png").string();
     std::string errors;
     ASSERT_EQ(run({script, "--png", png}, &errors), 0) << words << ": " << errors;

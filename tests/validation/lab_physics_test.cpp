@@ -4,17 +4,15 @@
 // the fast engine on the same gas; and the shipped experiments' stages against
 // the law each shows. Sanitizer builds run them shortened.
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
-#include <vector>
-
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "fastengine/fast_gas.h"
 #include "lab/lab_gas.h"
@@ -342,7 +340,8 @@ void expectHardSphereZ(const std::vector<Stage>& stages, std::size_t count) {
   ASSERT_EQ(stages.size(), count);
   for (const Stage& s : stages) {
     EXPECT_NEAR(s.at("z"), s.at("hard_sphere_z"), 3 * s.at("z_error"))
-        << "stage " << s.at("stage") << " at " << s.at("temperature_K") << " K, " << s.at("volume_m3") << " m^3";
+        << "stage " << s.at("stage") << " at " << s.at("temperature_K") << " K, "
+        << s.at("volume_m3") << " m^3";
     EXPECT_LT(s.at("z_error"), 0.01);
   }
 }
@@ -372,8 +371,8 @@ TEST(LabExperiments, AdiabaticStagesLieOnTheHardSphereAdiabat) {
   const Stage &before = stages[0], &after = stages[1];
   const double side = std::cbrt(before.at("volume_m3"));  // the piston moves x alone
   const Vec3 start{side, side, side}, end{after.at("volume_m3") / (side * side), side, side};
-  const double adiabat =
-      hardSphereAdiabat(before.at("temperature_K"), start, end, before.at("molecules"), 0.34e-9, true);
+  const double adiabat = hardSphereAdiabat(before.at("temperature_K"), start, end,
+                                           before.at("molecules"), 0.34e-9, true);
   RecordProperty("adiabat", std::to_string(after.at("temperature_K") / adiabat));
   EXPECT_NEAR(after.at("temperature_K") / adiabat, 1, 0.01);
   EXPECT_GT(after.at("temperature_K"), 1.5 * before.at("temperature_K"));
@@ -383,15 +382,18 @@ TEST(LabExperiments, EffusionSlopesAreInGrahamsRatio) {
   const std::vector<Stage> stages = stagesOf("effusion");
   ASSERT_EQ(stages.size(), 1u);
   const Stage& s = stages[0];
-  const double neon = s.at("effusion_per_molecule_per_s_1"), krypton = s.at("effusion_per_molecule_per_s_2");
+  // The species' columns are named after their gases.
+  const double neon = s.at("effusion_per_molecule_per_s_neon");
+  const double krypton = s.at("effusion_per_molecule_per_s_krypton");
   const double ratio = neon / krypton;
-  const double error = ratio * std::hypot(s.at("effusion_error_per_molecule_per_s_1") / neon,
-                                          s.at("effusion_error_per_molecule_per_s_2") / krypton);
+  const double error =
+      ratio * std::hypot(s.at("effusion_error_per_molecule_per_s_neon") / neon,
+                         s.at("effusion_error_per_molecule_per_s_krypton") / krypton);
   RecordProperty("graham_ratio", std::to_string(ratio) + " +- " + std::to_string(error));
   EXPECT_NEAR(ratio, std::sqrt(83.80 / 20.18), 3 * error);
   EXPECT_LT(error, 0.25);
   // Each rate against the free-molecular one, with the contact density at the wall.
-  for (const char* k : {"_1", "_2"}) {
+  for (const char* k : {"_neon", "_krypton"}) {
     EXPECT_NEAR(s.at(std::string("effusion_per_molecule_per_s") + k),
                 s.at(std::string("ideal_effusion_per_molecule_per_s") + k),
                 3 * s.at(std::string("effusion_error_per_molecule_per_s") + k))
@@ -403,9 +405,10 @@ TEST(LabExperiments, MixtureSpeciesEndAtOneTemperature) {
   const std::vector<Stage> stages = stagesOf("mixture");
   ASSERT_FALSE(stages.empty());
   const Stage& s = stages.back();
-  EXPECT_NEAR(s.at("temperature_K_1"), s.at("temperature_K_2"),
-              3 * std::hypot(s.at("temperature_error_K_1"), s.at("temperature_error_K_2")));
-  EXPECT_LT(s.at("temperature_error_K_1"), 10);
+  EXPECT_NEAR(
+      s.at("temperature_K_helium"), s.at("temperature_K_xenon"),
+      3 * std::hypot(s.at("temperature_error_K_helium"), s.at("temperature_error_K_xenon")));
+  EXPECT_LT(s.at("temperature_error_K_helium"), 10);
 }
 
 TEST(LabExperiments, RelaxationEndsWithMaxwellBoltzmannsKurtosis) {
@@ -413,7 +416,8 @@ TEST(LabExperiments, RelaxationEndsWithMaxwellBoltzmannsKurtosis) {
   ASSERT_FALSE(stages.empty());
   const Stage& s = stages.back();
   LabSetup walls;
-  EXPECT_NEAR(s.at("kurtosis"), stageKurtosis(walls, s.at("molecules")), 3 * s.at("kurtosis_error"));
+  EXPECT_NEAR(s.at("kurtosis"), stageKurtosis(walls, s.at("molecules")),
+              3 * s.at("kurtosis_error"));
   EXPECT_LT(s.at("kurtosis_error"), 0.1);
 }
 

@@ -24,6 +24,7 @@
 #include "io/atomic_file.h"
 #include "model/constants.h"
 #include "model/gas_presets.h"
+#include "model/number_text.h"
 #include "model/physical_model.h"
 #include "model/printable_text.h"
 #include "model/random_generator.h"
@@ -47,19 +48,6 @@ constexpr const char* kSetByConfiguration[] = {"molecules", "volume_nm3", "packi
 
 // Configurations of up to some thirty million molecules.
 constexpr std::uintmax_t kLargestConfiguration = std::uintmax_t{4} << 30;
-
-// The molar mass in tenths of g/mol, from its shortest decimal digits moved by
-// one place, as the command line reads it, so that both make the same molecule.
-double molarMassTenths(double gPerMol) {
-  char buffer[64];
-  const auto written =
-      std::to_chars(buffer, buffer + sizeof buffer, gPerMol, std::chars_format::scientific);
-  std::string text(buffer, written.ptr);
-  const std::size_t e = text.find('e');
-  const int exponent = std::atoi(text.c_str() + e + 1);
-  text = text.substr(0, e) + "e" + std::to_string(exponent + 1);
-  return std::strtod(text.c_str(), nullptr);
-}
 
 [[noreturn]] void refuse(const std::string& message) {
   throw py::value_error(message);
@@ -152,7 +140,9 @@ Settings settingsOf(const py::kwargs& keywords) {
   c.diameter = kMetresPerNanometre * diameterNm;
   if (!(molarMass > 0) || !std::isfinite(molarMass))
     refuse("molar_mass: a positive number of g/mol");
-  c.moleculeMass = molarMassTenths(molarMass) / model.avogadroScaled;
+  // In tenths of g/mol from the shortest digits, as the command line reads
+  // it, so that both make the very same molecule.
+  c.moleculeMass = decimalShifted(molarMass, 1) / model.avogadroScaled;
   if (py::object v = take("molecules"); !v.is_none()) c.molecules = py::cast<std::int64_t>(v);
   if (py::object v = take("temperature"); !v.is_none()) c.temperature = py::cast<double>(v);
   if (py::object v = take("volume_nm3"); !v.is_none()) {

@@ -10,6 +10,7 @@
 
 #include "fastengine/fast_gas.h"
 #include "model/constants.h"
+#include "model/number_text.h"
 #include "model/printable_text.h"
 
 // Sections: number text; the scales between the engine's units and the
@@ -53,20 +54,6 @@ double inverse(double y, double scale) {
   return guess;
 }
 
-// The value with its shortest decimal digits moved `places` to the left (a
-// negative number of places: to the right), so that 3.4e-10 m is written
-// 3.4 angstroms and not 3.400000000000001.
-double shifted(double value, int places) {
-  char buffer[40];
-  const auto written =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string text(buffer, written.ptr);
-  const std::size_t e = text.find('e');
-  const int exponent = std::atoi(text.c_str() + e + 1);
-  text = text.substr(0, e) + "e" + std::to_string(exponent + places);
-  return std::strtod(text.c_str(), nullptr);
-}
-
 // --- the scales ------------------------------------------------------------
 // Both are worked out from the numbers the settings line holds, so that the
 // writer and the reader use the very same ones.
@@ -100,7 +87,7 @@ std::string lineFault(std::int64_t line, const std::string& what) {
 
 std::string configurationText(GasState& gas, const MoleculeUnits& units) {
   synchronise(gas);
-  const double diameterAngstrom = shifted(units.diameter, 10);
+  const double diameterAngstrom = decimalShifted(units.diameter, 10);
   const double massU = units.mass * kUnifiedMassesPerKilogram;
   const Scales s = scalesOf(diameterAngstrom, massU, units.temperature);
   const double edge = gas.edge * s.length;
@@ -206,8 +193,8 @@ std::string readSettings(std::string_view line, Settings& s) {
       for (std::size_t k = 0; read && k < 9; ++k) read = readNumber(numbers[k], m[k]);
       if (!read || !(m[0] > 0) || m[0] != m[4] || m[0] != m[8] || m[1] != 0 || m[2] != 0 ||
           m[3] != 0 || m[5] != 0 || m[6] != 0 || m[7] != 0) {
-        return "Lattice must be a cube, \"L 0 0 0 L 0 0 0 L\" with L > 0, not \"" +
-               quoted(value) + "\"";
+        return "Lattice must be a cube, \"L 0 0 0 L 0 0 0 L\" with L > 0, not \"" + quoted(value) +
+               "\"";
       }
       s.lattice = true;
       s.edge = m[0];
@@ -218,8 +205,8 @@ std::string readSettings(std::string_view line, Settings& s) {
       s.properties = true;
     } else if (key == "pbc") {
       if (value != "T T T" && value != "F F F") {
-        return "pbc must be \"T T T\" (periodic) or \"F F F\" (walls), not \"" +
-               quoted(value) + "\"";
+        return "pbc must be \"T T T\" (periodic) or \"F F F\" (walls), not \"" + quoted(value) +
+               "\"";
       }
       s.pbc = true;
       s.periodic = value == "T T T";
@@ -334,8 +321,7 @@ std::string readConfiguration(std::string_view text, const MoleculeUnits& defaul
     if (read.ec != std::errc() || read.ptr != words[0].data() + words[0].size() || n < 2 ||
         n > kMaxFastMolecules) {
       return lineFault(1, "the number of molecules, from 2 to " +
-                              std::to_string(kMaxFastMolecules) + ", not \"" + quoted(line) +
-                              "\"");
+                              std::to_string(kMaxFastMolecules) + ", not \"" + quoted(line) + "\"");
     }
   }
   if (!nextLine(line)) return lineFault(2, "the settings line is missing");
@@ -344,10 +330,10 @@ std::string readConfiguration(std::string_view text, const MoleculeUnits& defaul
   out.periodic = s.periodic;
   out.units = defaults;
   const double diameterAngstrom =
-      s.diameterAngstrom > 0 ? s.diameterAngstrom : shifted(defaults.diameter, 10);
+      s.diameterAngstrom > 0 ? s.diameterAngstrom : decimalShifted(defaults.diameter, 10);
   const double massU = s.massU > 0 ? s.massU : defaults.mass * kUnifiedMassesPerKilogram;
   out.units.temperature = s.temperature > 0 ? s.temperature : defaults.temperature;
-  out.units.diameter = shifted(diameterAngstrom, -10);
+  out.units.diameter = decimalShifted(diameterAngstrom, -10);
   out.units.mass = inverse(massU, kUnifiedMassesPerKilogram);
   const Scales scales = scalesOf(diameterAngstrom, massU, out.units.temperature);
   if (!(scales.velocity > 0) || !std::isfinite(scales.velocity)) {

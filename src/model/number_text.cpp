@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace quendra {
@@ -369,6 +370,17 @@ std::string numberApartFrom(double value, double other, int leastDigits) {
     if (std::strcmp(text, otherText) != 0) break;
   }
   return text;
+}
+
+double decimalShifted(double value, int places) {
+  char buffer[40];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string text(buffer, written.ptr);
+  const std::size_t e = text.find('e');
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  text = text.substr(0, e) + "e" + std::to_string(exponent + places);
+  return std::strtod(text.c_str(), nullptr);
 }
 
 }  // namespace quendra

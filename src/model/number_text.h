@@ -52,4 +52,9 @@ std::string formatted(double value, FieldFormat format);
 // is above 0.3"); equal values, all seventeen digits.
 std::string numberApartFrom(double value, double other, int leastDigits = 6);
 
+// The value with its shortest decimal digits moved `places` to the left (a
+// negative number: to the right), read back: 3.4e-10 moved by 10 is 3.4, not
+// the 3.400000000000001 a multiplication by 1e10 gives.
+double decimalShifted(double value, int places);
+
 }  // namespace quendra

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "model/printable_text.h"
 #include "model/theory.h"
 
 namespace quendra::lab {
@@ -389,7 +390,11 @@ std::string parseLawPanel(const std::string& words, LawPanel& panel) {
       return "";
     }
   }
-  std::string fault = "cannot plot \"" + words + "\"; plot one of: ";
+  // The words as a message may show them: printable, a line's worth at most.
+  constexpr std::size_t kShown = 80;
+  const std::string shown = words.size() <= kShown ? printableText(words)
+                                                   : printableText(words.substr(0, kShown)) + "...";
+  std::string fault = "cannot plot \"" + shown + "\"; plot one of: ";
   for (const PanelName& p : kPanels)
     fault += std::string(p.panel == kPanels[0].panel ? "" : "; ") + p.words;
   return fault;

@@ -328,6 +328,9 @@ TEST(LabScriptWords, EchoedWordsAreEscapedAndCut) {
       "box walls 10 " + std::string(999000, 'm') + "\n",
       "bo\x9b"
       "x walls 10 nm\n",
+      // A law panel's words are echoed whole when none is known by them.
+      std::string("plot walls 2 nhole\0" "4 nm\nbox walls 10 nm\n", 28),
+      "plot " + std::string(3000, 'x') + " " + std::string(3000, '\x01') + "\n",
   };
   for (const std::string& script : cases) {
     const std::string fault = faultOf(script);

@@ -211,7 +211,16 @@ int pidfdOf(pid_t pid) {
 pid_t reapNextRun(const std::vector<RunningChild>& running, int& status) {
   std::vector<pollfd> ends;
   for (const RunningChild& child : running) {
-    if (child.pidfd < 0) return waitpid(-1, &status, 0);
+    if (child.pidfd < 0) {
+      // Without a descriptor to wait on: a look that does not wait, then a
+      // tick's pause, so that an interrupt is seen even while every run is
+      // held still (a blocking wait restarted after the signal and waited
+      // for a run that never ended).
+      const pid_t ended = waitpid(-1, &status, WNOHANG);
+      if (ended != 0) return ended;
+      poll(nullptr, 0, kProgressTickMs);
+      return 0;
+    }
     ends.push_back({child.pidfd, POLLIN, 0});
   }
   const int ready = poll(ends.data(), ends.size(), kProgressTickMs);
